@@ -1,0 +1,70 @@
+#include "engine/core/Log.h"
+
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+LogLevel gLevel = LogLevel::Info;
+std::vector<LogCapture*> gCaptures;
+
+struct ConsoleLoggers {
+  std::shared_ptr<spdlog::logger> out;
+  std::shared_ptr<spdlog::logger> err;
+  ConsoleLoggers() {
+    out = std::make_shared<spdlog::logger>("rovan", std::make_shared<spdlog::sinks::stdout_sink_mt>());
+    err = std::make_shared<spdlog::logger>("rovan-err", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    out->set_pattern("%v");
+    err->set_pattern("%v");
+    out->set_level(spdlog::level::trace);
+    err->set_level(spdlog::level::trace);
+    out->flush_on(spdlog::level::trace);
+  }
+};
+
+ConsoleLoggers& Console() {
+  static ConsoleLoggers loggers;
+  return loggers;
+}
+
+}  // namespace
+
+void Log::SetLevel(LogLevel level) { gLevel = level; }
+LogLevel Log::Level() { return gLevel; }
+bool Log::Enabled(LogLevel level) {
+  return level >= gLevel || (level >= LogLevel::Info && !gCaptures.empty());
+}
+
+void Log::Write(LogLevel level, std::string text) {
+  bool echo = gCaptures.empty();
+  for (LogCapture* c : gCaptures) {
+    if (level >= LogLevel::Info) c->mLines.push_back({level, text});
+    echo = echo || c->mEcho;
+  }
+  if (!echo || level < gLevel) return;
+  auto& console = Console();
+  switch (level) {
+    case LogLevel::Debug: console.out->info("[debug] {}", text); break;
+    case LogLevel::Info: console.out->info("{}", text); break;
+    case LogLevel::Error: console.err->error("{}", text); break;
+  }
+}
+
+LogCapture::LogCapture(bool echo) : mEcho(echo) { gCaptures.push_back(this); }
+LogCapture::~LogCapture() { gCaptures.erase(std::find(gCaptures.begin(), gCaptures.end(), this)); }
+
+bool LogCapture::Contains(LogLevel level, std::string_view text) const {
+  return std::any_of(mLines.begin(), mLines.end(),
+                     [&](const LogLine& l) { return l.level == level && l.text == text; });
+}
+
+int LogCapture::Count(LogLevel level, std::string_view fragment) const {
+  return static_cast<int>(std::count_if(mLines.begin(), mLines.end(), [&](const LogLine& l) {
+    return l.level == level && l.text.find(fragment) != std::string::npos;
+  }));
+}
+
+}  // namespace engine
