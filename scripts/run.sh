@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Set-up, release build, then runs the game.
+#   With a display ($DISPLAY or $WAYLAND_DISPLAY): in a window, arguments
+#   passed through to `rovan`.
+#   Without one: offscreen for 5 seconds of game time, writing a screenshot
+#   to build/release/screenshot.png, and says where it is. Arguments are
+#   passed through; a --frames/--seconds or --screenshot given there replaces
+#   the default.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh
+
+cmake --preset release
+cmake --build --preset release -j"$(nproc)"
+
+exe=build/release/app/rovan
+if [ ! -x "$exe" ]; then
+  echo "run: $exe was not built (no \`rovan\` target in app/CMakeLists.txt yet)" >&2
+  exit 1
+fi
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$exe" "$@"
+fi
+
+source scripts/headless-env.sh
+
+# Add only the defaults the caller did not choose.
+has_duration=0
+shot=""
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[i]}" in
+    --frames | --seconds | --frames=* | --seconds=*) has_duration=1 ;;
+    --screenshot) shot="${args[i + 1]:-}" ;;
+    --screenshot=*) shot="${args[i]#--screenshot=}" ;;
+  esac
+done
+extra=(--headless)
+if [ "$has_duration" -eq 0 ]; then extra+=(--seconds 5); fi
+if [ -z "$shot" ]; then
+  shot=build/release/screenshot.png
+  extra+=(--screenshot "$shot")
+fi
+
+rm -f "$shot"
+echo "run: no display; running $exe ${extra[*]} $*"
+status=0
+"$exe" "${extra[@]}" "$@" || status=$?
+
+if [ -s "$shot" ]; then
+  echo "run: screenshot written to $(realpath "$shot")"
+else
+  echo "run: no screenshot was written (this build renders nothing offscreen yet); the log above shows what ran"
+fi
+exit "$status"
