@@ -65,8 +65,14 @@ install_all() {
 }
 
 if ! install_all; then
-  echo "setup-aarch64: apt refused; upgrading amd64 packages with newer candidates, then retrying"
-  mapfile -t upgradable < <(apt list --upgradable 2>/dev/null | awk -F/ 'NR > 1 && /\[upgradable/ {print $1}')
+  # Typically a "Multi-Arch: same" library whose installed amd64 version is
+  # older than the arm64 candidate. Bring those amd64 packages (only those) up
+  # to their candidates, repair, and try once more.
+  echo "setup-aarch64: apt refused; upgrading Multi-Arch: same amd64 packages, then retrying"
+  mapfile -t upgradable < <(apt list --upgradable 2>/dev/null |
+    awk -F/ 'NR > 1 && /\[upgradable/ {print $1}' |
+    xargs -r dpkg-query -W -f='${Package} ${Multi-Arch}\n' 2>/dev/null |
+    awk '$2 == "same" {print $1}' | sort -u)
   if [ ${#upgradable[@]} -gt 0 ]; then
     "${APT[@]}" install -y -qq --no-install-recommends --only-upgrade "${upgradable[@]}"
   fi
