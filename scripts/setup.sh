@@ -13,11 +13,18 @@ PACKAGES=(
   fonts-dejavu-core xvfb xauth
 )
 
+# Installed for the native architecture (or architecture-independent): with
+# arm64 added for cross builds, a plain name also matches the :arm64 copy.
+native="$(dpkg --print-architecture)"
+installed() {
+  local status
+  status="$(dpkg-query -W -f='${Status} ${Architecture}\n' "$1" 2>/dev/null)" || return 1
+  grep -Eq "^install ok installed ($native|all)\$" <<<"$status"
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  installed "$p" || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
