@@ -173,8 +173,8 @@ bool ReadCurve(const json& j, AnimationCurve& out, std::string& error) {
       list = &*it;
       prefix = "keys";
     }
-    for (const auto& [name, value] : j.items()) {
-      if (name != "keys") AddError(error, fmt::format("unknown field \"{}\"", name));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() != "keys") AddError(error, fmt::format("unknown field \"{}\"", it.key()));
     }
   } else {
     error = fmt::format("expected a curve ({{\"keys\": [...]}} or [[time, value], ...]), got {}", TypeName(j));
@@ -211,7 +211,8 @@ bool ReadCurve(const json& j, AnimationCurve& out, std::string& error) {
             ok = false;
           }
         }
-        for (const auto& [name, value] : e.items()) {
+        for (auto it = e.begin(); it != e.end(); ++it) {
+          const std::string& name = it.key();
           if (std::find_if(std::begin(cNames), std::end(cNames), [&](const char* n) { return name == n; }) ==
               std::end(cNames)) {
             AddError(error, fmt::format("{}: unknown field \"{}\"", place, name));

@@ -1,0 +1,211 @@
+#include "engine/core/AssetDatabase.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/DataAsset.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+fs::path DefaultRoot() {
+  if (const char* env = std::getenv("ROVAN_ASSET_DIR"); env && *env) return fs::path(env);
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+      if (fs::exists(dir / "assets" / "scenes" / "index.json", ec)) return dir / "assets";
+    }
+  }
+  return fs::path("assets");
+}
+}  // namespace
+
+void FormatValue(std::string& out, const DataAsset& a) { out.append(a.Name()); }
+
+AssetDatabase::AssetDatabase() : mRoot(DefaultRoot()) {}
+AssetDatabase::~AssetDatabase() {
+  mByPath.clear();
+  mOwned.clear();
+}
+
+void AssetDatabase::SetRoot(fs::path root) { mRoot = std::move(root); }
+
+fs::path AssetDatabase::FullPath(std::string_view assetPath) const { return mRoot / fs::path(assetPath); }
+
+bool AssetDatabase::ReadJson(std::string_view assetPath, Json& out, std::string* fileForErrors) const {
+  const fs::path full = FullPath(assetPath);
+  if (fileForErrors) *fileForErrors = full.string();
+  std::ifstream in(full, std::ios::binary);
+  if (!in) {
+    Log::Error("{0}: cannot open the file", full.string());
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  try {
+    out = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // Turn the byte offset into a line and column for the reader.
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < text.size() && i + 1 < e.byte; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    Log::Error("{0}:{1}:{2}: malformed JSON: {3}", full.string(), line, col, e.what());
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Object> AssetDatabase::LoadJsonAsset(std::string_view assetPath, bool quiet) {
+  Json j;
+  std::string file;
+  if (quiet && !fs::exists(FullPath(assetPath))) return nullptr;
+  if (!ReadJson(assetPath, j, &file)) return nullptr;
+  if (!j.is_object()) {
+    Log::Error("{0}: expected a JSON object at the top level", file);
+    return nullptr;
+  }
+  if (j.contains("template")) {
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    SceneFile::Load(Json::array({j["template"]}), file, *this, nullptr, &roots);
+    if (roots.empty()) return nullptr;
+    return std::make_unique<Template>(std::move(roots.front()));
+  }
+  if (j.contains("type")) {
+    if (!j["type"].is_string()) {
+      Log::Error("{0}: type: expected a type name", file);
+      return nullptr;
+    }
+    const std::string typeName = j["type"].get<std::string>();
+    const DataAssetType* type = DataAssetRegistry::Find(typeName);
+    if (!type) {
+      Log::Error("{0}: type: unknown data asset type \"{1}\"", file, typeName);
+      return nullptr;
+    }
+    std::unique_ptr<DataAsset> asset(type->create());
+    asset->mTypeName = typeName;
+    asset->SetName(fs::path(assetPath).stem().string());
+    LoadContext ctx;
+    ctx.file = file;
+    ctx.assetLoader = [this](std::string_view p, const std::type_info& t) { return Load(p, t); };
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "type" && it.key() != "fields") ctx.Error(it.key(), "unknown key of a data asset");
+    if (j.contains("fields")) LoadFields(type->fields, type->self(asset.get()), j["fields"], ctx, typeName);
+    return asset;
+  }
+  Log::Error("{0}: expected \"template\" or \"type\" at the top level", file);
+  return nullptr;
+}
+
+Object* AssetDatabase::Load(std::string_view assetPath, const std::type_info& wanted) {
+  if (auto it = mByPath.find(assetPath); it != mByPath.end()) {
+    if (it->second->IsAlive()) return it->second;
+    mByPath.erase(it);
+  }
+  std::unique_ptr<Object> asset;
+  const std::string ext = fs::path(assetPath).extension().string();
+  if (auto loader = mLoaders.find(ext); loader != mLoaders.end()) {
+    asset = loader->second(FullPath(assetPath), assetPath);
+  } else if (ext == ".json") {
+    asset = LoadJsonAsset(assetPath, false);
+  } else {
+    Log::Error("{0}: no loader for files of type \"{1}\"", FullPath(assetPath).string(), ext);
+  }
+  if (!asset) return nullptr;
+  (void)wanted;
+  return &Adopt(std::move(asset), std::string(assetPath));
+}
+
+Object* AssetDatabase::LoadResource(std::string_view name) {
+  const std::string path = "resources/" + std::string(name) + ".json";
+  if (auto it = mByPath.find(path); it != mByPath.end() && it->second->IsAlive()) return it->second;
+  auto asset = LoadJsonAsset(path, true);
+  if (!asset) {
+    Log::Debug("Resource \"{0}\" not found", name);
+    return nullptr;
+  }
+  return &Adopt(std::move(asset), path);
+}
+
+Object& AssetDatabase::Adopt(std::unique_ptr<Object> asset, std::string assetPath) {
+  Object& ref = *asset;
+  if (!assetPath.empty()) mByPath[std::move(assetPath)] = &ref;
+  mOwned.push_back(std::move(asset));
+  return ref;
+}
+
+std::unique_ptr<Object> AssetDatabase::Forget(Object& asset) {
+  for (auto it = mByPath.begin(); it != mByPath.end();) {
+    it = it->second == &asset ? mByPath.erase(it) : std::next(it);
+  }
+  for (auto it = mOwned.begin(); it != mOwned.end(); ++it) {
+    if (it->get() == &asset) {
+      auto owned = std::move(*it);
+      mOwned.erase(it);
+      return owned;
+    }
+  }
+  return nullptr;
+}
+
+std::string AssetDatabase::PathOf(const Object* asset) const {
+  for (const auto& [path, o] : mByPath)
+    if (o == asset) return path;
+  return {};
+}
+
+void AssetDatabase::RegisterLoader(std::string extension, Loader loader) { mLoaders[std::move(extension)] = std::move(loader); }
+
+bool AssetDatabase::LoadSceneInto(std::string_view assetPath, Scene& scene) {
+  Json j;
+  std::string file;
+  if (!ReadJson(assetPath, j, &file)) return false;
+  if (!j.is_object() || !j.contains("objects")) {
+    Log::Error("{0}: expected an object with an \"objects\" array", file);
+    return false;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "objects" && it.key() != "name") Log::Error("{0}: {1}: unknown key of a scene file", file, it.key());
+  SceneFile::Load(j["objects"], file, *this, &scene, nullptr);
+  return true;
+}
+
+bool AssetDatabase::ReadSceneList(std::vector<SceneEntry>& out) {
+  Json j;
+  std::string file;
+  if (!ReadJson("scenes/index.json", j, &file)) return false;
+  if (!j.is_array()) {
+    Log::Error("{0}: expected an array of {{\"name\", \"path\"}} entries", file);
+    return false;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    const Json& e = j[i];
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("path") ||
+        !e["path"].is_string()) {
+      Log::Error("{0}: [{1}]: expected {{\"name\": ..., \"path\": ...}}", file, i);
+      continue;
+    }
+    out.push_back({e["name"].get<std::string>(), e["path"].get<std::string>(), {}});
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+/*
+ * Assets by path under the asset root: templates, data assets, scenes, and
+ * whatever other modules register loaders for (meshes, textures, clips).
+ * Each path is loaded once and shared; the database owns loaded assets and
+ * assets created in code (mesh instances, material copies).
+ *
+ * The asset root is, in order: SetRoot(), $ROVAN_ASSET_DIR, the "assets"
+ * folder next to the executable, then ./assets.
+ *
+ * Resources ("Settings") are assets under "resources/": LoadResource returns
+ * null without an error line when one is missing or of the wrong type.
+ */
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+class Scene;
+class SceneObject;
+struct SceneEntry;
+
+class AssetDatabase {
+ public:
+  using Loader = std::function<std::unique_ptr<Object>(const std::filesystem::path& file, std::string_view assetPath)>;
+
+  AssetDatabase();
+  ~AssetDatabase();
+
+  void SetRoot(std::filesystem::path root);
+  const std::filesystem::path& Root() const { return mRoot; }
+  std::filesystem::path FullPath(std::string_view assetPath) const;
+
+  /// Loads (once) and returns the asset; null with an error line when missing or mistyped.
+  Object* Load(std::string_view assetPath, const std::type_info& wanted);
+  template <class T>
+  T* Load(std::string_view assetPath) {
+    return dynamic_cast<T*>(Load(assetPath, typeid(T)));
+  }
+  /// "resources/<name>.json"; silent when missing.
+  Object* LoadResource(std::string_view name);
+  template <class T>
+  Ref<T> LoadResource(std::string_view name) {
+    return Ref<T>(dynamic_cast<T*>(LoadResource(name)));
+  }
+
+  /// Takes ownership of an asset made in code.
+  Object& Adopt(std::unique_ptr<Object> asset, std::string assetPath = {});
+  template <class T, class... A>
+  T& Create(A&&... args) {
+    return static_cast<T&>(Adopt(std::make_unique<T>(std::forward<A>(args)...)));
+  }
+  /// Gives up ownership (destruction); null when the database does not own it.
+  std::unique_ptr<Object> Forget(Object& asset);
+  /// The path an asset was loaded from, or empty.
+  std::string PathOf(const Object* asset) const;
+
+  /// Loader for files with this extension (".mesh"); JSON assets are built in.
+  void RegisterLoader(std::string extension, Loader loader);
+
+  /// Reads and parses a JSON file; false with an error line naming file, line and problem.
+  bool ReadJson(std::string_view assetPath, Json& out, std::string* fileForErrors = nullptr) const;
+  bool LoadSceneInto(std::string_view assetPath, Scene& scene);
+  /// "scenes/index.json": [{"name": "menu", "path": "scenes/menu.json"}, ...]
+  bool ReadSceneList(std::vector<SceneEntry>& out);
+
+ private:
+  std::unique_ptr<Object> LoadJsonAsset(std::string_view assetPath, bool quiet);
+  std::filesystem::path mRoot;
+  std::map<std::string, Object*, std::less<>> mByPath;
+  std::vector<std::unique_ptr<Object>> mOwned;
+  std::map<std::string, Loader, std::less<>> mLoaders;
+};
+
+}  // namespace engine

@@ -1,0 +1,453 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/DispatchList.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/SequenceScheduler.h"
+
+namespace engine {
+
+namespace {
+Runtime* gCurrent = nullptr;
+constexpr double cFixedEpsilon = 1e-9;
+}  // namespace
+
+Runtime* Runtime::Current() { return gCurrent; }
+
+Runtime::Runtime()
+    : mFixedList(std::make_unique<DispatchList>()),
+      mUpdateList(std::make_unique<DispatchList>()),
+      mLateList(std::make_unique<DispatchList>()),
+      mPrefs(std::make_unique<Prefs>()),
+      mAssets(std::make_unique<AssetDatabase>()),
+      mSequences(std::make_unique<SequenceScheduler>(*this)) {
+  mPrevious = gCurrent;
+  gCurrent = this;
+  mActive = std::make_unique<Scene>(*this, "Untitled", -1);
+  mPersistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+}
+
+Runtime::~Runtime() {
+  UnloadScene(*mActive);
+  UnloadScene(*mPersistent);
+  FlushDestruction();
+  mSequences->StopAll();
+  ReleaseZombies(true);
+  mAssets.reset();
+  if (gCurrent == this) gCurrent = mPrevious;
+}
+
+void Runtime::AddSystem(RuntimeSystem* system) {
+  if (std::find(mSystems.begin(), mSystems.end(), system) == mSystems.end()) mSystems.push_back(system);
+}
+void Runtime::RemoveSystem(RuntimeSystem* system) { std::erase(mSystems, system); }
+
+Prefs& Runtime::GetPrefs() { return *mPrefs; }
+void Runtime::SetPrefs(std::unique_ptr<Prefs> prefs) {
+  if (prefs) mPrefs = std::move(prefs);
+}
+AssetDatabase& Runtime::Assets() { return *mAssets; }
+SequenceScheduler& Runtime::Sequences() { return *mSequences; }
+
+// --- The frame ----------------------------------------------------------------
+
+void Runtime::RunFrame(float realDelta) {
+  if (!(realDelta >= 0.0f)) realDelta = 0.0f;  // also rejects NaN
+  for (RuntimeSystem* s : mSystems) s->OnInputPhase();
+
+  mTime.mUnscaledDelta = realDelta;
+  mTime.mDelta = std::min(realDelta, mTime.mMaxDelta) * mTime.mScale;
+  mTime.mTime += mTime.mDelta;
+  mTime.mRealtime += realDelta;
+  ++mTime.mFrameCount;
+  if (mSceneClockPending) {
+    mTime.mSceneLoadTime = mTime.mTime;
+    mSceneClockPending = false;
+  }
+
+  FlushStarts();
+  RunFixedSteps();
+
+  for (RuntimeSystem* s : mSystems) s->OnUiEvents();
+  FlushStarts();
+  mUpdateList->ForEach([](Behaviour* b) {
+    if (b->mStarted && !b->mDestroyPending) b->OnUpdate();
+  });
+  FlushDestruction();
+
+  mSequences->ResumeFrameWaits();
+  FlushDestruction();
+
+  for (RuntimeSystem* s : mSystems) s->OnAnimate();
+  FlushStarts();
+  mLateList->ForEach([](Behaviour* b) {
+    if (b->mStarted && !b->mDestroyPending) b->OnLateUpdate();
+  });
+  FlushDestruction();
+
+  for (RuntimeSystem* s : mSystems) s->OnRender();
+
+  mSequences->ResumeEndOfFrame();
+  FlushDestruction();
+
+  ApplyPendingSceneLoad();
+  ReleaseZombies(false);
+}
+
+void Runtime::RunFrames(int count, float realDelta) {
+  for (int i = 0; i < count; ++i) RunFrame(realDelta);
+}
+
+void Runtime::RunSeconds(float seconds, float realDelta) {
+  const int frames = static_cast<int>(seconds / realDelta + 0.5f);
+  RunFrames(frames, realDelta);
+}
+
+void Runtime::RunFixedSteps() {
+  while (mTime.mFixedTime + mTime.mFixedDelta <= mTime.mTime + cFixedEpsilon) {
+    mTime.mFixedTime += mTime.mFixedDelta;
+    mTime.mInFixedStep = true;
+    FlushStarts();
+    mFixedList->ForEach([](Behaviour* b) {
+      if (b->mStarted && !b->mDestroyPending) b->OnFixedStep();
+    });
+    for (RuntimeSystem* s : mSystems) s->OnPhysicsStep();
+    FlushDestruction();
+    mTime.mInFixedStep = false;
+  }
+}
+
+void Runtime::FlushStarts() {
+  while (!mStartQueue.empty()) {
+    std::vector<Behaviour*> batch;
+    batch.swap(mStartQueue);
+    std::stable_sort(batch.begin(), batch.end(), [](const Behaviour* a, const Behaviour* b) {
+      const int oa = a->mType->executionOrder, ob = b->mType->executionOrder;
+      return oa != ob ? oa < ob : a->mSerial < b->mSerial;
+    });
+    for (Behaviour* b : batch) {
+      b->mStartQueued = false;
+      if (b->mStarted || !b->mLive || b->mDestroyPending || !b->IsAlive()) continue;
+      b->mStarted = true;
+      b->OnStart();
+    }
+  }
+}
+
+// --- Lifecycle plumbing ----------------------------------------------------------
+
+void Runtime::ComponentBecameLive(Component& c) {
+  auto* b = dynamic_cast<Behaviour*>(&c);
+  if (!b) return;
+  const uint32_t phases = c.mType->phases;
+  const int order = c.mType->executionOrder;
+  if (phases & PhaseFixedStep) mFixedList->Add(b, order, c.mSerial);
+  if (phases & PhaseUpdate) mUpdateList->Add(b, order, c.mSerial);
+  if (phases & PhaseLateUpdate) mLateList->Add(b, order, c.mSerial);
+  if (!b->mStarted) {
+    if (phases & PhaseStart) {
+      QueueStart(*b);
+    } else {
+      b->mStarted = true;  // nothing to call; counts as started at once
+    }
+  }
+}
+
+void Runtime::ComponentLeftLive(Component& c) {
+  auto* b = dynamic_cast<Behaviour*>(&c);
+  if (!b) return;
+  const uint32_t phases = c.mType->phases;
+  const int order = c.mType->executionOrder;
+  if (phases & PhaseFixedStep) mFixedList->Remove(b, order, c.mSerial);
+  if (phases & PhaseUpdate) mUpdateList->Remove(b, order, c.mSerial);
+  if (phases & PhaseLateUpdate) mLateList->Remove(b, order, c.mSerial);
+}
+
+void Runtime::QueueStart(Behaviour& b) {
+  if (b.mStartQueued) return;
+  b.mStartQueued = true;
+  mStartQueue.push_back(&b);
+}
+
+void Runtime::SendApplicationFocus(bool focused) {
+  std::vector<Behaviour*> targets = FindObjectsOfType<Behaviour>();
+  for (Behaviour* b : targets)
+    if (b->IsAlive() && b->mLive) b->OnApplicationFocus(focused);
+}
+
+// --- Destruction ------------------------------------------------------------------
+
+namespace {
+void MarkDestroyPending(SceneObject& o) {
+  o.Control()->destroyRequested = true;
+  for (auto& c : o.Components()) c->Control()->destroyRequested = true;
+  for (auto& child : o.Children()) MarkDestroyPending(*child);
+}
+}  // namespace
+
+void Runtime::Destroy(Object& object) {
+  if (!object.IsAlive() || object.IsDestroyRequested()) return;
+  if (auto* t = dynamic_cast<Transform*>(&object)) {
+    Log::Error("Destroying the transform of '{0}' is not allowed; destroy the object instead", t->Name());
+    return;
+  }
+  if (auto* o = dynamic_cast<SceneObject*>(&object)) {
+    MarkDestroyPending(*o);
+    std::vector<Component*> all = o->GetComponentsInChildren<Component>(Inactive::Include);
+    for (Component* c : all) c->mDestroyPending = true;
+  } else if (auto* c = dynamic_cast<Component*>(&object)) {
+    c->Control()->destroyRequested = true;
+    c->mDestroyPending = true;
+  } else {
+    object.Control()->destroyRequested = true;
+  }
+  mDestroyQueue.push_back(&object);
+}
+
+void Runtime::FlushDestruction() {
+  while (!mDestroyQueue.empty()) {
+    std::vector<Object*> batch;
+    batch.swap(mDestroyQueue);
+    for (Object* obj : batch) {
+      if (!obj->IsAlive()) continue;
+      if (auto* o = dynamic_cast<SceneObject*>(obj)) {
+        DestroyObjectNow(*o);
+      } else if (auto* c = dynamic_cast<Component*>(obj)) {
+        DestroyComponentNow(*c);
+      } else {
+        obj->Control()->alive = false;
+        if (auto owned = mAssets->Forget(*obj)) mGraveyard.push_back(std::move(owned));
+      }
+    }
+  }
+}
+
+void Runtime::DestroyComponentNow(Component& c) {
+  SceneObject& owner = c.Owner();
+  if (c.mLive) Lifecycle::Disable(c);
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    b->StopAllSequences();
+    if (b->mStartQueued) {
+      std::erase(mStartQueue, b);
+      b->mStartQueued = false;
+    }
+  }
+  if (c.mCreated) c.OnDestroy();
+  c.Control()->alive = false;
+  auto& list = owner.mComponents;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+  if (it == list.end()) return;
+  owner.mDeadComponents.push_back(std::move(*it));
+  list.erase(it);
+  if (std::find(mObjectsWithDeadComponents.begin(), mObjectsWithDeadComponents.end(), &owner) ==
+      mObjectsWithDeadComponents.end())
+    mObjectsWithDeadComponents.push_back(&owner);
+}
+
+void Runtime::DestroyObjectNow(SceneObject& o) {
+  std::vector<SceneObject*> subtree;
+  o.VisitPreorder(Inactive::Include, [&](const SceneObject& s) {
+    subtree.push_back(const_cast<SceneObject*>(&s));
+    return true;
+  });
+  // Disable calls, then destroy calls, over the whole subtree.
+  for (SceneObject* s : subtree) {
+    for (size_t i = 0; i < s->mComponents.size(); ++i) {
+      Component& c = *s->mComponents[i];
+      if (c.mLive) Lifecycle::Disable(c);
+      if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        b->StopAllSequences();
+        if (b->mStartQueued) {
+          std::erase(mStartQueue, b);
+          b->mStartQueued = false;
+        }
+      }
+    }
+  }
+  for (SceneObject* s : subtree)
+    for (size_t i = 0; i < s->mComponents.size(); ++i)
+      if (s->mComponents[i]->mCreated) s->mComponents[i]->OnDestroy();
+  for (SceneObject* s : subtree) {
+    s->mActiveInHierarchy = false;
+    s->Control()->alive = false;
+    for (auto& c : s->mComponents) c->Control()->alive = false;
+  }
+  // Detach from the hierarchy into the graveyard.
+  std::vector<std::unique_ptr<SceneObject>>* list = nullptr;
+  if (o.mParent) {
+    list = &o.mParent->mChildren;
+  } else if (o.mScene) {
+    list = &o.mScene->mRoots;
+  }
+  if (!list) return;
+  auto it = std::find_if(list->begin(), list->end(), [&](const auto& p) { return p.get() == &o; });
+  if (it == list->end()) return;
+  mGraveyard.push_back(std::move(*it));
+  list->erase(it);
+}
+
+bool Runtime::IsUnreferenced(const SceneObject& o) {
+  if (o.Control().use_count() > 1) return false;
+  for (const auto& c : o.mComponents)
+    if (c->Control().use_count() > 1) return false;
+  for (const auto& c : o.mDeadComponents)
+    if (c->Control().use_count() > 1) return false;
+  for (const auto& child : o.mChildren)
+    if (!IsUnreferenced(*child)) return false;
+  return true;
+}
+
+void Runtime::ReleaseZombies(bool all) {
+  // Dead components live inside their owner: an owner that is itself dead
+  // takes them along when its own subtree is released.
+  std::erase_if(mObjectsWithDeadComponents, [all](SceneObject* o) {
+    if (all || !o->IsAlive()) return true;
+    std::erase_if(o->mDeadComponents, [](const auto& c) { return c->Control().use_count() == 1; });
+    return o->mDeadComponents.empty();
+  });
+  if (all) {
+    mGraveyard.clear();
+    return;
+  }
+  std::erase_if(mGraveyard, [](const std::unique_ptr<Object>& z) {
+    if (auto* o = dynamic_cast<SceneObject*>(z.get())) return IsUnreferenced(*o);
+    return z->Control().use_count() == 1;
+  });
+}
+
+// --- Scenes ---------------------------------------------------------------------------
+
+void Runtime::UnloadScene(Scene& scene) {
+  std::vector<SceneObject*> roots;
+  for (auto& r : scene.mRoots) roots.push_back(r.get());
+  for (SceneObject* r : roots) {
+    if (r->IsAlive()) {
+      r->Control()->destroyRequested = true;
+      DestroyObjectNow(*r);
+    }
+  }
+  FlushDestruction();
+}
+
+Scene& Runtime::ResetScene(std::string name) {
+  UnloadScene(*mActive);
+  for (RuntimeSystem* s : mSystems) s->OnSceneUnloaded(*mActive);
+  ReleaseZombies(false);
+  mActive = std::make_unique<Scene>(*this, std::move(name), -1);
+  mSceneClockPending = true;
+  return *mActive;
+}
+
+int Runtime::FindBuildScene(std::string_view name) const {
+  for (size_t i = 0; i < mBuildScenes.size(); ++i)
+    if (mBuildScenes[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool Runtime::LoadScene(std::string_view name) {
+  const int index = FindBuildScene(name);
+  if (index < 0) {
+    Log::Error("Scene '{0}' is not in the build's scene list", name);
+    return false;
+  }
+  mPendingLoad = index;
+  return true;
+}
+
+bool Runtime::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= BuildCount()) {
+    Log::Error("Scene build index {0} is out of range (the build has {1} scenes)", buildIndex, BuildCount());
+    return false;
+  }
+  mPendingLoad = buildIndex;
+  return true;
+}
+
+bool Runtime::ApplyPendingSceneLoad() {
+  if (mPendingLoad < 0) return false;
+  const int index = mPendingLoad;
+  mPendingLoad = -1;
+  const SceneEntry entry = mBuildScenes[static_cast<size_t>(index)];
+  UnloadScene(*mActive);
+  for (RuntimeSystem* s : mSystems) s->OnSceneUnloaded(*mActive);
+  mActive = std::make_unique<Scene>(*this, entry.name, index);
+  BuildAndActivate(*mActive, entry);
+  mSceneClockPending = true;
+  return true;
+}
+
+void Runtime::BuildAndActivate(Scene& scene, const SceneEntry& entry) {
+  // Objects are built inert; then every creation call of the scene runs, in
+  // execution order, before any start call.
+  scene.mLive = false;
+  if (entry.build) {
+    entry.build(scene);
+  } else if (!entry.path.empty()) {
+    mAssets->LoadSceneInto(entry.path, scene);
+  }
+  scene.mLive = true;
+  std::vector<SceneObject*> changed;
+  std::vector<SceneObject*> roots;
+  for (auto& r : scene.mRoots) roots.push_back(r.get());
+  for (SceneObject* r : roots) Lifecycle::CollectActivated(*r, changed);
+  Lifecycle::AwakenObjects(changed);
+}
+
+void Runtime::KeepAcrossSceneLoads(SceneObject& object) {
+  SceneObject& root = object.GetTransform().Root().Owner();
+  if (root.mScene == mPersistent.get() || !root.mScene) return;
+  auto& roots = root.mScene->mRoots;
+  auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == &root; });
+  if (it == roots.end()) return;
+  mPersistent->mRoots.push_back(std::move(*it));
+  roots.erase(it);
+  root.SetSceneRecursive(mPersistent.get());
+}
+
+SceneObject* Runtime::FindObjectWithTag(std::string_view tag) {
+  SceneObject* found = nullptr;
+  ForEachRoot([&](SceneObject& root) {
+    if (found) return;
+    root.VisitPreorder(Inactive::Exclude, [&](const SceneObject& o) {
+      if (o.CompareTag(tag)) found = const_cast<SceneObject*>(&o);
+      return found == nullptr;
+    });
+  });
+  return found;
+}
+
+std::vector<SceneObject*> Runtime::FindObjectsWithTag(std::string_view tag) {
+  std::vector<SceneObject*> out;
+  ForEachRoot([&](SceneObject& root) {
+    root.VisitPreorder(Inactive::Exclude, [&](const SceneObject& o) {
+      if (o.CompareTag(tag)) out.push_back(const_cast<SceneObject*>(&o));
+      return true;
+    });
+  });
+  return out;
+}
+
+SceneObject* Runtime::FindObjectByName(std::string_view name) {
+  SceneObject* found = nullptr;
+  ForEachRoot([&](SceneObject& root) {
+    if (found) return;
+    root.VisitPreorder(Inactive::Exclude, [&](const SceneObject& o) {
+      if (o.Name() == name) found = const_cast<SceneObject*>(&o);
+      return found == nullptr;
+    });
+  });
+  return found;
+}
+
+bool Runtime::LoadBuildSceneList() {
+  std::vector<SceneEntry> scenes;
+  if (!mAssets->ReadSceneList(scenes)) return false;
+  mBuildScenes = std::move(scenes);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "engine/core/SceneFile.h"
+
+#include <unordered_map>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/ObjectCloner.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+
+struct SceneFileBuilder {
+  const std::string& file;
+  AssetDatabase& assets;
+  Scene* scene;
+  LoadContext ctx;
+  std::unordered_map<int, Object*> ids;
+
+  void Register(const Json& j, Object* o, const std::string& path) {
+    if (!j.contains("id")) return;
+    if (!j["id"].is_number_integer()) {
+      ctx.path = path;
+      ctx.Error("id", "expected an integer, got " + DescribeJsonType(j["id"]));
+      return;
+    }
+    const int id = j["id"].get<int>();
+    if (!ids.emplace(id, o).second) {
+      ctx.path = path;
+      ctx.Error("id", "duplicate id " + std::to_string(id));
+    }
+  }
+
+  void ReadPose(const Json& j, Transform& t) {
+    Vector3 v;
+    if (j.contains("position")) {
+      v = t.LocalPosition();
+      FieldTraits<Vector3>::Load(v, j["position"], ctx, "position");
+      t.SetLocalPosition(v);
+    }
+    if (j.contains("rotation")) {
+      Quaternion q = t.LocalRotation();
+      FieldTraits<Quaternion>::Load(q, j["rotation"], ctx, "rotation");
+      t.SetLocalRotation(q);
+    }
+    if (j.contains("scale")) {
+      v = t.LocalScale();
+      FieldTraits<Vector3>::Load(v, j["scale"], ctx, "scale");
+      t.SetLocalScale(v);
+    }
+  }
+
+  void ReadHeader(const Json& j, SceneObject& o) {
+    if (j.contains("tag")) {
+      if (j["tag"].is_string()) o.SetTag(j["tag"].get<std::string>());
+      else ctx.Error("tag", "expected a string");
+    }
+    if (j.contains("layer")) {
+      if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32)
+        o.SetLayer(j["layer"].get<int>());
+      else ctx.Error("layer", "expected an integer 0..31");
+    }
+    if (j.contains("active")) {
+      if (j["active"].is_boolean()) o.mActiveSelf = j["active"].get<bool>();
+      else ctx.Error("active", "expected true or false");
+    }
+    ReadPose(j, o.GetTransform());
+  }
+
+  void ReadComponents(const Json& j, SceneObject& o, const std::string& path) {
+    if (!j.contains("components")) return;
+    if (!j["components"].is_array()) {
+      ctx.Error("components", "expected an array");
+      return;
+    }
+    const Json& list = j["components"];
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Json& cj = list[i];
+      const std::string key = "components[" + std::to_string(i) + "]";
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+        ctx.Error(key, "expected an object with a \"type\" name");
+        continue;
+      }
+      const std::string typeName = cj["type"].get<std::string>();
+      for (auto it = cj.begin(); it != cj.end(); ++it) {
+        if (it.key() != "type" && it.key() != "id" && it.key() != "enabled" && it.key() != "fields")
+          ctx.Error(key + "." + it.key(), "unknown key of component " + typeName);
+      }
+      Component* c = nullptr;
+      if (typeName == "Transform") {
+        c = &o.GetTransform();
+      } else {
+        const ComponentType* type = TypeRegistry::Find(typeName);
+        if (!type) {
+          ctx.Error(key, "unknown component type \"" + typeName + "\"");
+          continue;
+        }
+        c = o.AddComponent(*type);
+        if (!c) continue;
+      }
+      Register(cj, c, path);
+      if (cj.contains("enabled")) {
+        if (auto* b = dynamic_cast<Behaviour*>(c); b && cj["enabled"].is_boolean()) {
+          b->SetEnabled(cj["enabled"].get<bool>());
+        } else {
+          ctx.Error(key + ".enabled", "only behaviours have an enabled flag (true or false)");
+        }
+      }
+      if (cj.contains("fields")) {
+        const std::string outer = ctx.path;
+        ctx.path = path + " (" + typeName + ")";
+        LoadFields(c->Type().fields, c->Type().self(c), cj["fields"], ctx, typeName);
+        ctx.path = outer;
+      }
+    }
+  }
+
+  /// Builds one object (and its subtree); `attach` places it.
+  SceneObject* Build(const Json& j, const std::string& parentPath, SceneObject* parent,
+                     std::vector<std::unique_ptr<SceneObject>>* sceneless) {
+    if (!j.is_object()) {
+      ctx.path = parentPath;
+      ctx.Error("objects", "expected an object, got " + DescribeJsonType(j));
+      return nullptr;
+    }
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    ctx.path = path;
+    static const char* known[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
+                                  "scale", "components", "children", "template"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool ok = false;
+      for (const char* k : known) ok = ok || it.key() == k;
+      if (!ok) ctx.Error(it.key(), "unknown key of an object");
+    }
+
+    SceneObject* o = nullptr;
+    if (j.contains("template")) {
+      o = BuildTemplateInstance(j, path, parent, sceneless);
+      if (!o) return nullptr;
+    } else {
+      o = NewObject(name, parent, sceneless);
+    }
+    Register(j, o, path);
+    ctx.path = path;
+    ReadHeader(j, *o);
+    ReadComponents(j, *o, path);
+    if (j.contains("children")) {
+      if (!j["children"].is_array()) {
+        ctx.path = path;
+        ctx.Error("children", "expected an array");
+      } else {
+        for (const Json& child : j["children"]) Build(child, path, o, sceneless);
+      }
+    }
+    return o;
+  }
+
+  SceneObject* NewObject(const std::string& name, SceneObject* parent,
+                         std::vector<std::unique_ptr<SceneObject>>* sceneless) {
+    std::unique_ptr<SceneObject> o(new SceneObject(name));
+    SceneObject* raw = o.get();
+    raw->mScene = scene;
+    if (scene)
+      for (auto& c : raw->mComponents) c->mSerial = scene->GetRuntime().NextSerial();
+    raw->mParent = parent;
+    if (parent) {
+      parent->mChildren.push_back(std::move(o));
+    } else if (scene) {
+      scene->mRoots.push_back(std::move(o));
+    } else {
+      sceneless->push_back(std::move(o));
+    }
+    return raw;
+  }
+
+  SceneObject* BuildTemplateInstance(const Json& j, const std::string& path, SceneObject* parent,
+                                     std::vector<std::unique_ptr<SceneObject>>* sceneless) {
+    if (!j["template"].is_string()) {
+      ctx.Error("template", "expected an asset path");
+      return nullptr;
+    }
+    auto* tmpl = dynamic_cast<Template*>(assets.Load(j["template"].get<std::string>(), typeid(Template)));
+    if (!tmpl) {
+      ctx.Error("template", "template \"" + j["template"].get<std::string>() + "\" could not be loaded");
+      return nullptr;
+    }
+    SceneObject* o = ObjectCloner::Clone(tmpl->Root(), scene, parent, sceneless);
+    if (j.contains("name") && j["name"].is_string()) o->SetName(j["name"].get<std::string>());
+    (void)path;
+    return o;
+  }
+};
+
+int SceneFile::Load(const Json& objects, const std::string& file, AssetDatabase& assets, Scene* scene,
+                    std::vector<std::unique_ptr<SceneObject>>* sceneless) {
+  SceneFileBuilder b{file, assets, scene, {}, {}};
+  b.ctx.file = file;
+  b.ctx.assetLoader = [&assets](std::string_view p, const std::type_info& t) { return assets.Load(p, t); };
+  if (!objects.is_array()) {
+    b.ctx.Error("objects", "expected an array of objects");
+    return b.ctx.ErrorCount();
+  }
+  for (const Json& j : objects) b.Build(j, "", nullptr, sceneless);
+  b.ctx.path.clear();
+  b.ctx.ResolveRefs(b.ids);
+  return b.ctx.ErrorCount();
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+/*
+ * The pose of a scene object and its place in the hierarchy.
+ *
+ * Every scene object has exactly one Transform (its first component). Local
+ * position, rotation and scale are stored; world values are computed on
+ * demand from the parent chain, so a write is visible at once to descendants,
+ * renderer bounds, colliders and queries. Hierarchy edits go through
+ * SetParent, which keeps the world pose by default.
+ */
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform final : public Component {
+ public:
+  Transform() = default;
+
+  // --- Pose ---
+  Vector3 Position() const;
+  void SetPosition(const Vector3& p);
+  Vector3 LocalPosition() const { return mLocalPosition; }
+  void SetLocalPosition(const Vector3& p);
+
+  Quaternion Rotation() const;
+  void SetRotation(const Quaternion& q);
+  Quaternion LocalRotation() const { return mLocalRotation; }
+  void SetLocalRotation(const Quaternion& q);
+
+  /// Degrees, z then x then y; x in [-90, 90] reported in [0, 360).
+  Vector3 EulerAngles() const;
+  void SetEulerAngles(const Vector3& degrees);
+  Vector3 LocalEulerAngles() const;
+  void SetLocalEulerAngles(const Vector3& degrees);
+
+  Vector3 LocalScale() const { return mLocalScale; }
+  void SetLocalScale(const Vector3& s);
+  /// World scale, ignoring skew from rotated non-uniform parents.
+  Vector3 LossyScale() const;
+
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+  void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+  Vector3 Forward() const;
+  Vector3 Right() const;
+  Vector3 Up() const;
+  /// Turns the object so that its forward axis is `forward` (world).
+  void SetForward(const Vector3& forward);
+
+  Matrix4 LocalToWorldMatrix() const;
+  Matrix4 WorldToLocalMatrix() const;
+
+  // --- Space conversions ---
+  /// Full transform: position, rotation and scale.
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  /// Rotation only.
+  Vector3 TransformDirection(const Vector3& d) const;
+  Vector3 InverseTransformDirection(const Vector3& d) const;
+  /// Rotation and scale, no translation.
+  Vector3 TransformVector(const Vector3& v) const;
+  Vector3 InverseTransformVector(const Vector3& v) const;
+
+  /// Turns by `degrees` about `axis`; Space::Self applies the turn in the local frame.
+  void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
+  void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+  void Translate(const Vector3& delta, Space space = Space::Self);
+  /// Points the forward axis at the target, keeping `worldUp` as up where possible.
+  void LookAt(const Vector3& target, const Vector3& worldUp = Vector3(0, 1, 0));
+  void LookAt(const Transform& target, const Vector3& worldUp = Vector3(0, 1, 0));
+
+  // --- Hierarchy ---
+  Transform* Parent() const;
+  /// Re-parents; null makes the object a root of its scene. Keeps the world pose by default.
+  void SetParent(Transform* parent, bool keepWorldPose = true);
+  int ChildCount() const;
+  Transform* Child(int index) const;
+  int SiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  Transform& Root();
+  bool IsChildOf(const Transform& ancestor) const;
+  /// "A/B": each segment matches a direct child's exact name (first in sibling
+  /// order, inactive children included); null when a segment fails.
+  Transform* Find(std::string_view path) const;
+
+  /// Bumped on every pose write of this transform (not of ancestors).
+  uint64_t Version() const { return mVersion; }
+
+ private:
+  void Touched() { ++mVersion; }
+  Vector3 mLocalPosition{0.0f};
+  Quaternion mLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  Vector3 mLocalScale{1.0f};
+  uint64_t mVersion = 0;
+};
+
+}  // namespace engine
