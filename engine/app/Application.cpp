@@ -1,0 +1,76 @@
+#include "engine/app/Application.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/DataDirectory.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+int Application::Run(const AppOptions& options, const std::function<void(Runtime&)>& onStart) {
+  Log::SetLevel(options.logLevel);
+  sMobile = options.mobile;
+  sQuit = false;
+  if (options.mobile) sTargetFrameRate = 30;
+
+  Runtime runtime;
+  const auto dataDir = ResolveDataDirectory(options.dataDir);
+  runtime.SetPrefs(std::make_unique<Prefs>(dataDir / "prefs.json"));
+  if (options.seed) {
+    Random::SetSeed(*options.seed);
+  } else {
+    Random::SetSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  }
+
+  if (!runtime.LoadBuildSceneList() || runtime.BuildCount() == 0) {
+    Log::Error("No scenes to run: the scene list {0} is missing or empty",
+               runtime.Assets().FullPath("scenes/index.json").string());
+    return 1;
+  }
+  if (!options.scene.empty() && runtime.FindBuildScene(options.scene) < 0) {
+    std::string known;
+    for (const auto& s : runtime.BuildScenes()) known += (known.empty() ? "" : ", ") + s.name;
+    Log::Error("Unknown scene \"{0}\"; the known scenes are: {1}", options.scene, known);
+    return 2;
+  }
+  if (options.scene.empty()) {
+    runtime.LoadScene(0);
+  } else {
+    runtime.LoadScene(options.scene);
+  }
+  runtime.ApplyPendingSceneLoad();
+  if (onStart) onStart(runtime);
+
+  constexpr float cHeadlessDelta = 1.0f / 60.0f;
+  const int frameLimit = options.frames ? *options.frames
+                         : options.seconds ? static_cast<int>(*options.seconds / cHeadlessDelta + 0.5f)
+                         : (options.headless ? 300 : -1);
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  int frames = 0;
+  while (!sQuit && (frameLimit < 0 || frames < frameLimit)) {
+    float delta = cHeadlessDelta;
+    if (!options.headless) {
+      const auto now = Clock::now();
+      delta = std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
+    runtime.RunFrame(delta);
+    ++frames;
+    if (!options.headless && sTargetFrameRate > 0) {
+      const auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(1.0 / sTargetFrameRate));
+      std::this_thread::sleep_until(frameEnd);
+    }
+  }
+  Log::Info("Ran {0} frames ({1} s of game time) in scene \"{2}\"", frames, runtime.GetTime().TimeF(),
+            runtime.ActiveScene().Name());
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+  const char* end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+}  // namespace
+
+const char* UsageText() {
+  return "usage: rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]\n"
+         "             [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--mobile") {
+      out.mobile = true;
+    } else if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--scene") {
+      if (!value(out.scene)) return false;
+    } else if (a == "--frames") {
+      int n = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 0) {
+        error = "--frames expects a whole number >= 0, got \"" + v + "\"";
+        return false;
+      }
+      out.frames = n;
+    } else if (a == "--seconds") {
+      float s = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) {
+        error = "--seconds expects a number >= 0, got \"" + v + "\"";
+        return false;
+      }
+      out.seconds = s;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return false;
+      out.dataDir = std::filesystem::path(v);
+    } else if (a == "--seed") {
+      uint32_t s = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, s)) {
+        error = "--seed expects a whole number 0..4294967295, got \"" + v + "\"";
+        return false;
+      }
+      out.seed = s;
+    } else if (a == "--log-level") {
+      if (!value(v)) return false;
+      if (v == "info") {
+        out.logLevel = LogLevel::Info;
+      } else if (v == "error") {
+        out.logLevel = LogLevel::Error;
+      } else if (v == "debug") {
+        out.logLevel = LogLevel::Debug;
+      } else {
+        error = "--log-level expects info or error, got \"" + v + "\"";
+        return false;
+      }
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      out.screenshot = v;
+    } else {
+      error = "unknown argument \"" + a + "\"";
+      return false;
+    }
+  }
+  if (out.frames && out.seconds) {
+    error = "--frames and --seconds cannot be combined";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

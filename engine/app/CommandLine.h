@@ -1,0 +1,35 @@
+#pragma once
+/*
+ * The `rovan` command line:
+ *   rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]
+ *         [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]
+ * Parsing never exits; the caller prints the error and the usage.
+ */
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+struct AppOptions {
+  std::string scene;              ///< Empty: the first scene of the build list.
+  bool headless = false;          ///< No window; fixed 1/60 s frames as fast as possible.
+  std::optional<int> frames;      ///< Stop after this many frames.
+  std::optional<float> seconds;   ///< Stop after this much game time at 1/60 s frames.
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<uint32_t> seed;
+  LogLevel logLevel = LogLevel::Info;
+  std::filesystem::path screenshot;  ///< Written after the last frame when set.
+  bool mobile = false;            ///< Report a mobile platform (touch from the mouse, mobile rig).
+  bool help = false;
+};
+
+/// Fills `out`; false with a message for a bad or unknown argument.
+bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+const char* UsageText();
+
+}  // namespace engine
