@@ -38,6 +38,8 @@ Runtime::~Runtime() {
   mSequences->StopAll();
   ReleaseZombies(true);
   mAssets.reset();
+  for (auto& s : mOwnedSystems) RemoveSystem(s.get());
+  mOwnedSystems.clear();
   if (gCurrent == this) gCurrent = mPrevious;
 }
 
@@ -45,6 +47,12 @@ void Runtime::AddSystem(RuntimeSystem* system) {
   if (std::find(mSystems.begin(), mSystems.end(), system) == mSystems.end()) mSystems.push_back(system);
 }
 void Runtime::RemoveSystem(RuntimeSystem* system) { std::erase(mSystems, system); }
+RuntimeSystem& Runtime::AdoptSystem(std::unique_ptr<RuntimeSystem> system) {
+  RuntimeSystem& s = *system;
+  mOwnedSystems.push_back(std::move(system));
+  AddSystem(&s);
+  return s;
+}
 
 Prefs& Runtime::GetPrefs() { return *mPrefs; }
 void Runtime::SetPrefs(std::unique_ptr<Prefs> prefs) {
@@ -74,9 +82,7 @@ void Runtime::RunFrame(float realDelta) {
 
   for (RuntimeSystem* s : mSystems) s->OnUiEvents();
   FlushStarts();
-  mUpdateList->ForEach([](Behaviour* b) {
-    if (b->mStarted && !b->mDestroyPending) b->OnUpdate();
-  });
+  mUpdateList->ForEach([](Behaviour* b) { b->OnUpdate(); });
   FlushDestruction();
 
   mSequences->ResumeFrameWaits();
@@ -84,9 +90,7 @@ void Runtime::RunFrame(float realDelta) {
 
   for (RuntimeSystem* s : mSystems) s->OnAnimate();
   FlushStarts();
-  mLateList->ForEach([](Behaviour* b) {
-    if (b->mStarted && !b->mDestroyPending) b->OnLateUpdate();
-  });
+  mLateList->ForEach([](Behaviour* b) { b->OnLateUpdate(); });
   FlushDestruction();
 
   for (RuntimeSystem* s : mSystems) s->OnRender();
@@ -112,9 +116,7 @@ void Runtime::RunFixedSteps() {
     mTime.mFixedTime += mTime.mFixedDelta;
     mTime.mInFixedStep = true;
     FlushStarts();
-    mFixedList->ForEach([](Behaviour* b) {
-      if (b->mStarted && !b->mDestroyPending) b->OnFixedStep();
-    });
+    mFixedList->ForEach([](Behaviour* b) { b->OnFixedStep(); });
     for (RuntimeSystem* s : mSystems) s->OnPhysicsStep();
     FlushDestruction();
     mTime.mInFixedStep = false;
@@ -134,6 +136,7 @@ void Runtime::FlushStarts() {
       if (b->mStarted || !b->mLive || b->mDestroyPending || !b->IsAlive()) continue;
       b->mStarted = true;
       b->OnStart();
+      if (b->mLive && !b->mDestroyPending && b->IsAlive()) AddToDispatch(*b);
     }
   }
 }
@@ -142,24 +145,32 @@ void Runtime::FlushStarts() {
 
 void Runtime::ComponentBecameLive(Component& c) {
   auto* b = dynamic_cast<Behaviour*>(&c);
-  if (!b) return;
-  const uint32_t phases = c.mType->phases;
-  const int order = c.mType->executionOrder;
-  if (phases & PhaseFixedStep) mFixedList->Add(b, order, c.mSerial);
-  if (phases & PhaseUpdate) mUpdateList->Add(b, order, c.mSerial);
-  if (phases & PhaseLateUpdate) mLateList->Add(b, order, c.mSerial);
-  if (!b->mStarted) {
-    if (phases & PhaseStart) {
-      QueueStart(*b);
-    } else {
-      b->mStarted = true;  // nothing to call; counts as started at once
-    }
+  if (!b || b->mDestroyPending) return;
+  if (!b->mStarted && (c.mType->phases & PhaseStart)) {
+    QueueStart(*b);  // joins the frame phases once its start call ran
+    return;
   }
+  b->mStarted = true;  // no start call to wait for
+  AddToDispatch(*b);
+}
+
+void Runtime::AddToDispatch(Behaviour& b) {
+  const uint32_t phases = b.mType->phases;
+  const int order = b.mType->executionOrder;
+  if (phases & PhaseFixedStep) mFixedList->Add(&b, order, b.mSerial);
+  if (phases & PhaseUpdate) mUpdateList->Add(&b, order, b.mSerial);
+  if (phases & PhaseLateUpdate) mLateList->Add(&b, order, b.mSerial);
 }
 
 void Runtime::ComponentLeftLive(Component& c) {
   auto* b = dynamic_cast<Behaviour*>(&c);
   if (!b) return;
+  RemoveFromDispatch(*b);
+}
+
+void Runtime::RemoveFromDispatch(Behaviour& bref) {
+  Behaviour* b = &bref;
+  const Component& c = bref;
   const uint32_t phases = c.mType->phases;
   const int order = c.mType->executionOrder;
   if (phases & PhaseFixedStep) mFixedList->Remove(b, order, c.mSerial);
@@ -189,6 +200,12 @@ void MarkDestroyPending(SceneObject& o) {
 }
 }  // namespace
 
+// After a destroy request a component gets no further frame calls.
+void Runtime::MarkComponentDestroyPending(Component& c) {
+  c.mDestroyPending = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&c); b && b->mLive) RemoveFromDispatch(*b);
+}
+
 void Runtime::Destroy(Object& object) {
   if (!object.IsAlive() || object.IsDestroyRequested()) return;
   if (auto* t = dynamic_cast<Transform*>(&object)) {
@@ -198,10 +215,10 @@ void Runtime::Destroy(Object& object) {
   if (auto* o = dynamic_cast<SceneObject*>(&object)) {
     MarkDestroyPending(*o);
     std::vector<Component*> all = o->GetComponentsInChildren<Component>(Inactive::Include);
-    for (Component* c : all) c->mDestroyPending = true;
+    for (Component* c : all) MarkComponentDestroyPending(*c);
   } else if (auto* c = dynamic_cast<Component*>(&object)) {
     c->Control()->destroyRequested = true;
-    c->mDestroyPending = true;
+    MarkComponentDestroyPending(*c);
   } else {
     object.Control()->destroyRequested = true;
   }

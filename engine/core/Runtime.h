@@ -84,6 +84,16 @@ class Runtime {
   void SetRealtime(double seconds) { mTime.mRealtime = seconds; }
   void AddSystem(RuntimeSystem* system);
   void RemoveSystem(RuntimeSystem* system);
+  /// Adds a system the runtime owns: it is destroyed after every scene has been
+  /// unloaded, so components can still reach it from their disable and destroy calls.
+  RuntimeSystem& AdoptSystem(std::unique_ptr<RuntimeSystem> system);
+  /// The first added system of type T, or null.
+  template <class T>
+  T* FindSystem() const {
+    for (RuntimeSystem* s : mSystems)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
 
   // --- Scenes ---
   Scene& ActiveScene() { return *mActive; }
@@ -176,6 +186,9 @@ class Runtime {
   void ComponentBecameLive(Component& c);
   void ComponentLeftLive(Component& c);
   void QueueStart(Behaviour& b);
+  void AddToDispatch(Behaviour& b);
+  void RemoveFromDispatch(Behaviour& b);
+  void MarkComponentDestroyPending(Component& c);
 
   Time mTime;
   std::unique_ptr<Scene> mActive;
@@ -185,6 +198,7 @@ class Runtime {
   bool mSceneClockPending = true;
 
   std::vector<RuntimeSystem*> mSystems;
+  std::vector<std::unique_ptr<RuntimeSystem>> mOwnedSystems;
   std::unique_ptr<DispatchList> mFixedList;
   std::unique_ptr<DispatchList> mUpdateList;
   std::unique_ptr<DispatchList> mLateList;
