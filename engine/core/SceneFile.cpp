@@ -212,3 +212,68 @@ int SceneFile::Load(const Json& objects, const std::string& file, AssetDatabase&
 }
 
 }  // namespace engine
+
+namespace engine {
+
+namespace {
+void AssignIds(const SceneObject& o, std::unordered_map<const Object*, int>& ids) {
+  ids.emplace(&o, static_cast<int>(ids.size()) + 1);
+  for (const auto& c : o.Components())
+    if (c.get() != &o.GetTransform()) ids.emplace(c.get(), static_cast<int>(ids.size()) + 1);
+  for (const auto& child : o.Children()) AssignIds(*child, ids);
+}
+
+Json SaveObject(const SceneObject& o, const std::unordered_map<const Object*, int>& ids, SaveContext& ctx) {
+  Json j = Json::object();
+  j["id"] = ids.at(&o);
+  j["name"] = o.Name();
+  if (o.Tag() != "Untagged") j["tag"] = o.Tag();
+  if (o.Layer() != 0) j["layer"] = o.Layer();
+  if (!o.ActiveSelf()) j["active"] = false;
+  const Transform& t = o.GetTransform();
+  FieldTraits<Vector3>::Save(t.LocalPosition(), j["position"], ctx);
+  FieldTraits<Quaternion>::Save(t.LocalRotation(), j["rotation"], ctx);
+  FieldTraits<Vector3>::Save(t.LocalScale(), j["scale"], ctx);
+  Json comps = Json::array();
+  for (const auto& c : o.Components()) {
+    if (c.get() == &o.GetTransform()) continue;
+    Json cj = Json::object();
+    cj["id"] = ids.at(c.get());
+    cj["type"] = c->TypeName();
+    if (auto* b = dynamic_cast<const Behaviour*>(c.get())) cj["enabled"] = b->Enabled();
+    Json fields = Json::object();
+    SaveFields(c->Type().fields, c->Type().self(const_cast<Component*>(c.get())), fields, ctx);
+    if (!fields.empty()) cj["fields"] = std::move(fields);
+    comps.push_back(std::move(cj));
+  }
+  if (!comps.empty()) j["components"] = std::move(comps);
+  Json children = Json::array();
+  for (const auto& child : o.Children()) children.push_back(SaveObject(*child, ids, ctx));
+  if (!children.empty()) j["children"] = std::move(children);
+  return j;
+}
+}  // namespace
+
+Json SceneFile::Save(const std::vector<const SceneObject*>& roots, const AssetDatabase* assets) {
+  std::unordered_map<const Object*, int> ids;
+  for (const SceneObject* r : roots) AssignIds(*r, ids);
+  SaveContext ctx;
+  ctx.idOf = [&ids](const Object* o) {
+    auto it = ids.find(o);
+    if (it != ids.end()) return it->second;
+    // A transform is saved through its object.
+    if (auto* t = dynamic_cast<const Transform*>(o)) {
+      auto ot = ids.find(&t->Owner());
+      if (ot != ids.end()) return ot->second;
+    }
+    return -1;
+  };
+  ctx.assetPathOf = [assets](const Object* o) {
+    return assets ? assets->PathOf(o) : std::string();
+  };
+  Json objects = Json::array();
+  for (const SceneObject* r : roots) objects.push_back(SaveObject(*r, ids, ctx));
+  return objects;
+}
+
+}  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/ComponentType.h"
@@ -173,6 +174,43 @@ TEST_F(SceneFileTest, MalformedJsonAndUnknownScenes) {
   EXPECT_EQ(rt.ActiveScene().Name(), "broken");
   EXPECT_EQ(rt.Assets().LoadResource("Missing"), nullptr);
   EXPECT_EQ(capture.Count(LogLevel::Error, "Missing"), 0);  // resources that are absent are silent
+}
+
+TEST_F(SceneFileTest, SaveThenLoadGivesTheSameTree) {
+  auto& carObject = rt.ActiveScene().CreateObject("Car");
+  carObject.SetTag("Player");
+  carObject.SetLayer(3);
+  carObject.GetTransform().SetLocalPosition({1, 2, 3});
+  auto& seat = rt.ActiveScene().CreateObject("Seat");
+  seat.GetTransform().SetParent(&carObject.GetTransform());
+  seat.SetActive(false);
+  auto& car = carObject.AddComponent<Car>();
+  car.Mass = 1450;
+  car.MaxDamage = std::numeric_limits<float>::infinity();
+  car.Gearbox.Gears = {3.1f, 1.9f, 1.2f};
+  car.Seat = &seat.GetTransform();
+  car.WheelView = &seat;
+  car.SetEnabled(false);
+
+  const Json saved = SceneFile::Save({&carObject}, &rt.Assets());
+  Scene& fresh = rt.ResetScene("copy");
+  LogCapture capture;
+  EXPECT_EQ(SceneFile::Load(saved, "memory", rt.Assets(), &fresh, nullptr), 0);
+  ASSERT_EQ(fresh.Roots().size(), 1u);
+  SceneObject& copy = *fresh.Roots()[0];
+  Car* c = copy.GetComponent<Car>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(copy.Tag(), "Player");
+  EXPECT_EQ(copy.Layer(), 3);
+  EXPECT_TRUE(math::Equal(copy.GetTransform().Position(), Vector3(1, 2, 3)));
+  EXPECT_FLOAT_EQ(c->Mass, 1450.0f);
+  EXPECT_TRUE(std::isinf(c->MaxDamage));
+  EXPECT_EQ(c->Gearbox.Gears, (std::vector<float>{3.1f, 1.9f, 1.2f}));
+  EXPECT_FALSE(c->Enabled());
+  EXPECT_EQ(c->Seat.Get(), &copy.GetTransform().Child(0)->Owner().GetTransform());
+  EXPECT_EQ(c->WheelView.Get(), &copy.GetTransform().Child(0)->Owner());
+  EXPECT_FALSE(copy.GetTransform().Child(0)->Owner().ActiveSelf());
+  EXPECT_EQ(SceneFile::Save({&copy}, &rt.Assets()), saved);
 }
 
 TEST_F(SceneFileTest, LoadIsDeferredAndKeptObjectsSurvive) {
