@@ -1,0 +1,129 @@
+#include "engine/render/MeshData.h"
+
+#include <cmath>
+
+#include "engine/core/Format.h"
+
+namespace engine {
+
+namespace {
+template <class T>
+void Assign(std::vector<T>& dst, std::span<const T> src) {
+  // assign() keeps the capacity when the size fits, so same-size rewrites never allocate.
+  dst.assign(src.begin(), src.end());
+}
+}  // namespace
+
+void MeshData::SetPositions(std::span<const Vector3> positions) {
+  const bool sameCount = positions.size() == mPositions.size();
+  Assign(mPositions, positions);
+  if (!sameCount) RecalculateBounds();
+  ++mVersion;
+}
+
+void MeshData::SetNormals(std::span<const Vector3> normals) {
+  Assign(mNormals, normals);
+  ++mVersion;
+}
+
+void MeshData::SetUvs(std::span<const Vector2> uvs) {
+  Assign(mUvs, uvs);
+  ++mVersion;
+}
+
+void MeshData::SetColors(std::span<const Vector4> colors) {
+  Assign(mColors, colors);
+  ++mVersion;
+}
+
+void MeshData::SetIndices(std::span<const uint32_t> indices) {
+  Assign(mIndices, indices);
+  mSubMeshes.clear();
+  ++mVersion;
+}
+
+void MeshData::AddSubMesh(std::span<const uint32_t> indices) {
+  // The first explicit submesh takes over any implicit all-indices range.
+  if (mSubMeshes.empty() && !mIndices.empty()) {
+    mSubMeshes.push_back(SubMesh{0, static_cast<uint32_t>(mIndices.size())});
+  }
+  SubMesh range{static_cast<uint32_t>(mIndices.size()), static_cast<uint32_t>(indices.size())};
+  mIndices.insert(mIndices.end(), indices.begin(), indices.end());
+  mSubMeshes.push_back(range);
+  ++mVersion;
+}
+
+SubMesh MeshData::GetSubMesh(size_t index) const {
+  if (mSubMeshes.empty()) {
+    return index == 0 ? SubMesh{0, static_cast<uint32_t>(mIndices.size())} : SubMesh{};
+  }
+  return index < mSubMeshes.size() ? mSubMeshes[index] : SubMesh{};
+}
+
+void MeshData::RecalculateNormals() {
+  const size_t n = mPositions.size();
+  mNormals.assign(n, Vector3(0.0f));
+  for (size_t t = 0; t + 2 < mIndices.size(); t += 3) {
+    const uint32_t a = mIndices[t], b = mIndices[t + 1], c = mIndices[t + 2];
+    if (a >= n || b >= n || c >= n) continue;
+    // |cross| is twice the triangle area, so big triangles weigh more than slivers.
+    const Vector3 face = glm::cross(mPositions[b] - mPositions[a], mPositions[c] - mPositions[a]);
+    if (!std::isfinite(face.x) || !std::isfinite(face.y) || !std::isfinite(face.z)) continue;
+    mNormals[a] += face;
+    mNormals[b] += face;
+    mNormals[c] += face;
+  }
+  for (Vector3& v : mNormals) {
+    const float len = glm::length(v);
+    v = len > 1e-20f ? v / len : Vector3(0.0f, 1.0f, 0.0f);
+  }
+  ++mVersion;
+}
+
+void MeshData::RecalculateBounds() {
+  bool any = false;
+  Vector3 lo(0.0f), hi(0.0f);
+  for (const Vector3& p : mPositions) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+    if (!any) {
+      lo = hi = p;
+      any = true;
+    } else {
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+  }
+  mBounds = engine::Bounds((lo + hi) * 0.5f, hi - lo);
+}
+
+std::string MeshData::Validate() const {
+  const size_t n = mPositions.size();
+  if (!mNormals.empty() && mNormals.size() != n)
+    return Format("{0} normals for {1} vertices", mNormals.size(), n);
+  if (!mUvs.empty() && mUvs.size() != n) return Format("{0} uvs for {1} vertices", mUvs.size(), n);
+  if (!mColors.empty() && mColors.size() != n)
+    return Format("{0} colours for {1} vertices", mColors.size(), n);
+  if (mIndices.size() % 3 != 0) return Format("{0} indices is not a whole number of triangles", mIndices.size());
+  for (size_t i = 0; i < mIndices.size(); ++i) {
+    if (mIndices[i] >= n) return Format("index {0} at position {1} is out of range ({2} vertices)", mIndices[i], i, n);
+  }
+  for (size_t s = 0; s < mSubMeshes.size(); ++s) {
+    const SubMesh& r = mSubMeshes[s];
+    if (static_cast<size_t>(r.indexStart) + r.indexCount > mIndices.size())
+      return Format("submesh {0} runs past the end of the indices", s);
+  }
+  return {};
+}
+
+void MeshData::Clear() {
+  mPositions.clear();
+  mNormals.clear();
+  mUvs.clear();
+  mColors.clear();
+  mIndices.clear();
+  mSubMeshes.clear();
+  mBounds = engine::Bounds();
+  ++mVersion;
+}
+
+}  // namespace engine
