@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -372,6 +374,11 @@ long long Progress(const json& root) {
 }  // namespace
 
 TEST(Prefs, KilledWriterLeavesTheOldOrTheNewFile) {
+  if (std::getenv("ROVAN_EMULATED")) {
+    // qemu-user can deadlock a forked child of a multi-threaded emulator; the save path is
+    // the same code on every architecture and is killed natively by the main suite.
+    GTEST_SKIP() << "fork-and-kill trials are not run under user-mode emulation";
+  }
   TempDir dir;
   json ints = json::object();
   for (int i = 0; i < cKeys; ++i) ints[CrashKey(i)] = i;  // generation 0, complete
