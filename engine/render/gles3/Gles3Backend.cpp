@@ -157,6 +157,11 @@ void Gles3Backend::BeginCamera(const CameraView& view) {
     glActiveTexture(GL_TEXTURE0);
   } else {
     glUniform4f(m.u.shadowParams, 0.0f, 0.0f, 0.0f, 0.0f);
+    // Keep a depth-compare texture on the shadow unit even when unused: an
+    // empty unit is an incomplete texture, which Mesa handles per draw at a large cost.
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m.dummyShadowTex);
+    glActiveTexture(GL_TEXTURE0);
   }
 }
 

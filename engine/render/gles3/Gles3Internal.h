@@ -83,6 +83,7 @@ struct Gles3Backend::Impl {
   GLuint outputFbo = 0, outputRb = 0;
   int shadowSize = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  GLuint dummyShadowTex = 0;  ///< 1x1 depth texture bound while shadows are off.
   int maxSamples = 1;
   bool frameDrawn = false;
 

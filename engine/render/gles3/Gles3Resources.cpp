@@ -64,6 +64,14 @@ Gles3Backend::Gles3Backend(GraphicsContext& context) : mContext(context), mImpl(
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  glGenTextures(1, &m.dummyShadowTex);
+  glBindTexture(GL_TEXTURE_2D, m.dummyShadowTex);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, 1, 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+
   glGenVertexArrays(1, &m.emptyVao);
   glGenVertexArrays(1, &m.batchVao);
   glGenBuffers(1, &m.batchBuffer);
@@ -108,8 +116,8 @@ Gles3Backend::~Gles3Backend() {
   for (GLuint p : programs) {
     if (p) glDeleteProgram(p);
   }
-  const GLuint textures[] = {m.white, m.sceneColorTex, m.resolveTex, m.shadowTex};
-  glDeleteTextures(4, textures);
+  const GLuint textures[] = {m.white, m.sceneColorTex, m.resolveTex, m.shadowTex, m.dummyShadowTex};
+  glDeleteTextures(5, textures);
   const GLuint rbs[] = {m.sceneColorRb, m.sceneDepthRb, m.outputRb};
   glDeleteRenderbuffers(3, rbs);
   const GLuint fbos[] = {m.sceneFbo, m.resolveFbo, m.outputFbo, m.shadowFbo};

@@ -39,8 +39,20 @@ bool IsGles3() {
 GraphicsContext::GraphicsContext() : mImpl(std::make_unique<Impl>()) {}
 GraphicsContext::~GraphicsContext() { Destroy(); }
 
+template <class... Args>
+void GraphicsContext::Note(std::string_view pattern, const Args&... args) {
+  // Attempts that fail before a later one succeeds are normal (no display,
+  // no pbuffer support): they are logged at debug level and kept for the
+  // error that names them all when every attempt fails.
+  std::string line = Format(pattern, args...);
+  Log::Debug("Graphics: {0}", line);
+  if (!mFailures.empty()) mFailures += "; ";
+  mFailures += line;
+}
+
 bool GraphicsContext::Create(const ContextSettings& settings) {
   Destroy();
+  mFailures.clear();
   mFixedWidth = settings.width > 0 ? settings.width : 1280;
   mFixedHeight = settings.height > 0 ? settings.height : 720;
   const char* forcedDriver = std::getenv("SDL_VIDEODRIVER");
@@ -49,15 +61,16 @@ bool GraphicsContext::Create(const ContextSettings& settings) {
   if (wantWindow && CreateSdl(settings, false)) return true;
   if (CreateSdl(settings, true)) return true;
   if (CreateSurfaceless(settings)) return true;
-  Log::Error("Graphics: no OpenGL ES 3 context could be created (window, offscreen and surfaceless EGL all failed)");
+  Log::Error("Graphics: no OpenGL ES 3 context could be created: {0}", mFailures);
   return false;
 }
 
 bool GraphicsContext::CreateSdl(const ContextSettings& s, bool offscreen) {
-  // The driver is chosen at SDL_VideoInit; the hint overrides SDL_VIDEODRIVER only when we must go offscreen.
-  if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // The driver is chosen at SDL_VideoInit. Going offscreen must win over an
+  // SDL_VIDEODRIVER from the environment (which beats normal-priority hints).
+  if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Log::Error("Graphics: SDL video ({0}) did not start: {1}", offscreen ? "offscreen" : "default", SDL_GetError());
+    Note("SDL video ({0}) did not start: {1}", offscreen ? "offscreen" : "default", SDL_GetError());
     if (offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     return false;
   }
@@ -83,7 +96,7 @@ bool GraphicsContext::CreateSdl(const ContextSettings& s, bool offscreen) {
     Log::Debug("Graphics: {0} context: {1}", offscreen ? "offscreen" : "window", mDescription);
     return true;
   }
-  Log::Error("Graphics: SDL {0} GLES 3 context failed: {1}", offscreen ? "offscreen" : "window", SDL_GetError());
+  Note("SDL {0} GLES 3 context failed: {1}", offscreen ? "offscreen" : "window", SDL_GetError());
   Destroy();
   if (offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   return false;
@@ -93,12 +106,12 @@ bool GraphicsContext::CreateSurfaceless(const ContextSettings&) {
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay) {
-    Log::Error("Graphics: EGL has no eglGetPlatformDisplayEXT");
+    Note("EGL has no eglGetPlatformDisplayEXT");
     return false;
   }
   EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-    Log::Error("Graphics: surfaceless EGL display did not initialise (0x{0})", static_cast<int>(eglGetError()));
+    Note("surfaceless EGL display did not initialise (EGL error {0})", static_cast<int>(eglGetError()));
     return false;
   }
   eglBindAPI(EGL_OPENGL_ES_API);
@@ -110,7 +123,7 @@ bool GraphicsContext::CreateSurfaceless(const ContextSettings&) {
     // Surfaceless contexts do not need a surface-capable config.
     const EGLint anyAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
     if (!eglChooseConfig(display, anyAttribs, &config, 1, &count) || count == 0) {
-      Log::Error("Graphics: surfaceless EGL has no GLES 3 config");
+      Note("surfaceless EGL has no GLES 3 config");
       eglTerminate(display);
       return false;
     }
@@ -118,7 +131,7 @@ bool GraphicsContext::CreateSurfaceless(const ContextSettings&) {
   const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
   if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) || !IsGles3()) {
-    Log::Error("Graphics: surfaceless EGL GLES 3 context failed (0x{0})", static_cast<int>(eglGetError()));
+    Note("surfaceless EGL GLES 3 context failed (EGL error {0})", static_cast<int>(eglGetError()));
     if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
     eglTerminate(display);
     return false;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -77,6 +78,8 @@ class GraphicsContext {
   struct Impl;
   bool CreateSdl(const ContextSettings& settings, bool offscreen);
   bool CreateSurfaceless(const ContextSettings& settings);
+  template <class... Args>
+  void Note(std::string_view pattern, const Args&... args);
 
   std::unique_ptr<Impl> mImpl;
   ContextKind mKind = ContextKind::None;
@@ -86,6 +89,7 @@ class GraphicsContext {
   int mFixedWidth = 0;
   int mFixedHeight = 0;
   std::string mDescription;
+  std::string mFailures;  ///< Why each attempt of the last Create() failed.
 };
 
 }  // namespace engine

@@ -174,3 +174,30 @@ TEST_F(NullBackendTest, EachItemGetsItsStrongestNearbyLightsUpToEight) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(DebugDraw, QueuesShapesOnlyWhileEnabledAndDrawsThemOncePerCamera) {
+  NullBackend backend;
+  CameraData camera;
+  auto frame = [&] {
+    backend.BeginFrame();
+    backend.AddCamera(camera);
+    backend.Debug().WireBox(Vector3(0, 0, 5), Vector3(1));
+    backend.Debug().WireSphere(Vector3(0, 0, 5), 1.0f, Color::cYellow);
+    backend.Debug().Line(Vector3(0), Vector3(0, 0, 1));
+    const size_t queued = backend.Debug().Lines().size();
+    backend.EndFrame();
+    return queued;
+  };
+  EXPECT_EQ(frame(), 0u) << "disabled by default";
+  const uint32_t without = backend.Stats().drawCalls;
+  backend.Debug().SetEnabled(true);
+  if (!DebugDraw::cCompiledIn) GTEST_SKIP() << "debug tools are compiled out of this build";
+  EXPECT_EQ(frame(), 12u + 72u + 1u) << "box edges, three 24-segment circles, one line";
+  EXPECT_EQ(backend.Stats().drawCalls, without + 1);
+}
+
+}  // namespace
+}  // namespace engine
