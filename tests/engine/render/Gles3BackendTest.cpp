@@ -46,6 +46,9 @@ Rgb Pixel(const Image& img, int x, int y) {
 class Gles3Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Under qemu user-mode emulation Mesa's software rasteriser is itself emulated and a
+    // single frame takes minutes; the null-backend tests cover the arm64 build there.
+    if (std::getenv("ROVAN_EMULATED")) GTEST_SKIP() << "GL rendering is not run under user-mode emulation";
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!Open(true)) GTEST_SKIP() << "no OpenGL ES 3 context can be created on this machine";
   }
