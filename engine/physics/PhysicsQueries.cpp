@@ -1,0 +1,253 @@
+// Ray casts, settings loading and debug drawing of the physics world.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsDebugDraw.h"
+#include "engine/physics/PhysicsWorldNative.h"
+
+namespace engine {
+
+namespace {
+
+/// Rays longer than this are clipped: single-precision Bullet loses accuracy beyond it.
+constexpr float cMaxRayLength = 10000.0f;  // m
+/// A hit closer than this to the origin means the origin is inside the collider.
+constexpr float cInsideDistance = 1e-4f;  // m
+
+struct RayFilter {
+  LayerMask mask;
+  TriggerQuery triggers;
+  const RigidBody* exclude;
+  btVector3 from, to;
+  float length;
+
+  bool AcceptObject(const btCollisionObject* o) const {
+    const NativeSide s = ClassifyNative(o);
+    if (exclude && s.body == exclude) return false;
+    if (s.collider) return Accept(*s.collider);
+    return s.body != nullptr;
+  }
+  bool Accept(const Collider& c) const {
+    if (exclude && c.AttachedRigidBody() == exclude) return false;
+    if (c.IsTrigger() && triggers == TriggerQuery::Ignore) return false;
+    return mask.Contains(c.Owner().Layer());
+  }
+  /// Fills `hit`; false when the result is filtered out.
+  bool Fill(btCollisionWorld::LocalRayResult& r, bool normalInWorld, RaycastHit& hit) const {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = ResolveCollider(r.m_collisionObject, child);
+    if (!c || !Accept(*c)) return false;
+    const float dist = r.m_hitFraction * length;
+    if (dist < cInsideDistance) return false;
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(to - from) > 0) n = -n;
+    hit.collider = c;
+    hit.rigidBody = c->AttachedRigidBody();
+    hit.transform = hit.rigidBody ? &hit.rigidBody->GetTransform() : &c->GetTransform();
+    hit.point = FromBt(from.lerp(to, r.m_hitFraction));
+    hit.normal = math::Normalized(FromBt(n));
+    hit.distance = dist;
+    return true;
+  }
+};
+
+struct NearestRay : btCollisionWorld::RayResultCallback {
+  const RayFilter& filter;
+  RaycastHit best;
+  explicit NearestRay(const RayFilter& f) : filter(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    RaycastHit h;
+    if (r.m_hitFraction > m_closestHitFraction || !filter.Fill(r, normalInWorld, h)) return m_closestHitFraction;
+    best = h;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    return r.m_hitFraction;
+  }
+};
+
+struct AllRay : btCollisionWorld::RayResultCallback {
+  const RayFilter& filter;
+  std::span<RaycastHit> buffer;
+  int count = 0;
+  AllRay(const RayFilter& f, std::span<RaycastHit> b) : filter(f), buffer(b) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    RaycastHit h;
+    if (buffer.empty() || !filter.Fill(r, normalInWorld, h)) return m_closestHitFraction;
+    // One hit per collider: a compound or mesh may report several parts.
+    for (int i = 0; i < count; ++i) {
+      if (buffer[static_cast<size_t>(i)].collider == h.collider) {
+        if (h.distance < buffer[static_cast<size_t>(i)].distance) buffer[static_cast<size_t>(i)] = h;
+        return m_closestHitFraction;
+      }
+    }
+    if (count < static_cast<int>(buffer.size())) {
+      buffer[static_cast<size_t>(count++)] = h;
+    } else {
+      // Full: keep the nearest ones by replacing the farthest.
+      size_t far = 0;
+      for (size_t i = 1; i < buffer.size(); ++i)
+        if (buffer[i].distance > buffer[far].distance) far = i;
+      if (h.distance < buffer[far].distance) buffer[far] = h;
+    }
+    m_collisionObject = r.m_collisionObject;
+    return m_closestHitFraction;  // keep the full length: every hit is wanted
+  }
+};
+
+bool MakeRay(const Vector3& origin, const Vector3& direction, float maxDistance, RayFilter& f) {
+  const Vector3 dir = math::Normalized(direction);
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z) || dir == Vector3(0.0f) ||
+      !std::isfinite(dir.x) || !std::isfinite(dir.y) || !std::isfinite(dir.z) || std::isnan(maxDistance) ||
+      !(maxDistance > 0.0f)) {
+    return false;
+  }
+  f.length = std::min(maxDistance, cMaxRayLength);
+  f.from = ToBt(origin);
+  f.to = ToBt(origin + dir * f.length);
+  return true;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& out, float maxDistance,
+                           LayerMask mask, TriggerQuery triggers, const RigidBody* exclude) {
+  RayFilter f{mask, triggers, exclude, {}, {}, 0.0f};
+  if (!MakeRay(origin, direction, maxDistance, f)) return false;
+  SyncTransforms();
+  NearestRay cb(f);
+  mNative->world.rayTest(f.from, f.to, cb);
+  if (!cb.best.collider) return false;
+  out = cb.best;
+  return true;
+}
+
+int PhysicsWorld::RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> buffer,
+                                  float maxDistance, LayerMask mask, TriggerQuery triggers, const RigidBody* exclude) {
+  RayFilter f{mask, triggers, exclude, {}, {}, 0.0f};
+  if (buffer.empty() || !MakeRay(origin, direction, maxDistance, f)) return 0;
+  SyncTransforms();
+  AllRay cb(f, buffer);
+  mNative->world.rayTest(f.from, f.to, cb);
+  return cb.count;
+}
+
+// --- Settings ----------------------------------------------------------------------
+
+bool PhysicsWorld::LoadSettings(const Json& s, std::string_view file) {
+  bool ok = true;
+  if (!s.is_object()) {
+    Log::Error("{0}: physics settings must be a JSON object", file);
+    return false;
+  }
+  for (auto it = s.begin(); it != s.end(); ++it) {
+    if (it.key() == "gravity") {
+      const Json& g = it.value();
+      if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number() &&
+          std::isfinite(g[0].get<double>()) && std::isfinite(g[1].get<double>()) && std::isfinite(g[2].get<double>())) {
+        SetGravity(Vector3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>()));
+      } else {
+        Log::Error("{0}: gravity: expected [x, y, z] numbers; keeping (0, -9.81, 0)", file);
+        ok = false;
+      }
+    } else if (it.key() == "ignoreLayerCollisions") {
+      const Json& list = it.value();
+      if (!list.is_array()) {
+        Log::Error("{0}: ignoreLayerCollisions: expected an array of [a, b] layer pairs", file);
+        ok = false;
+        continue;
+      }
+      for (size_t i = 0; i < list.size(); ++i) {
+        const Json& p = list[i];
+        if (p.is_array() && p.size() == 2 && p[0].is_number_integer() && p[1].is_number_integer() &&
+            p[0].get<int>() >= 0 && p[0].get<int>() < cLayerCount && p[1].get<int>() >= 0 && p[1].get<int>() < cLayerCount) {
+          SetLayerCollision(p[0].get<int>(), p[1].get<int>(), false);
+        } else {
+          Log::Error("{0}: ignoreLayerCollisions[{1}]: expected [a, b] with layers 0-31; entry skipped", file, i);
+          ok = false;
+        }
+      }
+    } else {
+      Log::Error("{0}: {1}: unknown physics setting", file, it.key());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool PhysicsWorld::LoadSettingsFile(std::string_view path) {
+  std::ifstream in{std::string(path)};
+  if (!in) {
+    Log::Error("{0}: cannot open physics settings; using defaults", path);
+    return false;
+  }
+  Json j = Json::parse(in, nullptr, false);
+  if (j.is_discarded()) {
+    Log::Error("{0}: physics settings are not valid JSON; using defaults", path);
+    return false;
+  }
+  return LoadSettings(j, path);
+}
+
+// --- Debug draw --------------------------------------------------------------------
+
+void PhysicsDebugSink::WireSphere(const Vector3& c, float r, const Color& color) {
+  constexpr int cSegments = 24;
+  for (int axis = 0; axis < 3; ++axis) {
+    Vector3 prev{0.0f};
+    for (int i = 0; i <= cSegments; ++i) {
+      const float a = 2.0f * math::cPi * static_cast<float>(i) / cSegments;
+      const float s = std::sin(a) * r, k = std::cos(a) * r;
+      const Vector3 p = axis == 0 ? Vector3(0, s, k) : axis == 1 ? Vector3(s, 0, k) : Vector3(s, k, 0);
+      if (i > 0) Line(c + prev, c + p, color);
+      prev = p;
+    }
+  }
+}
+
+namespace {
+class DebugAdapter final : public btIDebugDraw {
+ public:
+  DebugAdapter(PhysicsDebugSink& sink, int mode) : mSink(sink), mMode(mode) {}
+  void drawLine(const btVector3& from, const btVector3& to, const btVector3& c) override {
+    mSink.Line(FromBt(from), FromBt(to), Color{c.x(), c.y(), c.z(), 1.0f});
+  }
+  void drawSphere(btScalar radius, const btTransform& t, const btVector3& c) override {
+    mSink.WireSphere(FromBt(t.getOrigin()), radius, Color{c.x(), c.y(), c.z(), 1.0f});
+  }
+  void drawContactPoint(const btVector3& p, const btVector3& n, btScalar, int, const btVector3& c) override {
+    drawLine(p, p + n * 0.2f, c);
+  }
+  void reportErrorWarning(const char* text) override { Log::Error("Physics debug draw: {0}", text); }
+  void draw3dText(const btVector3&, const char*) override {}
+  void setDebugMode(int mode) override { mMode = mode; }
+  int getDebugMode() const override { return mMode; }
+
+ private:
+  PhysicsDebugSink& mSink;
+  int mMode;
+};
+}  // namespace
+
+void PhysicsWorld::DrawDebug(uint32_t bits) {
+  if (!mDebugSink) return;
+  int mode = 0;
+  if (bits & DebugDrawShapes) mode |= btIDebugDraw::DBG_DrawWireframe;
+  if (bits & DebugDrawContacts) mode |= btIDebugDraw::DBG_DrawContactPoints;
+  if (bits & DebugDrawAabbs) mode |= btIDebugDraw::DBG_DrawAabb;
+  if (bits & DebugDrawJoints) mode |= btIDebugDraw::DBG_DrawConstraints | btIDebugDraw::DBG_DrawConstraintLimits;
+  DebugAdapter adapter(*mDebugSink, mode);
+  mNative->world.setDebugDrawer(&adapter);
+  mNative->world.debugDrawWorld();
+  mNative->world.setDebugDrawer(nullptr);
+}
+
+}  // namespace engine

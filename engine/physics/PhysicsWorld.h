@@ -1,0 +1,173 @@
+#pragma once
+/*
+ * The physics world of a runtime: one Bullet dynamics world that simulates the
+ * active scene (and objects kept across scene loads), stepped once per fixed
+ * step from the frame loop.
+ *
+ * Attachment: the first collider, body, joint or mover that is enabled calls
+ * PhysicsWorld::Of(runtime), which finds the world among the runtime's systems
+ * or creates one the runtime owns (so it outlives every component's disable
+ * and destroy calls). On scene unload the unloaded objects have already left
+ * the world; the world then forgets their contact pairs.
+ *
+ * Each fixed step (OnPhysicsStep, after every OnFixedStep):
+ *   1. transform writes since the last step teleport bodies and shapes
+ *      (kinematic bodies travel to their transform or MovePosition target);
+ *   2. pending joints are created; drag and joint springs are applied;
+ *   3. pre-step listeners run (the wheel colliders);
+ *   4. every body's velocity is recorded, then Bullet steps once by the fixed delta;
+ *   5. angular speed is clamped, non-finite bodies are restored, dynamic poses
+ *      are written back to transforms, parents first;
+ *   6. trigger enter/stay/exit, collision enter/stay/exit, then joint breaks
+ *      are delivered to behaviours on the collider's object and, if different,
+ *      on its attached body's object.
+ *
+ * Trigger exit is also sent when an overlapping collider is disabled or
+ * destroyed or its object deactivated: the pair ends at the next step and the
+ * remaining side hears the exit (the removed side, no longer active, does not).
+ *
+ * Queries (ray casts) sync pending transform writes first. Hot paths reuse
+ * preallocated buffers: no allocation per step once the scene has settled.
+ */
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+class Joint;
+class CharacterMover;
+class PhysicsDebugSink;
+class PhysicsWorld;
+
+/// Runs inside each physics step, after the transform sync and before Bullet steps.
+class PhysicsStepListener {
+ public:
+  virtual ~PhysicsStepListener() = default;
+  virtual void OnPrePhysicsStep(PhysicsWorld& world, float dt) = 0;
+};
+
+enum DebugDrawBits : uint32_t {
+  DebugDrawShapes = 1u << 0,
+  DebugDrawContacts = 1u << 1,
+  DebugDrawAabbs = 1u << 2,
+  DebugDrawJoints = 1u << 3,
+};
+
+class PhysicsWorld final : public RuntimeSystem {
+ public:
+  static constexpr int cLayerCount = 32;
+
+  explicit PhysicsWorld(Runtime& runtime);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// The runtime's world, created (and owned by the runtime) on first use.
+  static PhysicsWorld& Of(Runtime& runtime);
+
+  Runtime& GetRuntime() const { return mRuntime; }
+  Vector3 Gravity() const { return mGravity; }
+  void SetGravity(const Vector3& g);
+
+  // --- Layers ---
+  void SetLayerCollision(int a, int b, bool collide);
+  bool LayerCollides(int a, int b) const;
+  /// Reads {"gravity": [x, y, z], "ignoreLayerCollisions": [[a, b], ...]};
+  /// bad entries log "<file>: <key>: <problem>" and are skipped. False on any error.
+  bool LoadSettings(const Json& settings, std::string_view file);
+  bool LoadSettingsFile(std::string_view path);
+
+  // --- Queries (world space; direction normalised here) ---
+  /// Nearest hit. Triggers are hit unless ignored; a collider containing the
+  /// origin is never reported; `exclude` skips every collider of that body.
+  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& out,
+               float maxDistance = std::numeric_limits<float>::infinity(),
+               LayerMask mask = LayerMask::DefaultRaycast(), TriggerQuery triggers = TriggerQuery::Hit,
+               const RigidBody* exclude = nullptr);
+  /// Every hit, at most buffer.size(), the nearest kept when more exist; unordered. No allocation.
+  int RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> buffer,
+                      float maxDistance = std::numeric_limits<float>::infinity(),
+                      LayerMask mask = LayerMask::DefaultRaycast(), TriggerQuery triggers = TriggerQuery::Hit,
+                      const RigidBody* exclude = nullptr);
+  /// Applies pending transform writes to bodies and shapes now.
+  void SyncTransforms();
+
+  // --- Step listeners (wheel colliders) ---
+  void AddStepListener(PhysicsStepListener* listener);
+  void RemoveStepListener(PhysicsStepListener* listener);
+
+  /// One full physics step (normally called by the frame loop).
+  void Step(float dt);
+
+  // --- Diagnostics ---
+  /// Bodies found non-finite after a step and restored to their last finite pose.
+  uint64_t NonFiniteRecoveries() const { return mNonFiniteRecoveries; }
+  uint64_t StepCount() const { return mStepCount; }
+  int BodyCount() const { return static_cast<int>(mBodies.size()); }
+  /// Lines go to the sink; null (the default) draws nothing.
+  void SetDebugSink(PhysicsDebugSink* sink) { mDebugSink = sink; }
+  void DrawDebug(uint32_t bits = DebugDrawShapes);
+
+  // --- RuntimeSystem ---
+  void OnPhysicsStep() override;
+  void OnSceneUnloaded(Scene& scene) override;
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  friend class Joint;
+  friend class CharacterMover;
+  struct Impl;
+  struct Native;
+
+  // Registration (components call these from their enable/disable hooks).
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void RehomeCollider(Collider& c);
+  void AddBody(RigidBody& b);
+  void RemoveBody(RigidBody& b);
+  void AddJoint(Joint& j);
+  void RemoveJoint(Joint& j);
+  void AttachToBody(Collider& c, RigidBody& b);
+  void DetachFromBody(Collider& c);
+  void MakeStandalone(Collider& c);
+  void DestroyStandalone(Collider& c);
+  void UpdateColliderPose(Collider& c);
+  void UpdateBodyMass(RigidBody& b);
+  void SyncBody(RigidBody& b);
+  void TeleportBody(RigidBody& b, const Vector3& pos, const Quaternion& rot);
+  RigidBody* FindHomeBody(const Collider& c, const RigidBody* skip) const;
+  void WriteBack();
+  void GatherContacts();
+  void DispatchContacts();
+  void DispatchJointBreaks();
+
+  Runtime& mRuntime;
+  std::unique_ptr<Native> mNative;
+  std::unique_ptr<Impl> mImpl;
+  Vector3 mGravity{0.0f, -9.81f, 0.0f};
+  uint32_t mLayerMatrix[cLayerCount];
+  std::vector<RigidBody*> mBodies;     ///< Sorted parents first when mBodiesDirty is clear.
+  std::vector<Collider*> mStandalone;  ///< Colliders with their own Bullet object.
+  std::vector<Joint*> mJoints;
+  std::vector<PhysicsStepListener*> mListeners;
+  bool mBodiesDirty = false;
+  uint64_t mNextColliderId = 0;
+  uint64_t mNonFiniteRecoveries = 0;
+  uint64_t mStepCount = 0;
+  float mLastDt = 0.02f;
+  PhysicsDebugSink* mDebugSink = nullptr;
+};
+
+}  // namespace engine

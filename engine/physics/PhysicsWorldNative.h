@@ -1,0 +1,83 @@
+#pragma once
+/*
+ * Internal to engine/physics: the Bullet objects and per-step buffers behind
+ * PhysicsWorld, shared by its source files (world, contacts, queries).
+ */
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+
+/// Who a Bullet collision object stands for, as the filters and contacts see it.
+struct NativeSide {
+  Collider* collider = nullptr;  ///< Null for a body's compound object.
+  RigidBody* body = nullptr;     ///< The attached body (the body itself for its compound).
+  bool trigger = false;
+  bool mover = false;
+  bool dynamic = false;          ///< A non-kinematic body's compound.
+  int layer = 0;
+};
+NativeSide ClassifyNative(const btCollisionObject* o);
+/// The collider a contact or ray hit refers to (child index for compounds).
+Collider* ResolveCollider(const btCollisionObject* o, int childIndex);
+
+struct PhysicsWorld::Native {
+  struct Filter : btOverlapFilterCallback {
+    const PhysicsWorld* world = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  };
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  Filter filter;
+};
+
+struct PhysicsWorld::Impl {
+  struct RawContact {
+    uint64_t ida, idb;
+    uint32_t order;
+    Collider* a;
+    Collider* b;
+    ContactPoint pointA;  ///< Normal into a.
+    float impulse;        ///< Normal impulse (N s), pushing a along pointA.normal.
+  };
+  struct CurPair {
+    uint64_t ida, idb;
+    Collider* a;
+    Collider* b;
+    bool trigger;
+    uint32_t first, count;
+    Vector3 impulseA;
+  };
+  struct PrevPair {
+    uint64_t ida, idb;
+    Ref<Collider> a, b;
+    bool trigger;
+  };
+  struct Broken {
+    Ref<Joint> joint;
+    float force;
+  };
+  std::vector<RawContact> raw;
+  std::vector<CurPair> cur;
+  std::vector<PrevPair> prev, next;
+  std::vector<ContactPoint> points;
+  std::vector<Broken> broken;
+};
+
+struct Joint::Frames {
+  btRigidBody* a = nullptr;
+  btRigidBody* b = nullptr;  ///< Null: the world.
+  btTransform inA;           ///< Joint frame in A's centre-of-mass space.
+  btTransform inB;           ///< Joint frame in B's space (world space without B).
+};
+
+/// Sum of transform versions from `from` up to, not including, `stop` (null: the root).
+uint64_t ChainVersion(const Transform& from, const Transform* stop);
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#pragma once
+/*
+ * A simulated body: mass, centre of mass, velocities, drag, kinematic mode,
+ * forces. Its shape is the compound of the solid colliders on its object and
+ * its descendants that have no nearer body (PHY re-homing: adding a body to a
+ * descendant takes that subtree's colliders over; removing it hands them back
+ * to the next body up, or makes them static).
+ *
+ * Units: kg, m, s, N, rad/s. Every setter rejects NaN and infinity with one
+ * error line and leaves the state unchanged; every write wakes the body.
+ * Before the body is in a world (object inactive) the values are kept and
+ * applied when it enters.
+ *
+ * Defaults: mass 1, drag 0, angular drag 0.05, gravity on, not kinematic,
+ * maximum angular speed 7 rad/s. Drag is per second: each step multiplies the
+ * velocity by max(0, 1 - drag * dt).
+ */
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Collider;
+namespace detail {
+struct BodyNative;
+}
+
+enum class ForceMode {
+  Force,           ///< N, continuous: dv = F / m * dt.
+  Acceleration,    ///< m/s^2, continuous, ignores mass.
+  Impulse,         ///< N s, instant: dv = J / m.
+  VelocityChange,  ///< m/s, instant, ignores mass.
+};
+
+class RigidBody : public Component {
+ public:
+  static constexpr float cDefaultMaxAngularVelocity = 7.0f;  ///< rad/s
+
+  RigidBody();
+  ~RigidBody() override;
+
+  // --- Mass properties ---
+  float Mass() const { return mMass; }
+  void SetMass(float kg);
+  /// Local to the body's object (position relative to its origin, in its axes).
+  Vector3 CenterOfMass() const { return mCenterOfMass; }
+  /// Overrides the automatic centre; stays in force across collider changes.
+  void SetCenterOfMass(const Vector3& local);
+  /// Back to the automatic centre (volume-weighted centre of the solid colliders).
+  void ResetCenterOfMass();
+  bool HasExplicitCenterOfMass() const { return mExplicitCom; }
+  Vector3 WorldCenterOfMass() const;
+
+  // --- Velocities (world) ---
+  Vector3 Velocity() const;
+  void SetVelocity(const Vector3& v);
+  Vector3 AngularVelocity() const;
+  void SetAngularVelocity(const Vector3& w);
+  /// v + w x (p - world centre of mass).
+  Vector3 PointVelocity(const Vector3& worldPoint) const;
+  float MaxAngularVelocity() const { return mMaxAngularVelocity; }
+  void SetMaxAngularVelocity(float radPerSecond);
+
+  float Drag() const { return mDrag; }
+  void SetDrag(float perSecond);
+  float AngularDrag() const { return mAngularDrag; }
+  void SetAngularDrag(float perSecond);
+  bool UseGravity() const { return mUseGravity; }
+  void SetUseGravity(bool use);
+
+  // --- Kinematic mode ---
+  bool IsKinematic() const { return mKinematic; }
+  void SetKinematic(bool kinematic);
+  /// The body travels to p during the next step with the matching velocity;
+  /// Position() keeps the old value until that step has run.
+  void MovePosition(const Vector3& p);
+  void MoveRotation(const Quaternion& q);
+
+  // --- Pose ---
+  /// The simulated pose of the body's object (not of the centre of mass).
+  Vector3 Position() const;
+  Quaternion Rotation() const;
+  /// Teleports at once (object transform included); velocities are kept.
+  void SetPosition(const Vector3& p);
+  void SetRotation(const Quaternion& q);
+
+  // --- Forces (world) ---
+  void AddForce(const Vector3& f, ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(const Vector3& f, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
+  void AddTorque(const Vector3& t, ForceMode mode = ForceMode::Force);
+  void AddRelativeForce(const Vector3& localForce, ForceMode mode = ForceMode::Force);
+
+  // --- Sleep ---
+  bool IsSleeping() const;
+  void WakeUp();
+  void Sleep();
+
+  /// Colliders currently in this body's compound (solid ones) and its triggers.
+  const std::vector<Collider*>& Colliders() const { return mColliders; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  template <class B>
+  static void Reflect(B& b) {
+    Component::Reflect(b);
+    b.Field("Mass", &RigidBody::mMass);
+    b.Field("Drag", &RigidBody::mDrag);
+    b.Field("AngularDrag", &RigidBody::mAngularDrag);
+    b.Field("UseGravity", &RigidBody::mUseGravity);
+    b.Field("IsKinematic", &RigidBody::mKinematic);
+    b.Field("MaxAngularVelocity", &RigidBody::mMaxAngularVelocity);
+  }
+
+ private:
+  friend class PhysicsWorld;
+  friend class Joint;
+  friend class HingeJoint;
+  friend class ConfigurableJoint;
+  bool Reject(const char* what, const Vector3& v) const;
+  bool Reject(const char* what, const Quaternion& q) const;
+  bool Reject(const char* what, float v) const;
+  /// Applies mass, inertia and the centre-of-mass offset to the Bullet body.
+  void ApplyMassProperties();
+  void ApplyFlags();
+
+  PhysicsWorld* mWorld = nullptr;
+  std::unique_ptr<detail::BodyNative> mNative;
+  std::vector<Collider*> mColliders;  ///< Compound children by index, then triggers.
+  int mDepth = 0;                     ///< Hierarchy depth, for parent-first write-back.
+  uint64_t mChainVersion = 0;
+  Vector3 mPreStepVelocity{0.0f};
+  Vector3 mLastFinitePos{0.0f};
+  Quaternion mLastFiniteRot{1.0f, 0.0f, 0.0f, 0.0f};
+  bool mHasMove = false, mHasMoveRot = false;
+  Vector3 mMoveTarget{0.0f};
+  Quaternion mMoveRotTarget{1.0f, 0.0f, 0.0f, 0.0f};
+  bool mMassDirty = true;
+  Vector3 mAppliedCom{0.0f};  ///< Centre-of-mass offset the Bullet body currently uses.
+
+  float mMass = 1.0f;
+  Vector3 mCenterOfMass{0.0f};
+  bool mExplicitCom = false;
+  float mDrag = 0.0f;
+  float mAngularDrag = 0.05f;
+  bool mUseGravity = true;
+  bool mKinematic = false;
+  float mMaxAngularVelocity = cDefaultMaxAngularVelocity;
+  // Values written while out of the world.
+  Vector3 mPendingVelocity{0.0f};
+  Vector3 mPendingAngular{0.0f};
+};
+
+}  // namespace engine

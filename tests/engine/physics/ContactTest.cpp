@@ -1,0 +1,120 @@
+// Collision records and trigger callbacks: who hears what, and the sign conventions.
+#include "PhysicsFixture.h"
+
+#include "engine/core/SceneObject.h"
+
+using namespace engine;
+using namespace engine::test;
+
+namespace {
+
+TEST_F(PhysicsTest, CarIntoWallReportsRearwardRelativeVelocityNormalAndImpulseOnRoot) {
+  StaticBox("Wall", Vector3(0, 1, 10), Vector3(10, 2, 1));
+  SceneObject& car = Object("Car", Vector3(0, 1.0f, 0));
+  auto& rb = car.AddComponent<RigidBody>();
+  rb.SetMass(1200.0f);
+  rb.SetUseGravity(false);
+  SceneObject& body = Object("BodyMesh", Vector3(0.0f), &car);
+  body.AddComponent<BoxCollider>().SetSize(Vector3(1.8f, 1.4f, 4.2f));
+  auto& rootRec = car.AddComponent<PhysicsRecorder>();
+  auto& childRec = body.AddComponent<PhysicsRecorder>();
+  auto& wallRec = rt.FindObjectByName("Wall")->AddComponent<PhysicsRecorder>();
+  rb.SetVelocity(Vector3(0, 0, 10));
+  for (int i = 0; i < 60 && rootRec.enters.empty(); ++i) rt.RunFrames(1, 0.02f);
+  ASSERT_EQ(rootRec.enters.size(), 1u);
+  ASSERT_EQ(childRec.enters.size(), 1u);  // the collider's own object hears it too
+  const Collision& c = rootRec.enters[0];
+  EXPECT_EQ(c.sceneObject->Name(), "Wall");
+  EXPECT_EQ(c.rigidBody, nullptr);
+  const Vector3 rel = car.GetTransform().InverseTransformDirection(c.relativeVelocity);
+  EXPECT_NEAR(glm::length(c.relativeVelocity), 10.0f, 0.3f);
+  EXPECT_LT(rel.z, -9.5f);  // rearward in the car's frame
+  const Vector3 n = rootRec.enterNormals[0];
+  EXPECT_LT(n.z, -0.9f);  // out of the wall, into the car
+  EXPECT_LT(c.impulse.z, 0.0f);
+  EXPECT_GT(glm::length(c.impulse), 1000.0f);  // ~1200 kg x up to 10 m/s
+  // The wall hears the same pair from its side: flipped.
+  ASSERT_EQ(wallRec.enters.size(), 1u);
+  EXPECT_GT(wallRec.enters[0].relativeVelocity.z, 9.5f);
+  EXPECT_GT(wallRec.enterNormals[0].z, 0.9f);
+  EXPECT_EQ(wallRec.enters[0].rigidBody, &rb);
+  EXPECT_EQ(wallRec.enters[0].sceneObject, &car);
+}
+
+TEST_F(PhysicsTest, ContinueRecordsEveryStepWhileTouchingThenOneExit) {
+  Ground();
+  RigidBody& box = DynamicBox("Box", Vector3(0, 0.6f, 0), Vector3(1.0f));
+  auto& rec = box.Owner().AddComponent<PhysicsRecorder>();
+  rt.RunFrames(20, 0.02f);
+  ASSERT_EQ(rec.Count("CollisionEnter:Ground"), 1);
+  const int stays = rec.Count("CollisionStay:Ground");
+  rt.RunFrames(10, 0.02f);
+  EXPECT_EQ(rec.Count("CollisionStay:Ground"), stays + 10);
+  box.SetVelocity(Vector3(0, 8, 0));
+  rt.RunFrames(10, 0.02f);
+  EXPECT_EQ(rec.Count("CollisionExit:Ground"), 1);
+  EXPECT_EQ(rec.Count("CollisionEnter:Ground"), 1);
+}
+
+TEST_F(PhysicsTest, ChildTriggerEnteringStaticZoneCallsBothSidesStayEveryStepExitOnce) {
+  SceneObject& zone = Object("Zone", Vector3(0, 0, 10));
+  auto& zoneBox = zone.AddComponent<BoxCollider>();
+  zoneBox.SetSize(Vector3(4, 4, 4));
+  zoneBox.SetTrigger(true);
+  auto& zoneRec = zone.AddComponent<PhysicsRecorder>();
+
+  SceneObject& car = Object("Car", Vector3(0.0f));
+  car.AddComponent<BoxCollider>().SetSize(Vector3(1.0f));
+  auto& rb = car.AddComponent<RigidBody>();
+  rb.SetUseGravity(false);
+  SceneObject& ai = Object("AIBox", Vector3(0.0f), &car);
+  auto& aiBox = ai.AddComponent<BoxCollider>();
+  aiBox.SetSize(Vector3(1.5f));
+  aiBox.SetTrigger(true);
+  auto& carRec = car.AddComponent<PhysicsRecorder>();
+  EXPECT_EQ(aiBox.AttachedRigidBody(), &rb);
+
+  rb.SetVelocity(Vector3(0, 0, 5));
+  int steps = 0;
+  while (zoneRec.Count("TriggerEnter:AIBox") == 0 && steps < 200) rt.RunFrames(1, 0.02f), ++steps;
+  ASSERT_EQ(zoneRec.Count("TriggerEnter:AIBox"), 1);
+  EXPECT_EQ(carRec.Count("TriggerEnter:Zone"), 1);  // heard through the child trigger's body
+  rt.RunFrames(10, 0.02f);
+  EXPECT_EQ(zoneRec.Count("TriggerStay:AIBox"), 10);
+  EXPECT_EQ(carRec.Count("TriggerEnter:Zone"), 2);  // the car's own solid box entered too
+  rt.RunFrames(200, 0.02f);
+  EXPECT_EQ(zoneRec.Count("TriggerExit:AIBox"), 1);
+  EXPECT_EQ(carRec.Count("TriggerExit:Zone"), 2);
+  EXPECT_EQ(zoneRec.Count("TriggerEnter:AIBox"), 1);
+  // A trigger with no force: the car kept its speed.
+  EXPECT_NEAR(rb.Velocity().z, 5.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, DisablingAnOverlappingColliderSendsExit) {
+  SceneObject& zone = Object("Zone", Vector3(0.0f));
+  auto& zoneBox = zone.AddComponent<BoxCollider>();
+  zoneBox.SetSize(Vector3(4.0f));
+  zoneBox.SetTrigger(true);
+  auto& zoneRec = zone.AddComponent<PhysicsRecorder>();
+  RigidBody& walker = DynamicBox("Walker", Vector3(0.0f), Vector3(0.5f));
+  walker.SetKinematic(true);  // kinematic bodies take part in triggers
+  rt.RunFrames(3, 0.02f);
+  ASSERT_EQ(zoneRec.Count("TriggerEnter:Walker"), 1);
+  walker.Owner().SetActive(false);
+  rt.RunFrames(2, 0.02f);
+  EXPECT_EQ(zoneRec.Count("TriggerExit:Walker"), 1);
+  const int stays = zoneRec.Count("TriggerStay:Walker");
+  rt.RunFrames(3, 0.02f);
+  EXPECT_EQ(zoneRec.Count("TriggerStay:Walker"), stays);
+}
+
+TEST_F(PhysicsTest, StaticTriggerAndStaticColliderNeverPair) {
+  auto& zone = StaticBox("Zone", Vector3(0.0f), Vector3(4.0f));
+  zone.SetTrigger(true);
+  auto& rec = zone.Owner().AddComponent<PhysicsRecorder>();
+  StaticBox("Rock", Vector3(0.0f), Vector3(1.0f));
+  rt.RunFrames(5, 0.02f);
+  EXPECT_TRUE(rec.calls.empty());
+}
+
+}  // namespace
