@@ -41,6 +41,8 @@ void MeshCollider::BuildShape(detail::ColliderNative& n, const Vector3& scale) c
     for (int i = 0; i < count; ++i) shape->addPoint(pts[i], false);
     if (count == 0)
       for (const Vector3& p : m.positions) shape->addPoint(ToBt(p * scale), false);
+    // Bullet's margin lies outside a hull: keep it small so resting contact sits on the mesh.
+    shape->setMargin(0.005f);
     shape->recalcLocalAabb();
     n.shape = std::move(shape);
     return;

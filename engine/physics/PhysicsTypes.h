@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -15,16 +16,6 @@ class Collider;
 class RigidBody;
 class SceneObject;
 class Transform;
-
-/// One bit per layer (0..31).
-struct LayerMask {
-  uint32_t bits = ~0u;
-  /// Every layer except layer 2, the ignore-ray-cast layer.
-  static constexpr LayerMask DefaultRaycast() { return LayerMask{~(1u << 2)}; }
-  static constexpr LayerMask All() { return LayerMask{~0u}; }
-  static constexpr LayerMask Of(int layer) { return LayerMask{1u << (layer & 31)}; }
-  constexpr bool Contains(int layer) const { return (bits >> (layer & 31)) & 1u; }
-};
 
 /// Whether a query reports trigger colliders.
 enum class TriggerQuery { Hit, Ignore };

@@ -486,10 +486,8 @@ void PhysicsWorld::Step(float dt) {
     btRigidBody& rb = *b->mNative->body;
     if (b->mKinematic) {
       if (b->mHasMove || b->mHasMoveRot) {
-        const btTransform& cur = rb.getWorldTransform();
         const Vector3 pos = b->mHasMove ? b->mMoveTarget : b->Position();
         const Quaternion rot = b->mHasMoveRot ? b->mMoveRotTarget : b->Rotation();
-        (void)cur;
         rb.setWorldTransform(ToBt(pos, rot) * btTransform(btQuaternion::getIdentity(), ToBt(b->mAppliedCom)));
       }
       continue;
