@@ -36,7 +36,7 @@ LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) {
   LayerMask m;
   for (std::string_view n : names) {
     const int layer = NameToLayer(n);
-    if (layer >= 0) m.value |= 1u << layer;
+    if (layer >= 0) m.bits |= 1u << layer;
   }
   return m;
 }
@@ -48,7 +48,7 @@ void FieldTraits<LayerMask>::Load(LayerMask& m, const Json& j, LoadContext& ctx,
       ctx.Error(key, "layer mask out of the 32-bit range");
       return;
     }
-    m.value = static_cast<uint32_t>(v);
+    m.bits = static_cast<uint32_t>(v);
     return;
   }
   if (j.is_array()) {
@@ -61,7 +61,7 @@ void FieldTraits<LayerMask>::Load(LayerMask& m, const Json& j, LoadContext& ctx,
         ctx.Error(key, "unknown layer " + e.dump());
         continue;
       }
-      r.value |= 1u << layer;
+      r.bits |= 1u << layer;
     }
     m = r;
     return;

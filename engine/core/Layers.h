@@ -14,13 +14,16 @@
 
 namespace engine {
 
+/// One bit per layer (0..31); an authored mask starts empty.
 struct LayerMask {
-  uint32_t value = 0;
+  uint32_t bits = 0;
 
   static constexpr LayerMask All() { return {0xFFFFFFFFu}; }
+  /// Every layer except layer 2, the ignore-ray-cast layer.
+  static constexpr LayerMask DefaultRaycast() { return {~(1u << 2)}; }
   static constexpr LayerMask Of(int layer) { return {1u << (layer & 31)}; }
   /// Tests bit (layer mod 32).
-  constexpr bool Contains(int layer) const { return (value >> (layer & 31)) & 1u; }
+  constexpr bool Contains(int layer) const { return (bits >> (layer & 31)) & 1u; }
   constexpr bool operator==(const LayerMask&) const = default;
 };
 
@@ -28,7 +31,7 @@ class Layers {
  public:
   static constexpr int cIgnoreRaycast = 2;
   /// Every layer except "Ignore Raycast".
-  static constexpr LayerMask cDefaultRaycastMask{~(1u << cIgnoreRaycast)};
+  static constexpr LayerMask cDefaultRaycastMask = LayerMask::DefaultRaycast();
 
   /// -1 for an unknown name.
   static int NameToLayer(std::string_view name);
@@ -46,7 +49,7 @@ class Layers {
 template <>
 struct FieldTraits<LayerMask> {
   static void Load(LayerMask& m, const Json& j, LoadContext& ctx, std::string_view key);
-  static void Save(const LayerMask& m, Json& j, SaveContext&) { j = m.value; }
+  static void Save(const LayerMask& m, Json& j, SaveContext&) { j = m.bits; }
   static void Copy(LayerMask& d, const LayerMask& s, CopyContext&) { d = s; }
 };
 
