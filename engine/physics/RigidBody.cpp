@@ -126,6 +126,20 @@ void RigidBody::ApplyMassProperties() {
     rb.setMassProps(mMass, ToBt(inertia));
   }
   rb.updateInertiaTensor();
+  // A single collider whose frame is the centre-of-mass frame needs no compound:
+  // colliding its shape directly skips Bullet's compound dispatch on every pair.
+  btCollisionShape* shape = &compound;
+  if (n == 1) {
+    const btTransform& ct = compound.getChildTransform(0);
+    if (ct.getOrigin().length2() < 1e-12f && std::fabs(ct.getRotation().w()) > 1.0f - 1e-7f) shape = compound.getChildShape(0);
+  }
+  if (rb.getCollisionShape() != shape) {
+    rb.setCollisionShape(shape);
+    // Cached pair algorithms are specific to the old shape type.
+    if (rb.getBroadphaseHandle() && mWorld)
+      mWorld->mNative->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(rb.getBroadphaseHandle(),
+                                                                                  &mWorld->mNative->dispatcher);
+  }
   rb.activate(true);
   if (rb.getBroadphaseHandle() && mWorld) mWorld->mNative->world.updateSingleAabb(&rb);
 }

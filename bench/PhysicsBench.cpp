@@ -1,0 +1,132 @@
+// Physics layer cost against plain Bullet in the same run, and ray casts on a large mesh.
+//
+// SettleBoxes: 1000 unit boxes dropped in a 10 x 10 x 10 lattice onto a static
+// triangle-mesh ground and stepped 150 times at 50 Hz, once through our layer
+// (real Runtime, components, contact callbacks, write-back) and once built
+// directly in Bullet. Reports both times and ours / bullet (aim: <= 1.2).
+// RaycastBatch: 5 downward rays against a ~100 000-triangle ground; ns per ray.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int cSteps = 150;
+constexpr float cDt = 0.02f;
+
+std::shared_ptr<PhysicsMeshSource> Grid(int n, float size) {
+  auto m = std::make_shared<PhysicsMeshSource>();
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x)
+      m->positions.push_back(Vector3((x / float(n) - 0.5f) * size, 0.0f, (z / float(n) - 0.5f) * size));
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      const uint32_t i = static_cast<uint32_t>(z * (n + 1) + x), r = static_cast<uint32_t>(n + 1);
+      m->indices.insert(m->indices.end(), {i, i + r, i + 1, i + 1, i + r, i + r + 1});
+    }
+  return m;
+}
+
+Vector3 LatticePoint(int i) { return Vector3((i % 10) * 1.5f - 7.0f, 1.0f + (i / 100) * 1.5f, ((i / 10) % 10) * 1.5f - 7.0f); }
+
+double RunOurs(const std::shared_ptr<PhysicsMeshSource>& ground) {
+  Runtime rt;
+  PhysicsWorld& world = PhysicsWorld::Of(rt);
+  rt.ActiveScene().CreateObject("Ground").AddComponent<MeshCollider>().SetMesh(ground);
+  for (int i = 0; i < 1000; ++i) {
+    SceneObject& o = rt.ActiveScene().CreateObject("Box");
+    o.GetTransform().SetPosition(LatticePoint(i));
+    o.AddComponent<BoxCollider>();
+    o.AddComponent<RigidBody>();
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int s = 0; s < cSteps; ++s) world.Step(cDt);
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
+double RunBullet(const std::shared_ptr<PhysicsMeshSource>& ground) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  std::vector<int> indices(ground->indices.begin(), ground->indices.end());
+  std::vector<float> verts;
+  for (const Vector3& p : ground->positions) verts.insert(verts.end(), {p.x, p.y, p.z});
+  btTriangleIndexVertexArray array(static_cast<int>(indices.size() / 3), indices.data(), 3 * sizeof(int),
+                                   static_cast<int>(ground->positions.size()), verts.data(), 3 * sizeof(float));
+  btBvhTriangleMeshShape groundShape(&array, true, true);
+  btCollisionObject groundObject;
+  groundObject.setCollisionShape(&groundShape);
+  world.addCollisionObject(&groundObject);
+  btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+  btVector3 inertia;
+  box.calculateLocalInertia(1.0f, inertia);
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  for (int i = 0; i < 1000; ++i) {
+    const Vector3 p = LatticePoint(i);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &box, inertia);
+    info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    world.addRigidBody(bodies.back().get());
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int s = 0; s < cSteps; ++s) world.stepSimulation(cDt, 0);
+  const auto t1 = std::chrono::steady_clock::now();
+  for (auto& b : bodies) world.removeRigidBody(b.get());
+  world.removeCollisionObject(&groundObject);
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
+void SettleBoxes(benchmark::State& state) {
+  auto ground = Grid(40, 100.0f);
+  double ours = 0.0, bullet = 0.0;
+  for (auto _ : state) {
+    const double o = RunOurs(ground);
+    const double b = RunBullet(ground);
+    ours += o;
+    bullet += b;
+    state.SetIterationTime(o);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms_per_step"] = ours / n / cSteps * 1e3;
+  state.counters["bullet_ms_per_step"] = bullet / n / cSteps * 1e3;
+  state.counters["ratio"] = ours / bullet;
+}
+BENCHMARK(SettleBoxes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void RaycastBatch(benchmark::State& state) {
+  Runtime rt;
+  PhysicsWorld& world = PhysicsWorld::Of(rt);
+  auto ground = Grid(224, 500.0f);  // 2 x 224^2 = 100 352 triangles
+  rt.ActiveScene().CreateObject("Ground").AddComponent<MeshCollider>().SetMesh(ground);
+  const Vector3 origins[5] = {{0, 10, 0}, {40, 10, -3}, {-120, 10, 77}, {200, 10, 200}, {-5, 10, -210}};
+  RaycastHit hit;
+  int hits = 0;
+  for (auto _ : state) {
+    for (const Vector3& o : origins) hits += world.Raycast(o, Vector3(0.2f, -1, 0.1f), hit, 50.0f);
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["ns_per_ray"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 5, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["hits"] = hits / static_cast<double>(state.iterations());
+}
+BENCHMARK(RaycastBatch);
+
+}  // namespace
+
+BENCHMARK_MAIN();
