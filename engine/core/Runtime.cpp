@@ -305,6 +305,9 @@ void Runtime::DestroyObjectNow(SceneObject& o) {
   if (it == list->end()) return;
   mGraveyard.push_back(std::move(*it));
   list->erase(it);
+  // A zombie must not reach its old parent or scene, which may be freed before it.
+  o.mParent = nullptr;
+  o.SetSceneRecursive(nullptr);
 }
 
 bool Runtime::IsUnreferenced(const SceneObject& o) {

@@ -123,6 +123,31 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfThePhase) {
   sStatic.Reset();
 }
 
+TEST_F(LifecycleTest, ZombiesOutliveTheirSceneSafely) {
+  rt.SetBuildScenes({{"a", "", [](Scene& s) {
+                       auto& parent = s.CreateObject("Parent");
+                       auto& child = s.CreateObject("Child");
+                       child.GetTransform().SetParent(&parent.GetTransform());
+                       child.AddComponent<Recorder>();
+                     }},
+                     {"b", "", [](Scene&) {}}});
+  rt.LoadScene("a");
+  rt.ApplyPendingSceneLoad();
+  Recorder* r = rt.FindObjectOfType<Recorder>();
+  Ref<Recorder> zombie(r);
+  rt.Destroy(r->Owner());
+  rt.RunFrame(0.01f);
+  rt.LoadScene("b");  // frees the old scene and the parent
+  rt.RunFrames(2, 0.01f);
+  ASSERT_FALSE(zombie);
+  LogCapture capture;
+  zombie->GetTransform().SetPosition({1, 2, 3});  // logged no-op, never a crash
+  EXPECT_TRUE(math::Equal(zombie->GetTransform().Position(), Vector3(0.0f)));
+  zombie->Owner().SetActive(true);
+  EXPECT_FALSE(zombie->Owner().ActiveInHierarchy());
+  EXPECT_EQ(capture.Count(LogLevel::Error, "destroyed object"), 2);
+}
+
 TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
   auto& o = rt.ActiveScene().CreateObject("A");
   auto& r = o.AddComponent<Recorder>();
