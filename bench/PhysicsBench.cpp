@@ -4,6 +4,8 @@
 // triangle-mesh ground and stepped 150 times at 50 Hz, once through our layer
 // (real Runtime, components, contact callbacks, write-back) and once built
 // directly in Bullet. Reports both times and ours / bullet (aim: <= 1.2).
+// SettleCompounds: the same with each body made of two child boxes on their own
+// objects (a compound, so every child pair also passes the per-collider layer filter).
 // RaycastBatch: 5 downward rays against a ~100 000-triangle ground; ns per ray.
 #include <benchmark/benchmark.h>
 
@@ -41,14 +43,26 @@ std::shared_ptr<PhysicsMeshSource> Grid(int n, float size) {
 
 Vector3 LatticePoint(int i) { return Vector3((i % 10) * 1.5f - 7.0f, 1.0f + (i / 100) * 1.5f, ((i / 10) % 10) * 1.5f - 7.0f); }
 
-double RunOurs(const std::shared_ptr<PhysicsMeshSource>& ground) {
+/// Child box offsets of a compound body (local, m): two stacked half-height boxes.
+constexpr float cHalfOffset = 0.25f;
+
+double RunOurs(const std::shared_ptr<PhysicsMeshSource>& ground, bool compound) {
   Runtime rt;
   PhysicsWorld& world = PhysicsWorld::Of(rt);
   rt.ActiveScene().CreateObject("Ground").AddComponent<MeshCollider>().SetMesh(ground);
   for (int i = 0; i < 1000; ++i) {
     SceneObject& o = rt.ActiveScene().CreateObject("Box");
     o.GetTransform().SetPosition(LatticePoint(i));
-    o.AddComponent<BoxCollider>();
+    if (compound) {
+      for (float y : {-cHalfOffset, cHalfOffset}) {
+        SceneObject& child = rt.ActiveScene().CreateObject("Part");
+        child.GetTransform().SetParent(&o.GetTransform(), false);
+        child.GetTransform().SetLocalPosition(Vector3(0, y, 0));
+        child.AddComponent<BoxCollider>().SetSize(Vector3(1.0f, 0.5f, 1.0f));
+      }
+    } else {
+      o.AddComponent<BoxCollider>();
+    }
     o.AddComponent<RigidBody>();
   }
   const auto t0 = std::chrono::steady_clock::now();
@@ -57,7 +71,7 @@ double RunOurs(const std::shared_ptr<PhysicsMeshSource>& ground) {
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
-double RunBullet(const std::shared_ptr<PhysicsMeshSource>& ground) {
+double RunBullet(const std::shared_ptr<PhysicsMeshSource>& ground, bool compound) {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher(&config);
   btDbvtBroadphase broadphase;
@@ -74,12 +88,16 @@ double RunBullet(const std::shared_ptr<PhysicsMeshSource>& ground) {
   groundObject.setCollisionShape(&groundShape);
   world.addCollisionObject(&groundObject);
   btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+  btBoxShape half(btVector3(0.5f, 0.25f, 0.5f));
+  btCompoundShape pair(true, 2);
+  for (float y : {-cHalfOffset, cHalfOffset}) pair.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, y, 0)), &half);
+  btCollisionShape* shape = compound ? static_cast<btCollisionShape*>(&pair) : &box;
   btVector3 inertia;
-  box.calculateLocalInertia(1.0f, inertia);
+  shape->calculateLocalInertia(1.0f, inertia);
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   for (int i = 0; i < 1000; ++i) {
     const Vector3 p = LatticePoint(i);
-    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &box, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape, inertia);
     info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
     bodies.push_back(std::make_unique<btRigidBody>(info));
     world.addRigidBody(bodies.back().get());
@@ -92,12 +110,12 @@ double RunBullet(const std::shared_ptr<PhysicsMeshSource>& ground) {
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
-void SettleBoxes(benchmark::State& state) {
+void Settle(benchmark::State& state, bool compound) {
   auto ground = Grid(40, 100.0f);
   double ours = 0.0, bullet = 0.0;
   for (auto _ : state) {
-    const double o = RunOurs(ground);
-    const double b = RunBullet(ground);
+    const double o = RunOurs(ground, compound);
+    const double b = RunBullet(ground, compound);
     ours += o;
     bullet += b;
     state.SetIterationTime(o);
@@ -107,7 +125,10 @@ void SettleBoxes(benchmark::State& state) {
   state.counters["bullet_ms_per_step"] = bullet / n / cSteps * 1e3;
   state.counters["ratio"] = ours / bullet;
 }
+void SettleBoxes(benchmark::State& state) { Settle(state, false); }
+void SettleCompounds(benchmark::State& state) { Settle(state, true); }
 BENCHMARK(SettleBoxes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SettleCompounds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void RaycastBatch(benchmark::State& state) {
   Runtime rt;

@@ -16,13 +16,21 @@ constexpr int cSlideIterations = 4;
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   const btCollisionObject* self;
-  SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* me)
-      : ClosestConvexResultCallback(from, to), self(me) {}
+  const PhysicsWorld& world;
+  int layer;  ///< The mover's own layer; the matrix decides per collider what it slides along.
+  SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* me, const PhysicsWorld& w, int l)
+      : ClosestConvexResultCallback(from, to), self(me), world(w), layer(l) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == self) return false;
     const NativeSide s = ClassifyNative(o);
     return !s.trigger && !s.mover;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const Collider* c = ResolveCollider(r.m_hitCollisionObject, child);
+    if (c && !world.LayerCollides(layer, c->Owner().Layer())) return m_closestHitFraction;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
   }
 };
 bool BadFloat(const CharacterMover& m, const char* what, float v) {
@@ -64,7 +72,7 @@ float CharacterMover::Sweep(const Vector3& from, const Vector3& delta, Vector3& 
   btCapsuleShape probe(r, std::max(0.0f, mHeight - 2.0f * mRadius));
   const Quaternion rot = GetTransform().Rotation();
   const btTransform a = ToBt(from, rot), b = ToBt(from + delta, rot);
-  SweepCallback cb(a.getOrigin(), b.getOrigin(), mNative->object.get());
+  SweepCallback cb(a.getOrigin(), b.getOrigin(), mNative->object.get(), *mWorld, Owner().Layer());
   mWorld->mNative->world.convexSweepTest(&probe, a, b, cb, 0.0f);
   if (!cb.hasHit()) return 1.0f;
   normal = math::Normalized(FromBt(cb.m_hitNormalWorld));

@@ -95,8 +95,10 @@ void Joint::SetBreakTorque(float t) {
 Vector3 Joint::WorldAnchor() const { return GetTransform().TransformPoint(mAnchor); }
 
 void Joint::DestroyConstraint() {
+  const bool had = mConstraint != nullptr;
   if (mConstraint && mWorld) mWorld->mNative->world.removeConstraint(mConstraint.get());
   mConstraint.reset();
+  if (had && mWorld) mWorld->RefreshPair(mBody, mConnected.Live());
   if (mBody && mBody->mNative) mBody->mNative->body->activate(true);
   mBody = nullptr;
 }
@@ -137,6 +139,7 @@ void Joint::TryCreate() {
   mConstraint->enableFeedback(true);
   mWorld->mNative->world.addConstraint(mConstraint.get(), !mEnableCollision);
   mBody = a;
+  mWorld->RefreshPair(a, b);
   mPending = false;
   f.a->activate(true);
   if (f.b) f.b->activate(true);

@@ -1,8 +1,11 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -71,14 +74,15 @@ NativeSide ClassifyNative(const btCollisionObject* o) {
     auto* b = static_cast<RigidBody*>(o->getUserPointer());
     s.body = b;
     s.dynamic = !b->IsKinematic();
-    s.layer = b->Owner().Layer();
+    for (const Collider* c : b->Colliders())
+      if (!c->IsTrigger() && !c->IsMover()) s.layers |= 1u << c->Owner().Layer();
   } else if (kind == NativeKind::Collider) {
     auto* c = static_cast<Collider*>(o->getUserPointer());
     s.collider = c;
     s.body = c->AttachedRigidBody();
     s.trigger = c->IsTrigger();
     s.mover = c->IsMover();
-    s.layer = c->Owner().Layer();
+    s.layers = 1u << c->Owner().Layer();
   }
   return s;
 }
@@ -99,10 +103,61 @@ bool PhysicsWorld::Native::Filter::needBroadphaseCollision(btBroadphaseProxy* p0
   const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
   const NativeSide a = ClassifyNative(o0), b = ClassifyNative(o1);
   if (a.body && a.body == b.body) return false;
-  if (!world->LayerCollides(a.layer, b.layer)) return false;
+  // A compound pairs when any of its colliders may touch the other side; the
+  // child filter below then decides collider by collider.
+  const bool solid = !a.trigger && !b.trigger && !a.mover && !b.mover;
+  if (!world->AnyLayerCollides(a.layers, b.layers) && !(solid && world->JointAllowsCollision(a.body, b.body)))
+    return false;
   if (a.trigger || b.trigger) return a.body || b.body || a.mover || b.mover;
   if (a.mover || b.mover) return false;
   return a.dynamic || b.dynamic;
+}
+
+/// Bullet asks this for every child of a compound before colliding it, each
+/// step the child's bounds overlap the other side. Every shape carries its
+/// collider in the user pointer, so the layer matrix applies per collider.
+bool PhysicsWorld::Native::ChildShapesMayCollide(const btCollisionShape* s0, const btCollisionShape* s1) {
+  const auto* c0 = static_cast<const Collider*>(s0->getUserPointer());
+  const auto* c1 = static_cast<const Collider*>(s1->getUserPointer());
+  if (!c0 || !c1) return true;
+  return PhysicsWorld::CollidersMayCollide(*c0, *c1);
+}
+
+bool PhysicsWorld::CollidersMayCollide(const Collider& a, const Collider& b) {
+  const PhysicsWorld* w = a.mWorld;
+  if (!w || w->LayerCollides(a.Owner().Layer(), b.Owner().Layer())) return true;
+  const bool solid = !a.IsTrigger() && !b.IsTrigger() && !a.IsMover() && !b.IsMover();
+  return solid && w->JointAllowsCollision(a.AttachedRigidBody(), b.AttachedRigidBody());
+}
+
+bool PhysicsWorld::AnyLayerCollides(uint32_t layersA, uint32_t layersB) const {
+  for (uint32_t bits = layersA; bits; bits &= bits - 1)
+    if (mLayerMatrix[std::countr_zero(bits)] & layersB) return true;
+  return false;
+}
+
+bool PhysicsWorld::JointAllowsCollision(const RigidBody* a, const RigidBody* b) const {
+  if (!a || !b) return false;
+  for (const Joint* j : mJoints) {
+    if (!j->mEnableCollision || !j->IsBuilt()) continue;
+    const RigidBody* other = j->ConnectedBody();
+    if ((j->mBody == a && other == b) || (j->mBody == b && other == a)) return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::RefreshPair(RigidBody* a, RigidBody* b) {
+  if (!a || !b || !a->mNative || !b->mNative) return;
+  btBroadphaseProxy* pa = a->mNative->body->getBroadphaseHandle();
+  btBroadphaseProxy* pb = b->mNative->body->getBroadphaseHandle();
+  if (!pa || !pb) return;
+  // Dropping the pair frees its manifold, so no stale contact outlives a joint
+  // that turned collision off; re-adding it runs the filter with the new rule.
+  btOverlappingPairCache* cache = mNative->broadphase.getOverlappingPairCache();
+  cache->removeOverlappingPair(pa, pb, &mNative->dispatcher);
+  if (TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) cache->addOverlappingPair(pa, pb);
+  a->mNative->body->activate(true);
+  b->mNative->body->activate(true);
 }
 
 // --- World ----------------------------------------------------------------------
@@ -116,6 +171,8 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
   gContactAddedCallback = &AdjustInternalEdges;
   gCalculateCombinedFrictionCallback = &CombineFriction;
   gCalculateCombinedRestitutionCallback = &CombineRestitution;
+  gCompoundChildShapePairCallback = &Native::ChildShapesMayCollide;
+  gCompoundCompoundChildShapePairCallback = &Native::ChildShapesMayCollide;
   mImpl->raw.reserve(1024);
   mImpl->cur.reserve(256);
   mImpl->prev.reserve(256);

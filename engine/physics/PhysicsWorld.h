@@ -81,6 +81,10 @@ class PhysicsWorld final : public RuntimeSystem {
   void SetGravity(const Vector3& g);
 
   // --- Layers ---
+  /// Whether colliders on layers a and b collide, trigger and hear each other.
+  /// Each collider filters by its own object's layer, also inside a body's
+  /// compound. A joint with EnableCollision overrides the table for the solid
+  /// colliders of its two bodies; without it they never collide with each other.
   void SetLayerCollision(int a, int b, bool collide);
   bool LayerCollides(int a, int b) const;
   /// Reads {"gravity": [x, y, z], "ignoreLayerCollisions": [[a, b], ...]};
@@ -148,6 +152,14 @@ class PhysicsWorld final : public RuntimeSystem {
   void SyncBody(RigidBody& b);
   void TeleportBody(RigidBody& b, const Vector3& pos, const Quaternion& rot);
   RigidBody* FindHomeBody(const Collider& c, const RigidBody* skip) const;
+  /// Layer matrix per collider, with the joint override for solid pairs.
+  static bool CollidersMayCollide(const Collider& a, const Collider& b);
+  /// True when some layer bit of A collides with some layer bit of B.
+  bool AnyLayerCollides(uint32_t layersA, uint32_t layersB) const;
+  /// True when a built joint between the two bodies has EnableCollision on.
+  bool JointAllowsCollision(const RigidBody* a, const RigidBody* b) const;
+  /// Re-runs the pair filter for two bodies after a joint rule changed.
+  void RefreshPair(RigidBody* a, RigidBody* b);
   void WriteBack();
   void GatherContacts();
   void DispatchContacts();

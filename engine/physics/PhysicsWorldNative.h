@@ -18,7 +18,9 @@ struct NativeSide {
   bool trigger = false;
   bool mover = false;
   bool dynamic = false;          ///< A non-kinematic body's compound.
-  int layer = 0;
+  /// One bit per layer it brings: the collider's own object's layer, or for a
+  /// body's compound the layers of its solid colliders' objects.
+  uint32_t layers = 0;
 };
 NativeSide ClassifyNative(const btCollisionObject* o);
 /// The collider a contact or ray hit refers to (child index for compounds).
@@ -29,6 +31,8 @@ struct PhysicsWorld::Native {
     const PhysicsWorld* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
   };
+  /// Bullet's per-child filter for compounds (a process-wide hook; the world comes from the collider).
+  static bool ChildShapesMayCollide(const btCollisionShape* s0, const btCollisionShape* s1);
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
