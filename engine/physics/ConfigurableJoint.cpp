@@ -2,6 +2,7 @@
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -96,13 +97,8 @@ void ConfigurableJoint::ApplyLimits(float dt) {
     } else {
       c->setLimit(i, 1.0f, -1.0f);
     }
-    const float k = mLinearSpring.spring, d = mLinearSpring.damper;
-    if (lin[i] == JointMotion::Limited && k > 0.0f) {
-      const float denom = dt * k + d;
-      c->setParam(BT_CONSTRAINT_STOP_ERP, dt * k / denom, i);
-      c->setParam(BT_CONSTRAINT_STOP_CFM, 1.0f / denom, i);
-    }
   }
+  ApplySoftLinearLimit(dt);
   const JointMotion ang[3] = {mAngularX, mAngularY, mAngularZ};
   const float lo[3] = {mLowX.limit, -std::fabs(mY.limit), -std::fabs(mZ.limit)};
   const float hi[3] = {mHighX.limit, std::fabs(mY.limit), std::fabs(mZ.limit)};
@@ -117,8 +113,51 @@ void ConfigurableJoint::ApplyLimits(float dt) {
   }
 }
 
+namespace {
+constexpr float cMaxStopCfm = 0.8f;
+}  // namespace
+
+bool ConfigurableJoint::SoftLinearLimit() const {
+  const bool limited =
+      mLinearX == JointMotion::Limited || mLinearY == JointMotion::Limited || mLinearZ == JointMotion::Limited;
+  return limited && mLinearSpring.spring > 0.0f;
+}
+
+void ConfigurableJoint::ApplySoftLinearLimit(float dt) {
+  if (!SoftLinearLimit()) return;
+  auto* c = static_cast<btGeneric6DofSpring2Constraint*>(Constraint());
+  // An implicit spring-damper on the limit row: f = k e - (k h + c) (J v+). In
+  // Bullet's row the mixing term is scaled by the row's effective mass D, so
+  // ERP = h k / (h k + c) and CFM = D / (h (h k + c)), with
+  // 1 / D = 1/mA + 1/mB + (rA x n) IA^-1 (rA x n) + (rB x n) IB^-1 (rB x n)
+  // for the axis n through the anchor. D changes with the pose, so this runs every step.
+  // Bullet's row iteration converges only for CFM < 1: a spring too soft for the
+  // row's mass at this step (h (h k + c) < D) is stiffened to that bound.
+  const float k = mLinearSpring.spring, damper = std::max(0.0f, mLinearSpring.damper);
+  const float hk = dt * k + damper;
+  const btRigidBody& a = c->getRigidBodyA();
+  const btRigidBody& b = c->getRigidBodyB();
+  const btTransform frame = a.getWorldTransform() * c->getFrameOffsetA();
+  const btVector3 ra = frame.getOrigin() - a.getCenterOfMassPosition();
+  const btVector3 rb = frame.getOrigin() - b.getCenterOfMassPosition();
+  const JointMotion lin[3] = {mLinearX, mLinearY, mLinearZ};
+  for (int i = 0; i < 3; ++i) {
+    if (lin[i] != JointMotion::Limited) continue;
+    const btVector3 n = frame.getBasis().getColumn(i);
+    const btVector3 ca = ra.cross(n), cb = rb.cross(n);
+    const float inv = a.getInvMass() + b.getInvMass() + ca.dot(a.getInvInertiaTensorWorld() * ca) +
+                      cb.dot(b.getInvInertiaTensorWorld() * cb);
+    const float effectiveMass = inv > 1e-12f ? 1.0f / inv : 0.0f;
+    c->setParam(BT_CONSTRAINT_STOP_ERP, dt * k / hk, i);
+    c->setParam(BT_CONSTRAINT_STOP_CFM, std::min(cMaxStopCfm, effectiveMass / (dt * hk)), i);
+  }
+}
+
 void ConfigurableJoint::OnPreStep(float dt) {
-  if (!mDirty) return;
+  if (!mDirty) {
+    ApplySoftLinearLimit(dt);
+    return;
+  }
   ApplyLimits(dt);
   mDirty = false;
   btTypedConstraint* c = Constraint();

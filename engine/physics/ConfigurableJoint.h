@@ -11,9 +11,10 @@
  * axis (pitch).
  *
  * LinearLimit.limit (m) bounds every Limited linear axis to [-limit, limit];
- * LinearLimitSpring makes that limit soft (spring N/m, damper N s/m) through the
- * constraint's error-reduction and force-mixing terms:
- * ERP = h k / (h k + c), CFM = 1 / (h k + c) for step h.
+ * LinearLimitSpring makes that limit soft (spring N/m, damper N s/m): past the
+ * limit the body is pulled back by k * overshoot - c * speed, solved implicitly
+ * so stiff values (1e7 N/m) stay stable; a spring of 0 keeps the limit hard.
+ * Writes to any limit take effect in the next step.
  */
 #include "engine/physics/Joint.h"
 
@@ -83,6 +84,8 @@ class ConfigurableJoint : public Joint {
 
  private:
   void ApplyLimits(float dt);
+  bool SoftLinearLimit() const;
+  void ApplySoftLinearLimit(float dt);
   JointMotion mLinearX = JointMotion::Free, mLinearY = JointMotion::Free, mLinearZ = JointMotion::Free;
   JointMotion mAngularX = JointMotion::Free, mAngularY = JointMotion::Free, mAngularZ = JointMotion::Free;
   JointMotion* LinearMode(JointAxis a) { return a == JointAxis::X ? &mLinearX : a == JointAxis::Y ? &mLinearY : &mLinearZ; }

@@ -75,4 +75,97 @@ TEST_F(PhysicsTest, HingeLimitsAndSpringHoldTheAngle) {
   EXPECT_NEAR(hinge.Angle(), 45.0f, 3.0f);
 }
 
+/// A trailer-like body held by a configurable joint to a kinematic anchor, all
+/// axes in the given modes; anchor at the body's origin, joint axis up.
+ConfigurableJoint& Coupling(RigidBody& anchor, RigidBody& body, JointMotion linear, JointMotion angular) {
+  auto& j = body.Owner().AddComponent<ConfigurableJoint>();
+  j.SetAxis(Vector3(0, 1, 0));
+  for (JointAxis a : {JointAxis::X, JointAxis::Y, JointAxis::Z}) {
+    j.SetMotion(a, linear);
+    j.SetAngularMotion(a, angular);
+  }
+  j.SetAutoConfigureConnectedAnchor(false);
+  j.SetConnectedBody(&anchor);
+  return j;
+}
+
+TEST_F(PhysicsTest, ConfigurableLinearLimitIsSoftWithItsSpringAndFollowsLiveEdits) {
+  // A 100 kg body pulled away from its anchor by 20 kN: a hard limit holds it at
+  // the limit; a spring k lets it stretch F / k further (0.1 m for 2e5 N/m; 2 mm
+  // for the coupling values 1e7, 1e6). The limit is then edited live, as the hitch
+  // pull-in does every fixed step.
+  struct Case {
+    float spring, damper;
+    float expected;  ///< distance from the anchor at rest (m), limit 0.5 m
+  };
+  const Case cases[] = {{0.0f, 0.0f, 0.5f}, {2e5f, 2e4f, 0.6f}, {1e7f, 1e6f, 0.502f}};
+  std::vector<RigidBody*> bodies;
+  std::vector<ConfigurableJoint*> joints;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float x = 5.0f * static_cast<float>(i);
+    RigidBody& anchor = DynamicBox("Anchor", Vector3(x, 10, 0), Vector3(0.2f));
+    anchor.SetKinematic(true);
+    RigidBody& body = DynamicBox("Body", Vector3(x, 10, 0), Vector3(0.5f), 100.0f);
+    body.SetUseGravity(false);
+    auto& j = Coupling(anchor, body, JointMotion::Limited, JointMotion::Free);
+    j.SetLinearLimit(SoftJointLimit{0.5f});
+    j.SetLinearLimitSpring(SoftJointLimitSpring{cases[i].spring, cases[i].damper});
+    bodies.push_back(&body);
+    joints.push_back(&j);
+  }
+  auto settle = [&](int steps) {
+    for (int s = 0; s < steps; ++s) {
+      for (RigidBody* b : bodies) b->AddForce(Vector3(0, 0, -20000.0f));
+      rt.RunFrames(1, 0.02f);
+    }
+  };
+  settle(250);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float d = math::Distance(bodies[i]->Position(), Vector3(5.0f * static_cast<float>(i), 10, 0));
+    EXPECT_NEAR(d, cases[i].expected, 0.01f) << "spring " << cases[i].spring;
+  }
+  for (ConfigurableJoint* j : joints) j->SetLinearLimit(SoftJointLimit{0.2f});
+  settle(250);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float d = math::Distance(bodies[i]->Position(), Vector3(5.0f * static_cast<float>(i), 10, 0));
+    EXPECT_NEAR(d, cases[i].expected - 0.3f, 0.01f) << "spring " << cases[i].spring << " after the edit";
+  }
+}
+
+TEST_F(PhysicsTest, ConfigurableSwingLimitsBoundRollAndPitchWithAxisUp) {
+  // Axis up and the default secondary (up) are parallel: the frame takes local
+  // forward as secondary, so angular Y (13 deg) bounds roll about forward and
+  // angular Z (20 deg) bounds pitch about right; twist about up stays free.
+  struct Case {
+    Vector3 torque;  ///< world N m, held
+    float limit;     ///< expected angle from rest (deg); 0: free, keeps turning
+  };
+  const Case cases[] = {{Vector3(0, 0, 200), 13.0f}, {Vector3(200, 0, 0), 20.0f}, {Vector3(0, 200, 0), 0.0f}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float x = 5.0f * static_cast<float>(i);
+    RigidBody& anchor = DynamicBox("Anchor" + std::to_string(i), Vector3(x, 10, 0), Vector3(0.2f));
+    anchor.SetKinematic(true);
+    RigidBody& body = DynamicBox("Body" + std::to_string(i), Vector3(x, 10, 0), Vector3(1.0f), 10.0f);
+    body.SetUseGravity(false);
+    body.SetAngularDrag(2.0f);
+    auto& j = Coupling(anchor, body, JointMotion::Locked, JointMotion::Limited);
+    j.SetAngularMotion(JointAxis::X, JointMotion::Free);
+    j.SetAngularYLimit(SoftJointLimit{13.0f});
+    j.SetAngularZLimit(SoftJointLimit{20.0f});
+  }
+  for (int s = 0; s < 100; ++s) {
+    for (size_t i = 0; i < std::size(cases); ++i)
+      rt.FindObjectByName("Body" + std::to_string(i))->GetComponent<RigidBody>()->AddTorque(cases[i].torque);
+    rt.RunFrames(1, 0.02f);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const RigidBody& body = *rt.FindObjectByName("Body" + std::to_string(i))->GetComponent<RigidBody>();
+    if (cases[i].limit > 0.0f) {
+      EXPECT_NEAR(math::Angle(body.Rotation(), Quaternion(1, 0, 0, 0)), cases[i].limit, 1.5f) << "case " << i;
+    } else {
+      EXPECT_GT(body.AngularVelocity().y, 3.0f) << "case " << i;
+    }
+  }
+}
+
 }  // namespace

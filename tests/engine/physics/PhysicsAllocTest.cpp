@@ -1,0 +1,108 @@
+// The physics hot paths allocate nothing once a scene has settled: a step with
+// resting contacts, trigger stays and their callbacks, ray casts and multi-hit
+// ray casts. Its own executable, because it replaces the global operator new
+// and delete to count every allocation of the process.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "PhysicsFixture.h"
+
+#include "engine/core/SceneObject.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+// Out of line so the compiler does not pair an inlined free with a new-expression.
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t align = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+
+using namespace engine;
+using namespace engine::test;
+
+namespace {
+
+/// Hears every callback without allocating.
+class CountingScript : public Behaviour {
+ public:
+  long calls = 0;
+  float impulse = 0.0f;
+  void OnTriggerEnter(Collider&) override { ++calls; }
+  void OnTriggerStay(Collider&) override { ++calls; }
+  void OnTriggerExit(Collider&) override { ++calls; }
+  void OnCollisionEnter(const Collision& c) override { ++calls, impulse += glm::length(c.impulse); }
+  void OnCollisionStay(const Collision& c) override { ++calls, impulse += glm::length(c.impulse); }
+};
+
+TEST_F(PhysicsTest, SettledSceneStepsAndRayCastsWithoutAllocating) {
+  Ground().Owner().AddComponent<CountingScript>();
+  std::vector<CountingScript*> scripts;
+  for (int i = 0; i < 20; ++i) {
+    RigidBody& box = DynamicBox("Box", Vector3(static_cast<float>(i % 5) * 1.5f, 0.5f + (i / 5) * 1.01f, 0), Vector3(1.0f));
+    // A child trigger on every body keeps trigger pairs with the neighbours alive.
+    SceneObject& sensor = Object("Sensor", Vector3(0.0f), &box.Owner());
+    auto& trigger = sensor.AddComponent<BoxCollider>();
+    trigger.SetSize(Vector3(1.6f));
+    trigger.SetTrigger(true);
+    scripts.push_back(&box.Owner().AddComponent<CountingScript>());
+  }
+  auto& zone = StaticBox("Zone", Vector3(3, 1, 0), Vector3(10, 4, 4));
+  zone.SetTrigger(true);
+  auto& zoneScript = zone.Owner().AddComponent<CountingScript>();
+  RigidBody& walker = DynamicBox("Walker", Vector3(-3, 1, 3), Vector3(1.0f));
+  walker.SetKinematic(true);
+
+  ASSERT_GT(gAllocations.load(), 0);  // the counting operator new is the one in use
+
+  auto run = [&](int steps) {
+    Vector3 target = walker.Position();
+    for (int s = 0; s < steps; ++s) {
+      target.x += 0.02f;  // keeps a kinematic body moving through the scene
+      walker.MovePosition(target);
+      world.Step(0.02f);
+      RaycastHit hit;
+      RaycastHit buffer[8];
+      for (int r = 0; r < 10; ++r) {
+        const Vector3 origin(static_cast<float>(r) * 0.7f, 10, 0);
+        world.Raycast(origin, Vector3(0, -1, 0), hit, 20.0f);
+        world.RaycastNonAlloc(origin, Vector3(0, -1, 0), buffer, 20.0f);
+      }
+    }
+  };
+  run(200);  // warm-up: buffers, pair caches and manifold pools reach their size
+  const long callsBefore = zoneScript.calls + scripts[0]->calls;
+  const long before = gAllocations.load();
+  run(100);
+  const long allocations = gAllocations.load() - before;
+  EXPECT_EQ(allocations, 0);
+  EXPECT_GT(zoneScript.calls + scripts[0]->calls, callsBefore + 100);  // callbacks ran meanwhile
+
+  // The same holds through the frame loop's physics phase.
+  rt.RunFrames(20, 0.02f);
+  const long frameBefore = gAllocations.load();
+  rt.RunFrames(50, 0.02f);
+  EXPECT_EQ(gAllocations.load() - frameBefore, 0);
+}
+
+}  // namespace
