@@ -54,6 +54,11 @@ void Joint::MarkRebuild() {
   mPending = true;
 }
 
+void Joint::WakeBodies() {
+  if (mBody && mBody->mNative) mBody->mNative->body->activate(true);
+  if (RigidBody* b = mConnected.Live(); b && b->mNative) b->mNative->body->activate(true);
+}
+
 void Joint::SetConnectedBody(RigidBody* body) {
   mConnected = body;
   if (!mWorld) return;
@@ -87,10 +92,12 @@ void Joint::SetEnableCollision(bool on) {
 void Joint::SetBreakForce(float f) {
   if (RejectFloat("break force", f)) return;
   mBreakForce = f;
+  WakeBodies();
 }
 void Joint::SetBreakTorque(float t) {
   if (RejectFloat("break torque", t)) return;
   mBreakTorque = t;
+  WakeBodies();
 }
 Vector3 Joint::WorldAnchor() const { return GetTransform().TransformPoint(mAnchor); }
 
@@ -215,21 +222,29 @@ void HingeJoint::OnPreStep(float) {
   h->getRigidBodyB().activate(true);
 }
 
-void HingeJoint::SetUseLimits(bool on) { mUseLimits = on; }
+void HingeJoint::SetUseLimits(bool on) {
+  mUseLimits = on;
+  WakeBodies();
+}
 void HingeJoint::SetLimits(const JointLimits& l) {
   if (std::isnan(l.min) || std::isnan(l.max) || std::isnan(l.bounciness)) {
     Log::Error("HingeJoint on '{0}': limits reject NaN", Owner().Name());
     return;
   }
   mLimits = l;
+  WakeBodies();
 }
-void HingeJoint::SetUseSpring(bool on) { mUseSpring = on; }
+void HingeJoint::SetUseSpring(bool on) {
+  mUseSpring = on;
+  WakeBodies();
+}
 void HingeJoint::SetSpring(const JointSpring& s) {
   if (!std::isfinite(s.spring) || !std::isfinite(s.damper) || !std::isfinite(s.targetPosition)) {
     Log::Error("HingeJoint on '{0}': spring rejects a non-finite value", Owner().Name());
     return;
   }
   mSpring = s;
+  WakeBodies();
 }
 float HingeJoint::Angle() const {
   auto* h = static_cast<btHingeConstraint*>(Constraint());

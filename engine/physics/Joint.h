@@ -79,6 +79,8 @@ class Joint : public Component {
   virtual void OnPreStep(float /*dt*/) {}
   bool RejectFloat(const char* what, float v) const;
   void MarkRebuild();
+  /// Parameter writes wake both bodies, so a sleeping pair reacts at the next step.
+  void WakeBodies();
   btTypedConstraint* Constraint() const { return mConstraint.get(); }
 
  private:

@@ -1,6 +1,8 @@
 // Collision records and trigger callbacks: who hears what, and the sign conventions.
 #include "PhysicsFixture.h"
 
+#include <functional>
+
 #include "engine/core/SceneObject.h"
 
 using namespace engine;
@@ -115,6 +117,58 @@ TEST_F(PhysicsTest, StaticTriggerAndStaticColliderNeverPair) {
   StaticBox("Rock", Vector3(0.0f), Vector3(1.0f));
   rt.RunFrames(5, 0.02f);
   EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST_F(PhysicsTest, RemovingAnOverlappingColliderSendsOneExitToTheRemainingSide) {
+  // Whichever way a collider leaves the world, the zone hears one exit and no more stays.
+  struct Case {
+    const char* name;
+    std::function<void(Runtime&, BoxCollider&)> remove;
+  };
+  const Case cases[] = {
+      {"disable collider", [](Runtime&, BoxCollider& c) { c.SetEnabled(false); }},
+      {"destroy collider", [](Runtime& rt, BoxCollider& c) { rt.Destroy(c); }},
+      {"deactivate object", [](Runtime&, BoxCollider& c) { c.Owner().SetActive(false); }},
+      {"destroy object", [](Runtime& rt, BoxCollider& c) { rt.Destroy(c.Owner()); }},
+  };
+  std::vector<PhysicsRecorder*> zones;
+  std::vector<BoxCollider*> walkers;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    auto& zone = StaticBox("Zone", Vector3(10.0f * static_cast<float>(i), 0, 0), Vector3(4.0f));
+    zone.SetTrigger(true);
+    zones.push_back(&zone.Owner().AddComponent<PhysicsRecorder>());
+    RigidBody& walker = DynamicBox("Walker", Vector3(10.0f * static_cast<float>(i), 0, 0), Vector3(0.5f));
+    walker.SetUseGravity(false);
+    walkers.push_back(walker.Owner().GetComponent<BoxCollider>());
+  }
+  rt.RunFrames(3, 0.02f);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_EQ(zones[i]->Count("TriggerEnter:Walker"), 1) << cases[i].name;
+    cases[i].remove(rt, *walkers[i]);
+  }
+  std::vector<int> stays;
+  rt.RunFrames(2, 0.02f);
+  for (PhysicsRecorder* z : zones) stays.push_back(z->Count("TriggerStay:Walker"));
+  rt.RunFrames(3, 0.02f);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(zones[i]->Count("TriggerExit:Walker"), 1) << cases[i].name;
+    EXPECT_EQ(zones[i]->Count("TriggerStay:Walker"), stays[i]) << cases[i].name;
+  }
+}
+
+TEST_F(PhysicsTest, CapsuleMoverCountsAsABodyForTriggers) {
+  Ground();
+  auto& zone = StaticBox("Crossing", Vector3(0, 1, 3), Vector3(4, 2, 2));
+  zone.SetTrigger(true);
+  auto& rec = zone.Owner().AddComponent<PhysicsRecorder>();
+  SceneObject& hero = Object("Hero", Vector3(0, 0.05f, 0));
+  hero.AddComponent<CharacterMover>().SetCenter(Vector3(0, 1, 0));
+  for (int i = 0; i < 150; ++i) {
+    hero.GetComponent<CharacterMover>()->SimpleMove(Vector3(0, 0, 3));
+    rt.RunFrame(0.02f);
+  }
+  EXPECT_EQ(rec.Count("TriggerEnter:Hero"), 1);
+  EXPECT_EQ(rec.Count("TriggerExit:Hero"), 1);
 }
 
 }  // namespace

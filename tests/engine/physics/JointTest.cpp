@@ -40,7 +40,9 @@ TEST_F(PhysicsTest, JointCreatedWhileTemporarilyRotatedKeepsRotatedRestFrame) {
   trailer.SetUseGravity(false);
   Transform& t = trailer.GetTransform();
   const Quaternion turned = math::Euler(0, 30, 0);
-  t.SetRotation(Quaternion(1, 0, 0, 0));  // aligned with the car
+  t.SetRotation(turned);
+  rt.RunFrames(1, 0.02f);  // the body simulates turned
+  t.SetRotation(Quaternion(1, 0, 0, 0));  // aligned with the car: a pending write the joint must see
   auto& joint = trailer.Owner().AddComponent<ConfigurableJoint>();
   joint.SetAnchor(Vector3(0, 0, 2.5f));
   joint.SetAxis(Vector3(0, 1, 0));

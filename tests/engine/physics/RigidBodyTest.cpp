@@ -1,6 +1,8 @@
 // Bodies, compounds, re-homing, centre of mass, sleep and transform sync through the real frame loop.
 #include "PhysicsFixture.h"
 
+#include <functional>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -149,6 +151,54 @@ TEST_F(PhysicsTest, PointVelocityAddsSpin) {
   body.SetAngularVelocity(Vector3(0, 2, 0));
   const Vector3 v = body.PointVelocity(body.WorldCenterOfMass() + Vector3(0, 0, 1));
   EXPECT_NEAR(v.x, 1.0f + 2.0f, 1e-4f);  // (0,2,0) x (0,0,1) = (2,0,0)
+}
+
+TEST_F(PhysicsTest, EveryWriteWakesASleepingBody) {
+  // A parked car whose driver presses the throttle must not stay asleep.
+  struct Write {
+    const char* name;
+    std::function<void(RigidBody&, HingeJoint&)> apply;
+  };
+  const Write writes[] = {
+      {"velocity", [](RigidBody& b, HingeJoint&) { b.SetVelocity(Vector3(0, 0, 0.1f)); }},
+      {"angular velocity", [](RigidBody& b, HingeJoint&) { b.SetAngularVelocity(Vector3(0, 0.1f, 0)); }},
+      {"force", [](RigidBody& b, HingeJoint&) { b.AddForce(Vector3(0, 0, 1)); }},
+      {"force at position", [](RigidBody& b, HingeJoint&) { b.AddForceAtPosition(Vector3(0, 0, 1), b.Position()); }},
+      {"torque", [](RigidBody& b, HingeJoint&) { b.AddTorque(Vector3(0, 1, 0)); }},
+      {"centre of mass", [](RigidBody& b, HingeJoint&) { b.SetCenterOfMass(Vector3(0, -0.1f, 0)); }},
+      {"mass", [](RigidBody& b, HingeJoint&) { b.SetMass(2.0f); }},
+      {"kinematic on and off", [](RigidBody& b, HingeJoint&) { b.SetKinematic(true), b.SetKinematic(false); }},
+      {"position", [](RigidBody& b, HingeJoint&) { b.SetPosition(b.Position() + Vector3(0, 0, 0.01f)); }},
+      {"joint spring", [](RigidBody&, HingeJoint& j) { j.SetSpring(JointSpring{10, 1, 5}); }},
+      {"joint limits", [](RigidBody&, HingeJoint& j) { j.SetLimits(JointLimits{-5, 5, 0}); }},
+  };
+  Ground();
+  for (size_t i = 0; i < std::size(writes); ++i) {
+    SCOPED_TRACE(writes[i].name);
+    RigidBody& box = DynamicBox(writes[i].name, Vector3(3.0f * static_cast<float>(i), 0.5f, 0), Vector3(1.0f));
+    auto& hinge = box.Owner().AddComponent<HingeJoint>();  // to the world, free about x
+    hinge.SetAnchor(Vector3(0, -0.5f, 0));
+    (void)hinge;
+  }
+  rt.RunFrames(300, 0.02f);
+  for (size_t i = 0; i < std::size(writes); ++i) {
+    SCOPED_TRACE(writes[i].name);
+    RigidBody& box = *rt.FindObjectByName(writes[i].name)->GetComponent<RigidBody>();
+    ASSERT_TRUE(box.IsSleeping());
+    writes[i].apply(box, *box.Owner().GetComponent<HingeJoint>());
+    EXPECT_FALSE(box.IsSleeping());
+  }
+}
+
+TEST_F(PhysicsTest, SetPositionReadsBackAtOnceAndWorldBoundsFollow) {
+  RigidBody& body = DynamicBox("Body", Vector3(0, 10, 0), Vector3(2.0f));
+  body.SetUseGravity(false);
+  rt.RunFrames(1, 0.02f);
+  body.SetPosition(Vector3(5, 6, 7));
+  EXPECT_NEAR(math::Distance(body.Position(), Vector3(5, 6, 7)), 0.0f, 1e-5f);
+  const Bounds b = body.Owner().GetComponent<BoxCollider>()->WorldBounds();
+  EXPECT_NEAR(b.Min().x, 4.0f, 0.05f);
+  EXPECT_NEAR(b.Max().z, 8.0f, 0.05f);
 }
 
 }  // namespace
