@@ -1,0 +1,141 @@
+// Ground configurations, the entity cache and the scene singleton's creation.
+#include <gtest/gtest.h>
+
+#include "../GameTestSupport.h"
+#include "engine/core/Log.h"
+#include "game/vehicle/GameVehicleTypes.h"
+#include "game/vehicle/GroundDetection.h"
+#include "game/vehicle/ObjectGroundEntity.h"
+
+using engine::Json;
+using engine::LogCapture;
+using engine::LogLevel;
+using Rovan::GroundDetection;
+using Rovan::GroundType;
+
+namespace {
+
+class GroundTest : public rovan_test::GameTest {
+ protected:
+  GroundTest() { Rovan::RegisterGameVehicleTypes(); }
+
+  static Json Config(const char* caption, const char* type, float stiffness) {
+    return {{"Caption", caption}, {"GroundType", type}, {"WheelStiffness", stiffness}};
+  }
+  GroundDetection& Detection(Json configs, const char* defaultType = "Asphalt") {
+    return AddAuthored<GroundDetection>(Object("GroundDetection"),
+                                        {{"DefaultGroundType", defaultType}, {"Configs", std::move(configs)}});
+  }
+};
+
+TEST_F(GroundTest, FirstOfDuplicateTypesWinsAndMissingTypesFallBackToTheDefault) {
+  LogCapture log;
+  Detection(Json::array({Config("A", "Asphalt", 1.0f), Config("S", "Sand", 0.55f), Config("A2", "Asphalt", 0.3f)}));
+  EXPECT_EQ(log.Count(LogLevel::Error, "Has duplicate type configs"), 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Has duplicate type configs"));
+  EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Asphalt)->Caption, "A");
+  EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Sand)->Caption, "S");
+  EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Gravel)->Caption, "A");  // no gravel: the default
+  EXPECT_EQ(GroundDetection::GetDefaultGroundConfig()->Caption, "A");
+
+  // A gravel patch when the scene has no gravel config: the default too.
+  auto& patch = Object("GravelPatch");
+  AddAuthored<Rovan::ObjectGroundEntity>(patch, {{"GroundType", "Gravel"}});
+  Rovan::IGroundEntity* entity = GroundDetection::GetGroundEntity(&patch);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(entity->GetGroundConfig(engine::Vector3(0))->Caption, "A");
+}
+
+TEST_F(GroundTest, WithoutTheDefaultTypeTheDefaultConfigIsNull) {
+  Detection(Json::array({Config("S", "Sand", 0.55f)}), "Asphalt");
+  EXPECT_EQ(GroundDetection::GetDefaultGroundConfig(), nullptr);
+  EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Dirt), nullptr);
+  EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Sand)->Caption, "S");
+}
+
+TEST_F(GroundTest, EntityLookupsAreCachedForGoodAlsoAfterTheObjectDies) {
+  GroundDetection& detection = Detection(Json::array({Config("A", "Asphalt", 1.0f)}));
+  auto& road = Object("Road");
+  auto& sand = Object("Sand");
+  auto& sandEntity = AddAuthored<Rovan::ObjectGroundEntity>(sand, {{"GroundType", "Sand"}});
+
+  EXPECT_EQ(GroundDetection::GetGroundEntity(&road), nullptr);
+  EXPECT_EQ(GroundDetection::GetGroundEntity(&sand), &sandEntity);
+  EXPECT_EQ(detection.CachedGroundObjectCount(), 2u);
+
+  // Components added after the first lookup are not seen.
+  road.AddComponent<Rovan::ObjectGroundEntity>();
+  EXPECT_EQ(GroundDetection::GetGroundEntity(&road), nullptr);
+  EXPECT_EQ(detection.CachedGroundObjectCount(), 2u);
+
+  rt.Destroy(sand);
+  rt.RunFrames(2, 1.0f / 60.0f);
+  EXPECT_EQ(detection.CachedGroundObjectCount(), 2u);  // only grows
+  EXPECT_EQ(GroundDetection::GetGroundEntity(nullptr), nullptr);
+}
+
+TEST_F(GroundTest, LookupsWithoutAnInstanceReportTheMissingSingleton) {
+  auto& road = Object("Road");
+  LogCapture log;
+  const auto& config = GroundDetection::GetGroundConfig(GroundType::Sand);
+  ASSERT_NE(config, nullptr);  // a new empty config
+  EXPECT_EQ(config->WheelStiffness, 0.0f);
+  EXPECT_EQ(config->GroundType, GroundType::Default);
+  EXPECT_EQ(GroundDetection::GetGroundEntity(&road), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error, "Scene without GroundDetection"), 2);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Scene without GroundDetection"));
+}
+
+TEST_F(GroundTest, TheDefaultConfigCreatesTheSingletonFromTheTemplateOnce) {
+  LogCapture log;
+  const auto& config = GroundDetection::GetDefaultGroundConfig();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->GroundType, GroundType::Asphalt);
+  GroundDetection::GetDefaultGroundConfig();
+  rt.RunFrame(1.0f / 60.0f);
+  GroundDetection::GetDefaultGroundConfig();
+  EXPECT_EQ(log.Count(LogLevel::Info, "GroundDetection has been created"), 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "GroundDetection has been created"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  ASSERT_TRUE(GroundDetection::Instance());
+  EXPECT_EQ(GroundDetection::Instance()->Owner().GetScene(), &rt.ActiveScene());
+
+  // The shipped template covers every ground with its tyre stiffness.
+  const std::pair<GroundType, float> stiffness[] = {{GroundType::Asphalt, 1.0f}, {GroundType::Ground, 0.8f},
+                                                    {GroundType::Gravel, 0.7f},  {GroundType::Dirt, 0.7f},
+                                                    {GroundType::Sand, 0.55f},   {GroundType::Desert, 0.5f}};
+  for (auto [type, expected] : stiffness) {
+    const auto& c = GroundDetection::GetGroundConfig(type);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GroundType, type);
+    EXPECT_FLOAT_EQ(c->WheelStiffness, expected);
+    EXPECT_FALSE(c->IdleParticles);  // effects come later
+  }
+}
+
+/// Asks for the default config in its creation call, as a wheel does.
+class EarlyAsker : public engine::Behaviour {
+ public:
+  static inline std::string seen;
+  void OnCreate() override {
+    const auto& c = GroundDetection::GetDefaultGroundConfig();
+    seen = c ? c->Caption : "null";
+  }
+};
+
+TEST_F(GroundTest, ASceneOwnDetectionRegistersBeforeItsWheelsAsk) {
+  rt.SetBuildScenes({{"track", "", [this](engine::Scene& s) {
+                        s.CreateObject("Car").AddComponent<EarlyAsker>();  // created first
+                        auto& o = s.CreateObject("GroundDetection");
+                        AddAuthored<GroundDetection>(
+                            o, {{"Configs", Json::array({Config("Track asphalt", "Asphalt", 0.9f)})}});
+                      }}});
+  LogCapture log;
+  ASSERT_TRUE(rt.LoadScene("track"));
+  rt.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(EarlyAsker::seen, "Track asphalt");
+  EXPECT_EQ(log.Count(LogLevel::Info, "GroundDetection has been created"), 0);
+  EXPECT_EQ(GroundDetection::Instance()->Owner().Name(), "GroundDetection");
+}
+
+}  // namespace
