@@ -6,6 +6,7 @@
 #include "app/DemoComponents.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
+#include "engine/render/components/RenderRegistration.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", engine::UsageText());
     return 0;
   }
+  engine::RegisterRenderTypes();
   rovan_demo::RegisterDemoTypes();
   return engine::Application::Run(options);
 }

@@ -3,9 +3,11 @@
 #   With a display ($DISPLAY or $WAYLAND_DISPLAY): in a window, arguments
 #   passed through to `rovan`.
 #   Without one: offscreen for 5 seconds of game time, writing a screenshot
-#   to build/release/screenshot.png, and says where it is. Arguments are
-#   passed through; a --frames/--seconds or --screenshot given there replaces
-#   the default.
+#   of the last frame to build/release/rovan-screenshot.png, and says where it
+#   is. Arguments are passed through; a --frames/--seconds or --screenshot
+#   given there replaces the default.
+#   Both start on the test track once the scene list has one, unless --scene
+#   is given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,8 +22,14 @@ if [ ! -x "$exe" ]; then
   exit 1
 fi
 
+scene=()
+case " $* " in
+  *" --scene "*) ;;
+  *) if grep -q '"test_track"' assets/scenes/index.json; then scene=(--scene test_track); fi ;;
+esac
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$exe" "$@"
+  exec "$exe" "${scene[@]}" "$@"
 fi
 
 source scripts/headless-env.sh
@@ -37,10 +45,10 @@ for ((i = 0; i < ${#args[@]}; i++)); do
     --screenshot=*) shot="${args[i]#--screenshot=}" ;;
   esac
 done
-extra=(--headless)
+extra=(--headless "${scene[@]}")
 if [ "$has_duration" -eq 0 ]; then extra+=(--seconds 5); fi
 if [ -z "$shot" ]; then
-  shot=build/release/screenshot.png
+  shot=build/release/rovan-screenshot.png
   extra+=(--screenshot "$shot")
 fi
 
@@ -52,6 +60,6 @@ status=0
 if [ -s "$shot" ]; then
   echo "run: screenshot written to $(realpath "$shot")"
 else
-  echo "run: no screenshot was written (this build renders nothing offscreen yet); the log above shows what ran"
+  echo "run: no screenshot was written (no OpenGL ES 3 context could be made here?); the log above shows what ran"
 fi
 exit "$status"

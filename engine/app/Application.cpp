@@ -3,12 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/app/AppRenderer.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/DataDirectory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/gles3/WindowEvents.h"
 
 namespace engine {
 
@@ -18,6 +20,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   sQuit = false;
   if (options.mobile) sTargetFrameRate = 30;
 
+  AppRenderer renderer;  // before the runtime: its context outlives the runtime's backend
   Runtime runtime;
   const auto dataDir = ResolveDataDirectory(options.dataDir);
   runtime.SetPrefs(std::make_unique<Prefs>(dataDir / "prefs.json"));
@@ -26,6 +29,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   } else {
     Random::SetSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
+  renderer.Start(runtime, options);
 
   if (!runtime.LoadBuildSceneList() || runtime.BuildCount() == 0) {
     Log::Error("No scenes to run: the scene list {0} is missing or empty",
@@ -62,6 +66,16 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
     }
     runtime.RunFrame(delta);
     ++frames;
+    bool screenshotKey = false;
+    if (const PlatformHooks& hooks = Hooks(); hooks.quitRequested || hooks.screenshotRequested) {
+      if (hooks.quitRequested && hooks.quitRequested()) sQuit = true;
+      screenshotKey = hooks.screenshotRequested && hooks.screenshotRequested();
+    } else if (renderer.HasWindow()) {
+      const WindowEvents events = PumpWindowEvents();
+      if (events.quit) sQuit = true;
+      screenshotKey = events.screenshotKey;
+    }
+    if (screenshotKey) renderer.SaveKeyScreenshot();
     if (!options.headless && sTargetFrameRate > 0) {
       const auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(1.0 / sTargetFrameRate));
@@ -70,6 +84,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   }
   Log::Info("Ran {0} frames ({1} s of game time) in scene \"{2}\"", frames, runtime.GetTime().TimeF(),
             runtime.ActiveScene().Name());
+  if (!options.screenshot.empty() && !renderer.SaveScreenshot(options.screenshot)) return 3;
   return 0;
 }
 

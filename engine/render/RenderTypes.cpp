@@ -1,6 +1,22 @@
 #include "engine/render/RenderTypes.h"
 
+#include "engine/render/components/Shader.h"
+
 namespace engine {
+
+bool PropertyOverrides::SetColor(int propertyId, const Color& value) {
+  if (propertyId == shader_ids::cColor) {
+    hasColor = true;
+    color = value;
+    return true;
+  }
+  if (propertyId == shader_ids::cEmissionColor) {
+    hasEmissionColor = true;
+    emissionColor = value;
+    return true;
+  }
+  return false;
+}
 
 Vector3 EffectiveEmission(const MaterialData& m, const PropertyOverrides* o) {
   if (!m.emissionEnabled) return Vector3(0.0f);

@@ -57,11 +57,18 @@ struct MaterialData {
 
 /// Values applied to one item on top of its material without copying it.
 /// Each `has` flag selects whether that value replaces the material's.
+/// Mesh renderers take a whole block (MeshRenderer::SetPropertyOverrides),
+/// which replaces the previous one and applies to every material slot.
 struct PropertyOverrides {
   bool hasColor = false;
   Color color = Color::cWhite;
   bool hasEmissionColor = false;
   Color emissionColor = Color::cBlack;
+
+  /// By shader property id ("_Color", "_EmissionColor"); false for any other id.
+  bool SetColor(int propertyId, const Color& value);
+  bool Empty() const { return !hasColor && !hasEmissionColor; }
+  void Clear() { *this = PropertyOverrides{}; }
 };
 
 /// Linear RGB the surface adds on top of lighting (before the emission map).

@@ -1,0 +1,91 @@
+#pragma once
+/*
+ * Draws the mesh of the object's MeshFilter with one material per submesh.
+ *
+ * World bounds are computed at query time from the mesh's local bounds and
+ * the object's current transform, so a pose written in the same call is
+ * already reflected. IsVisible() reports the last rendered frame: true when
+ * some enabled camera's frustum (and culling mask) held the renderer's world
+ * box. It is false before the first render, and for disabled renderers or
+ * renderers on inactive objects; headless runs use the null backend, which
+ * runs the same frustum test.
+ *
+ * Materials: SharedMaterials() are the assigned assets. Materials() replaces
+ * every slot that does not already hold one of this renderer's own copies by
+ * a copy (made once, owned by the asset database, destroyed with the
+ * renderer) and returns a new array of the slots. Writing into that array
+ * changes nothing until it is given back with SetMaterials(), which shares the
+ * materials it is given. A null slot draws with the default white material;
+ * submeshes beyond the last slot are not drawn.
+ *
+ * Property overrides are one block per renderer, applied to every slot on top
+ * of the materials without copying them; setting a block replaces the last.
+ */
+#include <vector>
+
+#include "engine/core/Bounds.h"
+#include "engine/core/Component.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/components/Material.h"
+
+namespace engine {
+
+class MeshFilter;
+class RenderSystem;
+
+class MeshRenderer final : public Behaviour {
+ public:
+  /// World AABB under the current transform (a zero box at the position without a mesh).
+  engine::Bounds Bounds() const;
+  bool IsVisible() const { return mVisible; }
+
+  // --- Materials ---
+  std::vector<Ref<Material>> Materials();
+  /// Slot 0 of Materials() (null when there are no slots).
+  Material* GetMaterial();
+  void SetMaterials(std::vector<Ref<Material>> materials);
+  const std::vector<Ref<Material>>& SharedMaterials() const { return mMaterials; }
+  void SetSharedMaterials(std::vector<Ref<Material>> materials) { SetMaterials(std::move(materials)); }
+  Material* SharedMaterial() const { return mMaterials.empty() ? nullptr : mMaterials.front().Live(); }
+  void SetSharedMaterial(Ref<Material> material);
+
+  // --- Overrides ---
+  void SetPropertyOverrides(const PropertyOverrides& block) { mOverrides = block; }
+  void ClearPropertyOverrides() { mOverrides.Clear(); }
+  const PropertyOverrides& GetPropertyOverrides() const { return mOverrides; }
+
+  bool CastShadows() const { return mCastShadows; }
+  void SetCastShadows(bool on) { mCastShadows = on; }
+  bool ReceiveShadows() const { return mReceiveShadows; }
+  void SetReceiveShadows(bool on) { mReceiveShadows = on; }
+
+  /// The MeshFilter on the same object (resolved on first use), or null.
+  MeshFilter* Filter() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  template <class B>
+  static void Reflect(B& b) {
+    Behaviour::Reflect(b);
+    b.Field("Materials", &MeshRenderer::mMaterials)
+        .Field("CastShadows", &MeshRenderer::mCastShadows)
+        .Field("ReceiveShadows", &MeshRenderer::mReceiveShadows);
+  }
+
+ private:
+  friend class RenderSystem;
+  bool OwnsCopy(const Material* material) const;
+
+  std::vector<Ref<Material>> mMaterials;
+  std::vector<Ref<Material>> mOwnedCopies;
+  PropertyOverrides mOverrides;
+  bool mCastShadows = true;
+  bool mReceiveShadows = true;
+  bool mVisible = false;
+  mutable Ref<MeshFilter> mFilter;
+  RenderSystem* mSystem = nullptr;  ///< Set while registered (enabled and active).
+};
+
+}  // namespace engine

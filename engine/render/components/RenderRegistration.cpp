@@ -1,0 +1,23 @@
+#include "engine/render/components/RenderRegistration.h"
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/DataAsset.h"
+#include "engine/render/components/Camera.h"
+#include "engine/render/components/Light.h"
+#include "engine/render/components/Material.h"
+#include "engine/render/components/MeshFilter.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/RenderEnvironment.h"
+
+namespace engine {
+
+void RegisterRenderTypes() {
+  TypeRegistry::Register<MeshFilter>("MeshFilter");
+  TypeRegistry::Register<MeshRenderer>("MeshRenderer");
+  TypeRegistry::Register<Camera>("Camera");
+  TypeRegistry::Register<Light>("Light");
+  TypeRegistry::Register<RenderEnvironment>("RenderEnvironment");
+  DataAssetRegistry::Register<Material>("Material");
+}
+
+}  // namespace engine
