@@ -122,7 +122,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
                            LayerMask mask, TriggerQuery triggers, const RigidBody* exclude) {
   RayFilter f{mask, triggers, exclude, {}, {}, 0.0f};
   if (!MakeRay(origin, direction, maxDistance, f)) return false;
-  SyncTransforms();
+  if (!mInPreStep) SyncTransforms();
   NearestRay cb(f);
   mNative->world.rayTest(f.from, f.to, cb);
   if (!cb.best.collider) return false;
@@ -134,10 +134,52 @@ int PhysicsWorld::RaycastNonAlloc(const Vector3& origin, const Vector3& directio
                                   float maxDistance, LayerMask mask, TriggerQuery triggers, const RigidBody* exclude) {
   RayFilter f{mask, triggers, exclude, {}, {}, 0.0f};
   if (buffer.empty() || !MakeRay(origin, direction, maxDistance, f)) return 0;
-  SyncTransforms();
+  if (!mInPreStep) SyncTransforms();
   AllRay cb(f, buffer);
   mNative->world.rayTest(f.from, f.to, cb);
   return cb.count;
+}
+
+namespace {
+struct NearestSweep : btCollisionWorld::ConvexResultCallback {
+  const RayFilter& filter;
+  RaycastHit best;
+  explicit NearestSweep(const RayFilter& f) : filter(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = ResolveCollider(r.m_hitCollisionObject, child);
+    if (!c || !filter.Accept(*c)) return m_closestHitFraction;
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(filter.to - filter.from) > 0) n = -n;
+    best.collider = c;
+    best.rigidBody = c->AttachedRigidBody();
+    best.transform = best.rigidBody ? &best.rigidBody->GetTransform() : &c->GetTransform();
+    best.point = FromBt(r.m_hitPointLocal);  // world space for convex sweeps
+    best.normal = math::Normalized(FromBt(n));
+    best.distance = r.m_hitFraction * filter.length;
+    m_closestHitFraction = r.m_hitFraction;
+    return r.m_hitFraction;
+  }
+};
+}  // namespace
+
+bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& out,
+                              float maxDistance, LayerMask mask, TriggerQuery triggers, const RigidBody* exclude) {
+  RayFilter f{mask, triggers, exclude, {}, {}, 0.0f};
+  if (!std::isfinite(radius) || !(radius > 0.0f) || !MakeRay(origin, direction, maxDistance, f)) return false;
+  if (!mInPreStep) SyncTransforms();
+  btSphereShape sphere(radius);
+  NearestSweep cb(f);
+  const btQuaternion q = btQuaternion::getIdentity();
+  mNative->world.convexSweepTest(&sphere, btTransform(q, f.from), btTransform(q, f.to), cb);
+  if (!cb.best.collider) return false;
+  out = cb.best;
+  return true;
 }
 
 // --- Settings ----------------------------------------------------------------------

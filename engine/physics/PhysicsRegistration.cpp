@@ -7,6 +7,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelCollider.h"
 
 namespace engine {
 
@@ -20,6 +21,7 @@ void RegisterPhysicsTypes() {
   TypeRegistry::Register<HingeJoint>("HingeJoint");
   TypeRegistry::Register<ConfigurableJoint>("ConfigurableJoint");
   TypeRegistry::Register<CharacterMover>("CharacterMover");
+  TypeRegistry::Register<WheelCollider>("WheelCollider");
 }
 
 }  // namespace engine

@@ -556,7 +556,9 @@ void PhysicsWorld::Step(float dt) {
     if (ang != 1.0f) rb.setAngularVelocity(rb.getAngularVelocity() * ang);
   }
   for (Joint* j : mJoints) j->PreStep(dt);
+  mInPreStep = true;
   for (size_t i = 0; i < mListeners.size(); ++i) mListeners[i]->OnPrePhysicsStep(*this, dt);
+  mInPreStep = false;
   for (RigidBody* b : mBodies) b->mPreStepVelocity = FromBt(b->mNative->body->getLinearVelocity());
 
   mNative->world.stepSimulation(dt, 0);

@@ -26,7 +26,8 @@
  * destroyed or its object deactivated: the pair ends at the next step and the
  * remaining side hears the exit (the removed side, no longer active, does not).
  *
- * Queries (ray casts) sync pending transform writes first. Hot paths reuse
+ * Queries (ray casts) sync pending transform writes first, except from inside
+ * pre-step listeners, which see the poses synced for this step. Hot paths reuse
  * preallocated buffers: no allocation per step once the scene has settled.
  */
 #include <cstdint>
@@ -104,6 +105,13 @@ class PhysicsWorld final : public RuntimeSystem {
                       float maxDistance = std::numeric_limits<float>::infinity(),
                       LayerMask mask = LayerMask::DefaultRaycast(), TriggerQuery triggers = TriggerQuery::Hit,
                       const RigidBody* exclude = nullptr);
+  /// Nearest hit of a sphere of `radius` swept from origin along direction; same
+  /// filters as Raycast. `out.point` is the touching point, `out.distance` how far
+  /// the centre travelled. A sphere that starts overlapping a collider misses it.
+  bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& out,
+                  float maxDistance = std::numeric_limits<float>::infinity(),
+                  LayerMask mask = LayerMask::DefaultRaycast(), TriggerQuery triggers = TriggerQuery::Hit,
+                  const RigidBody* exclude = nullptr);
   /// Applies pending transform writes to bodies and shapes now.
   void SyncTransforms();
 
@@ -175,6 +183,7 @@ class PhysicsWorld final : public RuntimeSystem {
   std::vector<Joint*> mJoints;
   std::vector<PhysicsStepListener*> mListeners;
   bool mBodiesDirty = false;
+  bool mInPreStep = false;  ///< Listeners run on poses synced just before them: queries skip the sync.
   uint64_t mNextColliderId = 0;
   uint64_t mNonFiniteRecoveries = 0;
   uint64_t mStepCount = 0;

@@ -72,6 +72,15 @@ Vector3 RigidBody::WorldCenterOfMass() const {
   return t.Position() + t.Rotation() * mCenterOfMass;
 }
 
+glm::mat3 RigidBody::InverseInertiaWorld() const {
+  if (!mNative || mKinematic) return glm::mat3(0.0f);
+  const btMatrix3x3& m = mNative->body->getInvInertiaTensorWorld();
+  glm::mat3 out;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out[c][r] = m[r][c];
+  return out;
+}
+
 void RigidBody::ApplyMassProperties() {
   if (!mNative) return;
   btCompoundShape& compound = *mNative->compound;

@@ -55,6 +55,9 @@ class RigidBody : public Component {
   void ResetCenterOfMass();
   bool HasExplicitCenterOfMass() const { return mExplicitCom; }
   Vector3 WorldCenterOfMass() const;
+  /// World-space inverse inertia tensor about the centre of mass (1/(kg m^2)); zero
+  /// while kinematic or out of the world. Maps an angular impulse to dw.
+  glm::mat3 InverseInertiaWorld() const;
 
   // --- Velocities (world) ---
   Vector3 Velocity() const;

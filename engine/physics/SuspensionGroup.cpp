@@ -1,0 +1,406 @@
+#include "engine/physics/SuspensionGroup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float cHoldSpeed = 0.2f;        ///< m/s: contact slower than this may be held.
+constexpr float cHoldDelay = 1.0f;        ///< s below cHoldSpeed before the hold engages.
+constexpr float cHoldAnchorGain = 0.1f;   ///< Share of the anchor drift removed per step.
+constexpr float cHoldReanchor = 0.05f;    ///< m of drift after which the anchor moves.
+constexpr int cHoldIterations = 6;        ///< Gauss-Seidel sweeps over the held wheels.
+constexpr float cSleepSpeed = 0.02f;      ///< m/s and rad/s under which a held body counts as still.
+constexpr float cSleepDelay = 2.0f;       ///< s still before the body is put to sleep.
+constexpr float cV0Torque = 0.3f;         ///< m/s forward-slip guard with motor or brake torque.
+constexpr float cV0Coast = 1.0f;          ///< m/s forward-slip guard when coasting.
+constexpr float cStopPushback = 0.2f;     ///< Share of a compression beyond full travel undone per step.
+
+float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+SuspensionGroup::SuspensionGroup(RigidBody& body) : mBody(&body) {}
+
+void SuspensionGroup::Add(WheelCollider& wheel) {
+  if (std::find(mWheels.begin(), mWheels.end(), &wheel) != mWheels.end()) return;
+  if (wheel.mSubstepsConfigured || mWheels.empty()) {
+    ConfigureSubsteps(wheel.mSubstepThreshold, wheel.mStepsBelow, wheel.mStepsAbove);
+  } else {
+    const WheelCollider& first = *mWheels.front();
+    wheel.mSubstepThreshold = first.mSubstepThreshold;
+    wheel.mStepsBelow = first.mStepsBelow;
+    wheel.mStepsAbove = first.mStepsAbove;
+  }
+  mWheels.push_back(&wheel);
+  mWork.resize(mWheels.size());
+  mCalibrated = false;
+  mRestTime = 0.0f;
+}
+
+void SuspensionGroup::Remove(WheelCollider& wheel) {
+  std::erase(mWheels, &wheel);
+  mWork.resize(mWheels.size());
+  mCalibrated = false;
+  mRestTime = 0.0f;
+}
+
+void SuspensionGroup::ConfigureSubsteps(float threshold, int below, int above) {
+  for (WheelCollider* w : mWheels) {
+    w->mSubstepThreshold = threshold;
+    w->mStepsBelow = below;
+    w->mStepsAbove = above;
+  }
+}
+
+// Static load shares: the minimum-norm weights w with sum w = 1 and
+// sum w (x, z) = centre of mass (x, z) in the body's axes. For equal springs
+// these are exactly the loads a rigid chassis settles to (deflections of a
+// rigid plane are linear in x and z, and so are minimum-norm weights), which
+// makes the body rest at the target position. Collinear wheels (a bike) drop
+// the degenerate row; weights are clamped >= 0 when the centre lies outside.
+void SuspensionGroup::Calibrate(const RigidBody& body, float gravity) {
+  const size_t n = mWheels.size();
+  if (n == 0) return;
+  const Quaternion inv = glm::inverse(body.Rotation());
+  const Vector3 com = body.WorldCenterOfMass();
+  std::vector<Vector2> pos(n);  // allocation only when the wheel set changes
+  Vector2 mean(0.0f);
+  for (size_t i = 0; i < n; ++i) {
+    const WheelCollider& w = *mWheels[i];
+    const Transform& t = w.GetTransform();
+    const Vector3 local = inv * (t.Position() + t.Rotation() * w.mCenter - com);
+    pos[i] = Vector2(local.x, local.z);
+    mean += pos[i];
+  }
+  mean /= static_cast<float>(n);
+  // Work relative to the wheel centroid: rows [1, x, z] become orthogonal in the first.
+  double sxx = 0, sxz = 0, szz = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vector2 d = pos[i] - mean;
+    sxx += d.x * d.x;
+    sxz += d.x * d.y;
+    szz += d.y * d.y;
+  }
+  const Vector2 c(-mean.x, -mean.y);  // centre of mass relative to the centroid
+  double a = 0, b = 0;                // w_i = 1/n + a dx_i + b dz_i
+  const double det = sxx * szz - sxz * sxz;
+  const double scale = std::max(sxx + szz, 1e-12);
+  if (det > 1e-6 * scale * scale) {
+    a = (szz * c.x - sxz * c.y) / det;
+    b = (sxx * c.y - sxz * c.x) / det;
+  } else if (scale > 1e-9) {
+    // Collinear: along the principal axis only.
+    if (sxx >= szz) a = c.x / sxx;
+    else b = c.y / szz;
+  }
+  float total = 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const Vector2 d = pos[i] - mean;
+    mWork[i].weight = std::max(0.0f, static_cast<float>(1.0 / static_cast<double>(n) + a * d.x + b * d.y));
+    total += mWork[i].weight;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    mWork[i].weight = total > 0.0f ? mWork[i].weight / total : 1.0f / static_cast<float>(n);
+    mWheels[i]->mPreload = mWork[i].weight * body.Mass() * gravity;
+  }
+  mCalibrated = true;
+}
+
+void SuspensionGroup::StepWithoutForces(PhysicsWorld& world, float dt) {
+  for (WheelCollider* w : mWheels) w->StepWithoutBody(world, dt);
+}
+
+void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
+  const uint64_t step = world.StepCount();
+  if (step == mLastStep) return;
+  mLastStep = step;
+  RigidBody* body = Body();
+  if (!body || body->IsKinematic() || !body->IsActiveAndEnabled()) {
+    StepWithoutForces(world, dt);
+    return;
+  }
+  if (body->IsSleeping()) return;  // contacts and poses stay as they were
+
+  const size_t n = mWheels.size();
+  const float m = body->Mass();
+  const float invM = 1.0f / m;
+  const glm::mat3 invI = body->InverseInertiaWorld();
+  const Vector3 com = body->WorldCenterOfMass();
+  Vector3 v = body->Velocity();
+  Vector3 w = body->AngularVelocity();
+  const Vector3 v0 = v, w0 = w;
+  const Vector3 g = body->UseGravity() ? world.Gravity() : Vector3(0.0f);
+  if (!mCalibrated) Calibrate(*body, glm::length(world.Gravity()));
+  const int substeps = std::max(1, mWheels.front()->SubstepsFor(glm::length(v)));
+  const float h = dt / static_cast<float>(substeps);
+  const float invDt = 1.0f / dt;
+
+  Vector3 impulse(0.0f), angular(0.0f);  // N s, N m s about the centre of mass
+  auto applyImpulse = [&](const Vector3& j, const Vector3& at) {
+    const Vector3 tau = glm::cross(at - com, j);
+    v += j * invM;
+    w += invI * tau;
+    impulse += j;
+    angular += tau;
+  };
+
+  // --- 1. Contacts and suspension ---------------------------------------------------
+  int grounded = 0;
+  // Any motor torque on the body releases every wheel's hold: the undriven wheels
+  // of a car pulling away must roll, not act as parking brakes.
+  bool torqueOnBody = false;
+  for (size_t i = 0; i < n; ++i) torqueOnBody |= mWheels[i]->mMotorTorque != 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    WheelCollider& wc = *mWheels[i];
+    Work& a = mWork[i];
+    a.grounded = wc.QueryContact(world, body, a.up, a.point);
+    a.held = false;
+    grounded += a.grounded;
+  }
+  Vector3 suspForce(0.0f), suspTorque(0.0f);
+  for (size_t i = 0; i < n; ++i) {
+    WheelCollider& wc = *mWheels[i];
+    Work& a = mWork[i];
+    wc.PrepareStep();
+    a.r = wc.mRadius;
+    a.invInertia = 1.0f / (0.5f * wc.mMass * wc.mRadius * wc.mRadius);
+    if (!a.grounded) {
+      wc.SpinAirborne(dt);
+      continue;
+    }
+    const float travel = wc.mSuspensionDistance;
+    const float q = wc.mCompression;
+    const Vector3& n0 = wc.mHit.normal;
+    const Vector3 rp = a.point - com;
+    Vector3 vg(0.0f);
+    if (RigidBody* gb = wc.mHit.collider ? wc.mHit.collider->AttachedRigidBody() : nullptr) vg = gb->PointVelocity(a.point);
+    const Vector3 vrel = v + glm::cross(w, rp) - vg;
+    const float closing = -Dot(vrel, a.up);  // > 0 compressing
+    const JointSpring& sp = wc.mSpring;
+    const float spring = std::max(0.0f, wc.mPreload + sp.spring * (q - sp.targetPosition * travel));
+    float force = std::max(0.0f, spring + sp.damper * closing);
+    const float shareMass = m * a.weight;
+    const float cap = wc.ForceCap();
+    // Landing: when the corner's kinetic energy exceeds what the spring (linear up
+    // to full compression) and the damper (at today's speed) absorb over the
+    // remaining travel s, decelerate it uniformly over s instead: F = m u^2 / 2 s.
+    const float remaining = travel - q;
+    if (closing > 0.0f && remaining > 1e-3f) {
+      const float springFull = std::max(0.0f, wc.mPreload + sp.spring * travel * (1.0f - sp.targetPosition));
+      const float absorbed = remaining * (0.5f * (spring + springFull) + sp.damper * closing);
+      const float kinetic = 0.5f * shareMass * closing * closing;
+      if (kinetic > absorbed) force = std::max(force, kinetic / remaining);
+    }
+    force = std::min(force, cap);
+    if (q >= travel && closing > 0.0f) {
+      // Bottomed out: cancel this corner's approach at velocity level, and push
+      // back a little of any compression beyond full travel.
+      const float dvn = closing + cStopPushback * (q - travel) * invDt;
+      applyImpulse(a.up * (dvn * shareMass), a.point);
+    }
+    suspForce += a.up * force;
+    suspTorque += glm::cross(rp, a.up * force);
+    a.load = force;
+
+    // Tyre axes in the ground plane.
+    const Vector3 steered = wc.SteeredForward();
+    Vector3 f = steered - n0 * Dot(steered, n0);
+    const float fl = glm::length(f);
+    f = fl > 1e-6f ? f / fl : glm::normalize(glm::cross(wc.GetTransform().Right(), n0));
+    a.f = f;
+    a.s = glm::cross(n0, f);
+    const Vector3 app = a.point + a.up * wc.mForceAppPointDistance;
+    const Vector3 ra = app - com;
+    a.bf = glm::cross(ra, a.f);
+    a.bs = glm::cross(ra, a.s);
+    a.vgx = Dot(vg, a.f);
+    a.vgy = Dot(vg, a.s);
+    a.invMf = invM + Dot(a.bf, invI * a.bf);
+    a.invMs = invM + Dot(a.bs, invI * a.bs);
+    a.massFx = 1.0f / (a.r * a.r * a.invInertia + a.invMf);
+    a.fwd.Prepare(wc.mForwardFriction);
+    a.side.Prepare(wc.mSidewaysFriction);
+    a.nf = force * a.fwd.stiffness;
+    a.ns = force * a.side.stiffness;
+    a.v0 = (wc.mMotorTorque != 0.0f || wc.mBrakeTorque > 0.0f) ? cV0Torque : cV0Coast;
+    a.lx = a.ly = 0.0f;
+
+    // Rest hold bookkeeping (no motor torque on the body, patch and tread nearly still).
+    const float vx = Dot(vrel, a.f), vy = Dot(vrel, a.s);
+    const float tread = wc.mOmega * a.r;
+    if (!torqueOnBody && vx * vx + vy * vy < cHoldSpeed * cHoldSpeed && std::fabs(tread) < cHoldSpeed) {
+      wc.mHoldTimer += dt;
+    } else {
+      wc.mHoldTimer = 0.0f;
+      wc.mAnchored = false;
+    }
+    a.held = wc.mHoldTimer >= cHoldDelay;
+    if (a.held && !wc.mAnchored && !wc.mHit.collider->AttachedRigidBody()) {
+      wc.mAnchor = a.point;
+      wc.mAnchored = true;
+    }
+  }
+
+  // --- 2. Tyre sub-steps -------------------------------------------------------------
+  const Vector3 dvConst = (suspForce * invM + g) * h;
+  const Vector3 dwConst = invI * (suspTorque * h);
+  impulse += suspForce * dt;
+  angular += suspTorque * dt;
+  int rolling = 0;
+  for (size_t i = 0; i < n; ++i) rolling += mWork[i].grounded && !mWork[i].held;
+  if (rolling == 0) {
+    v += dvConst * static_cast<float>(substeps);
+    w += dwConst * static_cast<float>(substeps);
+  } else {
+    const float invHn = 1.0f / (h * static_cast<float>(rolling));
+    Vector3 tyreImpulse(0.0f), tyreAngular(0.0f);
+    for (int k = 0; k < substeps; ++k) {
+      Vector3 force(0.0f), torque(0.0f);
+      for (size_t i = 0; i < n; ++i) {
+        Work& a = mWork[i];
+        if (!a.grounded || a.held) continue;
+        WheelCollider& wc = *mWheels[i];
+        const float vx = Dot(v, a.f) + Dot(w, a.bf) - a.vgx;
+        const float vy = Dot(v, a.s) + Dot(w, a.bs) - a.vgy;
+        float omega = wc.mOmega;
+        const float tread = omega * a.r;
+        const float avx = std::fabs(vx);
+        const float denom = std::max(std::max(avx, std::fabs(tread)), a.v0);
+        const float sigma = (tread - vx) / denom;
+        const float alpha = wheel::FastAtan(vy / (avx + 1.0f));
+        // Combined slip: each axis normalised by its peak slip; both forces follow
+        // the curves at the combined magnitude rho, split by direction, so
+        // (Fx / Fx_max)^2 + (Fy / Fy_max)^2 <= 1.
+        const float sx = sigma * a.fwd.invExtremumSlip;
+        const float sy = alpha * a.side.invExtremumSlip;
+        const float rho2 = sx * sx + sy * sy;
+        float fx = 0.0f, fy = 0.0f, k = 0.0f;
+        if (rho2 > 1e-14f) {
+          const float rho = std::sqrt(rho2);
+          const float invRho = 1.0f / rho;
+          float cf, df, cs, ds;
+          a.fwd.Evaluate(rho * a.fwd.extremumSlip, cf, df);
+          a.side.Evaluate(rho * a.side.extremumSlip, cs, ds);
+          fx = a.nf * cf * sx * invRho;
+          fy = -a.ns * cs * sy * invRho;
+          // dFx/d(omega) of the pure-slip curve: the stiffness the implicit spin update needs.
+          k = std::max(0.0f, a.nf * df * a.r / denom);
+        }
+        // Never more than what stops the slip velocity within this sub-step
+        // (shared by the rolling wheels): keeps few sub-steps stable at low speed.
+        const float limX = a.massFx * std::fabs(tread - vx) * invHn;
+        const float limY = std::fabs(vy) * invHn / a.invMs;
+        fx = std::clamp(fx, -limX, limX);
+        fy = std::clamp(fy, -limY, limY);
+        // Semi-implicit spin: w+ = (w + h (T - r F0 + r K w) / I) / (1 + h (r K + c) / I).
+        const float hi = h * a.invInertia;
+        omega = (omega + hi * (wc.mMotorTorque - a.r * fx + a.r * k * omega)) /
+                (1.0f + hi * (a.r * k + wc.mWheelDampingRate));
+        const float brake = wc.mBrakeTorque * hi;
+        omega = std::fabs(omega) <= brake ? 0.0f : omega - std::copysign(brake, omega);
+        wc.mOmega = omega;
+        a.sigma = sigma;
+        a.alpha = alpha;
+        force += a.f * fx + a.s * fy;
+        torque += a.bf * fx + a.bs * fy;
+      }
+      v += force * (invM * h) + dvConst;
+      w += invI * (torque * h) + dwConst;
+      tyreImpulse += force;
+      tyreAngular += torque;
+    }
+    impulse += tyreImpulse * h;
+    angular += tyreAngular * h;
+  }
+
+  // --- 3. Held wheels: friction-capped velocity constraints ------------------------------
+  bool allHeld = grounded == static_cast<int>(n) && n > 0;
+  for (int it = 0; it < cHoldIterations; ++it) {
+    for (size_t i = 0; i < n; ++i) {
+      Work& a = mWork[i];
+      if (!a.held) continue;
+      WheelCollider& wc = *mWheels[i];
+      const float vx = Dot(v, a.f) + Dot(w, a.bf) - a.vgx;
+      const float vy = Dot(v, a.s) + Dot(w, a.bs) - a.vgy;
+      float tx = 0.0f, ty = 0.0f;
+      if (wc.mAnchored) {
+        const Vector3 drift = a.point - wc.mAnchor;
+        tx = -cHoldAnchorGain * Dot(drift, a.f) * invDt;
+        ty = -cHoldAnchorGain * Dot(drift, a.s) * invDt;
+      }
+      float lx = a.lx - (vx - tx) / a.invMf;
+      float ly = a.ly - (vy - ty) / a.invMs;
+      const float capX = a.load * a.fwd.extremumValue * a.fwd.stiffness * dt;
+      const float capY = a.load * a.side.extremumValue * a.side.stiffness * dt;
+      const float e = (capX > 0.0f ? lx * lx / (capX * capX) : 1e30f) + (capY > 0.0f ? ly * ly / (capY * capY) : 1e30f);
+      if (e > 1.0f) {
+        // The patch slips: keep what friction allows and release the hold next step.
+        const float s = e < 1e30f ? 1.0f / std::sqrt(e) : 0.0f;
+        lx *= s;
+        ly *= s;
+        wc.mHoldTimer = 0.0f;
+      }
+      const float dlx = lx - a.lx, dly = ly - a.ly;
+      a.lx = lx;
+      a.ly = ly;
+      applyImpulse(a.f * dlx + a.s * dly, a.point + a.up * wc.mForceAppPointDistance);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Work& a = mWork[i];
+    if (!a.held) {
+      allHeld = false;
+      continue;
+    }
+    WheelCollider& wc = *mWheels[i];
+    if (glm::length(a.point - wc.mAnchor) > cHoldReanchor) wc.mAnchor = a.point;
+    wc.mOmega = wc.mBrakeTorque > 0.0f ? 0.0f : (Dot(v, a.f) + Dot(w, a.bf) - a.vgx) / a.r;
+    a.sigma = 0.0f;
+    a.alpha = 0.0f;
+  }
+
+  // --- 4. Results and the impulse for Bullet ------------------------------------------
+  for (size_t i = 0; i < n; ++i) {
+    Work& a = mWork[i];
+    WheelCollider& wc = *mWheels[i];
+    wc.mHeld = a.held;
+    if (a.grounded) {
+      wc.mHit.forwardDir = a.f;
+      wc.mHit.sidewaysDir = a.s;
+      wc.mHit.force = a.load;
+      wc.mHit.forwardSlip = a.sigma;
+      wc.mHit.sidewaysSlip = a.alpha;
+    }
+    wc.AdvanceSpinAngle(dt);
+  }
+  if (!Finite(impulse) || !Finite(angular)) {
+    Log::Error("WheelCollider on '{0}': the tyre model produced a non-finite impulse; step skipped, spins reset",
+               body->Owner().Name());
+    for (WheelCollider* wc : mWheels) wc->mOmega = 0.0f;
+    return;
+  }
+  // Still at the start of the step and after it (v, w include this step's gravity).
+  const bool still = glm::length(v0) < cSleepSpeed && glm::length(w0) < cSleepSpeed && glm::length(v) < cSleepSpeed &&
+                     glm::length(w) < cSleepSpeed;
+  mRestTime = (allHeld && still) ? mRestTime + dt : 0.0f;
+  if (mRestTime > cSleepDelay) {
+    mRestTime = 0.0f;  // a body woken from outside must be still for the full delay again
+    for (WheelCollider* wc : mWheels) wc->mOmega = 0.0f;
+    body->Sleep();
+    return;
+  }
+  body->AddForce(impulse, ForceMode::Impulse);
+  body->AddTorque(angular, ForceMode::Impulse);
+}
+
+}  // namespace engine
