@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/app/AppInput.h"
 #include "engine/app/AppRenderer.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/DataDirectory.h"
@@ -30,6 +31,8 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
     Random::SetSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
   renderer.Start(runtime, options);
+  AppInput input;  // before the first scene, so its components find their input
+  if (!input.Start(runtime, options)) return 2;
 
   if (!runtime.LoadBuildSceneList() || runtime.BuildCount() == 0) {
     Log::Error("No scenes to run: the scene list {0} is missing or empty",
@@ -82,9 +85,11 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
       std::this_thread::sleep_until(frameEnd);
     }
   }
+  const bool recorded = input.Finish();
   Log::Info("Ran {0} frames ({1} s of game time) in scene \"{2}\"", frames, runtime.GetTime().TimeF(),
             runtime.ActiveScene().Name());
   if (!options.screenshot.empty() && !renderer.SaveScreenshot(options.screenshot)) return 3;
+  if (!recorded) return 4;
   return 0;
 }
 

@@ -3,6 +3,7 @@
  * The `rovan` command line:
  *   rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]
  *         [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]
+ *         [--input FILE] [--record FILE]
  * Parsing never exits; the caller prints the error and the usage.
  */
 #include <cstdint>
@@ -25,6 +26,8 @@ struct AppOptions {
   LogLevel logLevel = LogLevel::Info;
   std::filesystem::path screenshot;  ///< Written after the last frame when set.
   bool mobile = false;            ///< Report a mobile platform (touch from the mouse, mobile rig).
+  std::filesystem::path input;    ///< An input timeline to play instead of live input.
+  std::filesystem::path record;   ///< Where to write the run's input as a timeline.
   bool help = false;
 };
 

@@ -1,0 +1,49 @@
+#include "engine/app/AppInput.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/input/sdl/SdlInputBackend.h"
+
+namespace engine {
+
+AppInput::~AppInput() {
+  if (mSystem) Application::SetPlatformHooks({});
+}
+
+bool AppInput::Start(Runtime& runtime, const AppOptions& options) {
+  InputSystem& system = InputSystem::Of(runtime);
+  mSystem = &system;
+  system.SetMouseTouches(options.mobile);
+  if (!options.input.empty()) {
+    InputTimeline timeline;
+    if (!InputTimeline::LoadFile(options.input, &system.Config(), timeline)) {
+      Log::Error("The input timeline {0} has errors; the run does not start", options.input.string());
+      return false;
+    }
+    Log::Info("Playing {0} input events from {1}", timeline.events.size(), options.input.string());
+    system.AddBackend(std::make_unique<ScriptedInputBackend>(std::move(timeline)));
+    system.AddBackend(std::make_unique<SdlInputBackend>(false));
+  } else {
+    system.AddBackend(std::make_unique<SdlInputBackend>(true));
+  }
+  if (!options.record.empty()) {
+    mRecord = options.record;
+    system.StartRecording();
+  }
+  InputSystem* s = &system;
+  Application::SetPlatformHooks({[s] { return s->GetInput().QuitRequested(); },
+                                 [s] { return s->GetInput().GetKeyDown(KeyCode::F12); }});
+  return true;
+}
+
+bool AppInput::Finish() {
+  if (!mSystem || mRecord.empty()) return true;
+  if (!mSystem->SaveRecording(mRecord)) return false;
+  Log::Info("Recorded {0} input events to {1}", mSystem->Recording().events.size(), mRecord.string());
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+/*
+ * The application's input wiring, called by Application::Run before the
+ * first scene loads: adds the runtime's InputSystem with live SDL input, or
+ * with the --input timeline (SDL then passes only window and quit events),
+ * records for --record, turns the mouse into a touch for --mobile, and
+ * reports quit requests and the screenshot key (F12) through the
+ * application's platform hooks.
+ */
+#include <filesystem>
+
+#include "engine/app/CommandLine.h"
+
+namespace engine {
+
+class InputSystem;
+class Runtime;
+
+class AppInput {
+ public:
+  AppInput() = default;
+  ~AppInput();
+  AppInput(const AppInput&) = delete;
+  AppInput& operator=(const AppInput&) = delete;
+
+  /// False when the --input timeline cannot be read or has any bad event
+  /// (each problem logged with file and event index): the run must not start.
+  bool Start(Runtime& runtime, const AppOptions& options);
+  /// Writes the --record file (if asked); false with an error line when it cannot be written.
+  bool Finish();
+
+ private:
+  InputSystem* mSystem = nullptr;
+  std::filesystem::path mRecord;
+};
+
+}  // namespace engine
