@@ -1,0 +1,204 @@
+/*
+ * contentgen: writes the generated content the game loads from the build's
+ * assets/generated/ directory. Run by the build (see CMakeLists.txt); also
+ * runnable by hand: contentgen --out DIR.
+ *
+ *   meshes/NAME.mesh        primitives, road strips and kerbs
+ *   textures/NAME.png       tileable surface textures
+ *   cars/MODEL/PART.mesh    car model parts, with cars/MODEL/car.json
+ *   manifest.json           every file written with its content hash (written last)
+ */
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include "tools/content/CarModel.h"
+#include "tools/content/ContentHash.h"
+#include "tools/content/ImageFile.h"
+#include "tools/content/MeshFile.h"
+#include "tools/content/Primitives.h"
+#include "tools/content/Road.h"
+#include "tools/content/Textures.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+using namespace engine::content;
+
+namespace {
+
+std::string Hex(uint64_t v) { return fmt::format("{:016x}", v); }
+
+struct Output {
+  fs::path root;
+  nlohmann::json files = nlohmann::json::array();
+  int errors = 0;
+
+  void Mesh(const MeshData& mesh, const std::string& relative) {
+    std::string error;
+    const fs::path path = root / relative;
+    if (!WriteMeshFile(mesh, path.string(), error)) {
+      std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+      ++errors;
+      return;
+    }
+    files.push_back({{"path", relative}, {"hash", Hex(HashMesh(mesh))},
+                     {"vertices", mesh.VertexCount()}, {"triangles", mesh.Indices().size() / 3}});
+  }
+  void Texture(const TextureData& texture, const std::string& relative) {
+    std::string error;
+    const fs::path path = root / relative;
+    if (!WritePng(texture, path.string(), error)) {
+      std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+      ++errors;
+      return;
+    }
+    files.push_back({{"path", relative}, {"hash", Hex(HashTexture(texture))}});
+  }
+};
+
+nlohmann::json Vec(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+void WriteCar(Output& out, const std::string& name, const CarParams& params) {
+  const CarModel model = GenerateCar(params);
+  const std::string dir = "cars/" + name;
+  fs::create_directories(out.root / dir);
+  nlohmann::json parts = nlohmann::json::array();
+  for (const CarPart& p : model.parts) {
+    nlohmann::json j = {{"name", p.name},
+                        {"role", std::string(PartRoleName(p.role))},
+                        {"position", Vec(p.position)},
+                        {"rotation", {p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w}},
+                        {"color", {p.color.r, p.color.g, p.color.b, p.color.a}}};
+    if (p.corner != Corner::None) j["corner"] = std::string(CornerName(p.corner));
+    if (p.mesh.VertexCount() > 0) {
+      const std::string file = dir + "/" + p.name + ".mesh";
+      out.Mesh(p.mesh, file);
+      j["mesh"] = file;
+    }
+    parts.push_back(j);
+  }
+  const CarParams& q = model.params;
+  nlohmann::json car = {
+      {"name", name},
+      {"params",
+       {{"length", q.length}, {"width", q.width}, {"height", q.height}, {"wheelbase", q.wheelbase},
+        {"track", q.track}, {"wheelRadius", q.wheelRadius}, {"tyreWidth", q.tyreWidth},
+        {"groundClearance", q.groundClearance}, {"roof", std::string(RoofStyleName(q.roof))},
+        {"color", {q.color.r, q.color.g, q.color.b, q.color.a}}}},
+      {"wheelRadius", model.wheelRadius},
+      {"tyreWidth", model.tyreWidth},
+      {"wheelCentres",
+       {{"FL", Vec(model.wheelCentres[0])}, {"FR", Vec(model.wheelCentres[1])}, {"RL", Vec(model.wheelCentres[2])},
+        {"RR", Vec(model.wheelCentres[3])}}},
+      {"hash", Hex(HashCar(model))},
+      {"parts", parts}};
+  const fs::path path = out.root / dir / "car.json";
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "contentgen: %s: cannot open for writing\n", path.string().c_str());
+    ++out.errors;
+    return;
+  }
+  const std::string text = car.dump(2) + "\n";
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  out.files.push_back({{"path", dir + "/car.json"}, {"hash", car["hash"]}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path root = "assets/generated";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--out" && i + 1 < argc) {
+      root = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: contentgen [--out DIR]\n");
+      return 2;
+    }
+  }
+  std::error_code ec;
+  fs::create_directories(root / "meshes", ec);
+  fs::create_directories(root / "textures", ec);
+  if (ec) {
+    std::fprintf(stderr, "contentgen: %s: %s\n", root.string().c_str(), ec.message().c_str());
+    return 1;
+  }
+  Output out{root};
+
+  out.Mesh(MakeBox(Vector3(1.0f)), "meshes/box.mesh");
+  out.Mesh(MakePlaneGrid(10.0f, 10.0f, 10, 10), "meshes/plane.mesh");
+  out.Mesh(MakeCylinder(0.5f, 1.0f), "meshes/cylinder.mesh");
+  out.Mesh(MakeSphere(0.5f), "meshes/sphere.mesh");
+  out.Mesh(MakeCapsule(0.5f, 2.0f), "meshes/capsule.mesh");
+  const Vector3 straight[] = {{0.0f, 0.0f, -50.0f}, {0.0f, 0.0f, 50.0f}};
+  out.Mesh(MakeRoadStrip(straight, RoadSettings{}, "road_straight"), "meshes/road_straight.mesh");
+  RoadSettings ring;
+  ring.width = 10.0f;
+  ring.lanes = 1;
+  const std::vector<Vector3> circle = CirclePath(Vector3(0.0f), 50.0f, 128);
+  out.Mesh(MakeRoadStrip(circle, ring, "road_skidpad"), "meshes/road_skidpad.mesh");
+  const Vector3 kerbLine[] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 20.0f}};
+  out.Mesh(MakeKerb(kerbLine, KerbSettings{}, "kerb"), "meshes/kerb.mesh");
+
+  for (SurfaceTexture kind : cAllSurfaceTextures) {
+    out.Texture(MakeSurfaceTexture(kind, 256, 1), "textures/" + std::string(SurfaceTextureName(kind)) + ".png");
+  }
+
+  CarParams saloon;
+  WriteCar(out, "saloon", saloon);
+  CarParams hatch;
+  hatch.roof = RoofStyle::Hatchback;
+  hatch.length = 3.95f;
+  hatch.wheelbase = 2.50f;
+  hatch.height = 1.48f;
+  hatch.width = 1.74f;
+  hatch.track = 1.50f;
+  hatch.wheelRadius = 0.30f;
+  hatch.color = Color{0.10f, 0.25f, 0.65f, 1.0f};
+  WriteCar(out, "hatchback", hatch);
+  CarParams suv;
+  suv.roof = RoofStyle::Suv;
+  suv.length = 4.6f;
+  suv.width = 1.90f;
+  suv.height = 1.75f;
+  suv.wheelbase = 2.75f;
+  suv.track = 1.62f;
+  suv.wheelRadius = 0.37f;
+  suv.tyreWidth = 0.24f;
+  suv.groundClearance = 0.21f;
+  suv.color = Color{0.20f, 0.22f, 0.20f, 1.0f};
+  WriteCar(out, "suv", suv);
+  CarParams coupe;
+  coupe.roof = RoofStyle::Coupe;
+  coupe.length = 4.4f;
+  coupe.width = 1.85f;
+  coupe.height = 1.30f;
+  coupe.wheelbase = 2.60f;
+  coupe.track = 1.60f;
+  coupe.wheelRadius = 0.33f;
+  coupe.tyreWidth = 0.24f;
+  coupe.groundClearance = 0.12f;
+  coupe.color = Color{0.95f, 0.75f, 0.10f, 1.0f};
+  WriteCar(out, "coupe", coupe);
+
+  nlohmann::json manifest = {{"version", 1}, {"files", out.files}};
+  const fs::path path = root / "manifest.json";
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "contentgen: %s: cannot open for writing\n", path.string().c_str());
+    return 1;
+  }
+  const std::string text = manifest.dump(2) + "\n";
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  std::printf("contentgen: %zu files in %s%s\n", out.files.size(), root.string().c_str(),
+              out.errors ? " (with errors)" : "");
+  return out.errors ? 1 : 0;
+}
