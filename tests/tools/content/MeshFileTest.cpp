@@ -2,11 +2,18 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
+#include "engine/render/components/Mesh.h"
+#include "engine/render/components/RenderAssets.h"
+#include "engine/render/components/Texture.h"
+#include "tools/content/CarModel.h"
 #include "tools/content/ContentHash.h"
+#include "tools/content/ImageFile.h"
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
+#include "tools/content/Textures.h"
 
 namespace engine::content {
 namespace {
@@ -32,6 +39,26 @@ TEST(MeshFileTest, FileRoundTripKeepsEveryArraySubmeshNameAndBounds) {
   ASSERT_EQ(back.SubMeshCount(), 2u);
   EXPECT_EQ(back.GetSubMesh(1).indexStart, road.GetSubMesh(1).indexStart);
   EXPECT_EQ(back.Bounds(), road.Bounds());
+}
+
+TEST(MeshFileTest, GeneratedFilesLoadThroughTheAssetLoaders) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rovan_content_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const MeshData body = GenerateCar(CarParams{}).Find("Body")->mesh;
+  std::string error;
+  ASSERT_TRUE(WriteMeshFile(body, (dir / "Body.mesh").string(), error)) << error;
+  const std::unique_ptr<Mesh> mesh = LoadMeshFile(dir / "Body.mesh");
+  ASSERT_TRUE(mesh);
+  EXPECT_TRUE(mesh->IsReadable()) << "deformable meshes must stay readable";
+  EXPECT_EQ(HashMesh(*mesh->Data()), HashMesh(body));
+
+  const TextureData grass = MakeSurfaceTexture(SurfaceTexture::Grass, 64, 1);
+  ASSERT_TRUE(WritePng(grass, (dir / "grass.png").string(), error)) << error;
+  const std::unique_ptr<Texture> texture = LoadTextureFile(dir / "grass.png");
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(HashTexture(*texture->Data()), HashTexture(grass)) << "rows keep their bottom-up order";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MeshFileTest, DamagedBytesAreRejectedWithTheProblemNamed) {
