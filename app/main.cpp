@@ -4,9 +4,15 @@
 #include <vector>
 
 #include "app/DemoComponents.h"
+#include "app/EngineInputSource.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
+#include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/components/RenderRegistration.h"
+#include "engine/ui/UiRegistration.h"
+#include "game/core/GameCoreTypes.h"
+#include "game/damage/GameDamageTypes.h"
+#include "game/vehicle/GameVehicleTypes.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,7 +26,15 @@ int main(int argc, char** argv) {
     std::printf("%s\n", engine::UsageText());
     return 0;
   }
+  engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
+  engine::ui::RegisterUiTypes();
+  Rovan::RegisterGameCoreTypes();
+  Rovan::RegisterGameDamageTypes();
+  Rovan::RegisterGameVehicleTypes();
   rovan_demo::RegisterDemoTypes();
+  // The game's device helpers read the engine's input of the running frame.
+  static rovan_app::EngineInputSource inputSource;
+  Rovan::InputHelper::SetSource(&inputSource);
   return engine::Application::Run(options);
 }

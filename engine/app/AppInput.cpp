@@ -1,4 +1,5 @@
 #include "engine/app/AppInput.h"
+#include "engine/app/UiInputBridge.h"
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
@@ -33,6 +34,7 @@ bool AppInput::Start(Runtime& runtime, const AppOptions& options) {
     mRecord = options.record;
     system.StartRecording();
   }
+  runtime.AdoptSystem(std::make_unique<UiInputBridge>(runtime, options.mobile));
   InputSystem* s = &system;
   Application::SetPlatformHooks({[s] { return s->GetInput().QuitRequested(); },
                                  [s] { return s->GetInput().GetKeyDown(KeyCode::F12); }});
