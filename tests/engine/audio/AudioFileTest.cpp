@@ -10,6 +10,8 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetDatabase.h"
@@ -55,6 +57,9 @@ class AudioFileTest : public ::testing::Test {
     rt.Assets().SetRoot(root);
   }
   void TearDown() override { fs::remove_all(root); }
+  void Write(const std::string& path, const std::string& text) {
+    std::ofstream(root / path) << text;
+  }
   void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(root / path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                        static_cast<std::streamsize>(bytes.size()));
@@ -98,6 +103,43 @@ TEST_F(AudioFileTest, MissingOrCorruptFileNamesTheFileAndLoadsNothing) {
   s.PlayOneShot(nullptr);
   rt.RunFrame(1.0f / 60.0f);
   EXPECT_FALSE(s.IsPlaying());
+}
+
+TEST_F(AudioFileTest, ScenesAuthorSourcesWithClipFilesAndListeners) {
+  RegisterAudioTypes();
+  AudioSystem::Install(rt, CreateDefaultAudioBackend("no such device"));
+  Write("sounds/idle.wav", Wav(std::vector<int16_t>(8000, 1000), 1, 8000));
+  fs::create_directories(root / "scenes");
+  Write("scenes/index.json", R"([{"name": "s", "path": "scenes/s.json"}])");
+  Write("scenes/s.json", R"({"objects": [
+    {"name": "Camera", "components": [{"type": "AudioListener"}]},
+    {"name": "Engine", "components": [{"type": "AudioSource", "fields": {"Clip": "sounds/idle.wav",
+        "Loop": true, "Volume": 0.5, "Pitch": 1.5, "SpatialBlend": 1, "MinDistance": 2, "MaxDistance": 50,
+        "Priority": 10}}]},
+    {"name": "Horn", "components": [{"type": "AudioSource", "fields": {"Clip": "sounds/horn.wav"}}]}
+  ]})");
+  ASSERT_TRUE(rt.LoadBuildSceneList());
+  ASSERT_TRUE(rt.LoadScene("s"));
+  LogCapture log;
+  rt.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(log.Count(LogLevel::Error, "sounds/horn.wav: cannot read audio file"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "s.json: Horn (AudioSource): Clip"), 1);
+
+  AudioSource* engine = rt.FindObjectByName("Engine")->GetComponent<AudioSource>();
+  ASSERT_NE(engine->Clip(), nullptr);
+  EXPECT_EQ(engine->Clip()->Frames(), 8000u);
+  EXPECT_TRUE(engine->Loop());
+  EXPECT_FLOAT_EQ(engine->Volume(), 0.5f);
+  EXPECT_FLOAT_EQ(engine->Pitch(), 1.5f);
+  EXPECT_FLOAT_EQ(engine->SpatialBlend(), 1.0f);
+  EXPECT_FLOAT_EQ(engine->MinDistance(), 2.0f);
+  EXPECT_FLOAT_EQ(engine->MaxDistance(), 50.0f);
+  EXPECT_EQ(engine->Priority(), 10);
+  EXPECT_TRUE(engine->IsPlaying()) << "play-on-creation";
+  EXPECT_TRUE(rt.FindObjectByName("Camera")->GetComponent<AudioListener>()->IsHeard());
+  AudioSource* horn = rt.FindObjectByName("Horn")->GetComponent<AudioSource>();
+  EXPECT_EQ(horn->Clip(), nullptr);
+  EXPECT_FALSE(horn->IsPlaying());
 }
 
 TEST(AudioBackendChoice, NoDeviceGivesTheNullBackendWithOneInfoLine) {
