@@ -7,11 +7,13 @@
 #include "app/EngineInputSource.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
+#include "engine/audio/AudioRegistration.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/components/RenderRegistration.h"
 #include "engine/ui/UiRegistration.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/damage/GameDamageTypes.h"
+#include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
 
 int main(int argc, char** argv) {
@@ -26,12 +28,14 @@ int main(int argc, char** argv) {
     std::printf("%s\n", engine::UsageText());
     return 0;
   }
+  engine::RegisterAudioTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
   engine::ui::RegisterUiTypes();
   Rovan::RegisterGameCoreTypes();
   Rovan::RegisterGameDamageTypes();
   Rovan::RegisterGameVehicleTypes();
+  Rovan::UI::RegisterGameUiTypes();
   rovan_demo::RegisterDemoTypes();
   // The game's device helpers read the engine's input of the running frame.
   static rovan_app::EngineInputSource inputSource;

@@ -5,6 +5,8 @@
 
 #include "engine/app/AppInput.h"
 #include "engine/app/AppRenderer.h"
+#include "engine/audio/AudioFile.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/DataDirectory.h"
 #include "engine/core/Log.h"
@@ -31,6 +33,9 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
     Random::SetSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
   renderer.Start(runtime, options);
+  // Sound: OpenAL when a device opens, else the null backend (same state, silent).
+  RegisterAudioAssets(runtime.Assets());
+  AudioSystem::Of(runtime);
   AppInput input;  // before the first scene, so its components find their input
   if (!input.Start(runtime, options)) return 2;
 
