@@ -263,6 +263,22 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
     w += dwConst * static_cast<float>(substeps);
   } else {
     const float invHn = 1.0f / (h * static_cast<float>(rolling));
+    // Per-step constants of each rolling wheel: everything the sub-step needs that
+    // does not change within the step, so the loop below divides only three times
+    // (slip denominator, slip angle, implicit spin) and once more while sliding.
+    for (size_t i = 0; i < n; ++i) {
+      Work& a = mWork[i];
+      if (!a.grounded || a.held) continue;
+      const WheelCollider& wc = *mWheels[i];
+      const float hi = h * a.invInertia;  // spin change per N m over one sub-step (rad/s)
+      a.limXScale = a.massFx * invHn;
+      a.limYScale = invHn / a.invMs;
+      a.kScale = a.nf * a.r * a.fwd.invExtremumSlip;
+      a.hiTorque = hi * wc.mMotorTorque;
+      a.hiR = hi * a.r;
+      a.spinDenom = 1.0f + hi * wc.mWheelDampingRate;
+      a.hiBrake = wc.mBrakeTorque * hi;
+    }
     Vector3 tyreImpulse(0.0f), tyreAngular(0.0f);
     for (int k = 0; k < substeps; ++k) {
       Vector3 force(0.0f), torque(0.0f);
@@ -275,39 +291,49 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
         float omega = wc.mOmega;
         const float tread = omega * a.r;
         const float avx = std::fabs(vx);
-        const float denom = std::max(std::max(avx, std::fabs(tread)), a.v0);
-        const float sigma = (tread - vx) / denom;
-        const float alpha = wheel::FastAtan(vy / (avx + 1.0f));
+        const float invDenom = 1.0f / std::max(std::max(avx, std::fabs(tread)), a.v0);
+        const float slipVel = tread - vx;
+        const float sigma = slipVel * invDenom;
+        const float alpha = wheel::FastAtanRatio(vy, avx + 1.0f);
         // Combined slip: each axis normalised by its peak slip; both forces follow
         // the curves at the combined magnitude rho, split by direction, so
-        // (Fx / Fx_max)^2 + (Fy / Fy_max)^2 <= 1.
+        // (Fx / Fx_max)^2 + (Fy / Fy_max)^2 <= 1. With g(rho) = curve(rho) / rho:
+        // Fx = nf g_f(rho) sx, Fy = -ns g_s(rho) sy.
         const float sx = sigma * a.fwd.invExtremumSlip;
         const float sy = alpha * a.side.invExtremumSlip;
         const float rho2 = sx * sx + sy * sy;
-        float fx = 0.0f, fy = 0.0f, k = 0.0f;
+        float fx = 0.0f, fy = 0.0f, kOmega = 0.0f;
         if (rho2 > 1e-14f) {
           const float rho = std::sqrt(rho2);
-          const float invRho = 1.0f / rho;
-          float cf, df, cs, ds;
-          a.fwd.Evaluate(rho * a.fwd.extremumSlip, cf, df);
-          a.side.Evaluate(rho * a.side.extremumSlip, cs, ds);
-          fx = a.nf * cf * sx * invRho;
-          fy = -a.ns * cs * sy * invRho;
-          // dFx/d(omega) of the pure-slip curve: the stiffness the implicit spin update needs.
-          k = std::max(0.0f, a.nf * df * a.r / denom);
+          float gf, gs, slopeF;  // value / rho of both curves; d(forward value)/du
+          if (rho < 1.0f) {
+            gf = a.fwd.extremumValue * (2.0f - rho);
+            gs = a.side.extremumValue * (2.0f - rho);
+            slopeF = 2.0f * a.fwd.extremumValue * (1.0f - rho);
+          } else {
+            const float invRho = 1.0f / rho;
+            float cs, slopeS;
+            a.fwd.EvaluatePastPeak(rho, gf, slopeF);
+            a.side.EvaluatePastPeak(rho, cs, slopeS);
+            gf *= invRho;
+            gs = cs * invRho;
+          }
+          fx = a.nf * gf * sx;
+          fy = -a.ns * gs * sy;
+          // dFx/d(omega) of the pure-slip curve, the stiffness the implicit spin
+          // update needs: nf (dvalue/du) (1 / extremumSlip) r / denom.
+          kOmega = std::max(0.0f, a.kScale * slopeF * invDenom);
         }
         // Never more than what stops the slip velocity within this sub-step
         // (shared by the rolling wheels): keeps few sub-steps stable at low speed.
-        const float limX = a.massFx * std::fabs(tread - vx) * invHn;
-        const float limY = std::fabs(vy) * invHn / a.invMs;
+        const float limX = a.limXScale * std::fabs(slipVel);
+        const float limY = a.limYScale * std::fabs(vy);
         fx = std::clamp(fx, -limX, limX);
         fy = std::clamp(fy, -limY, limY);
-        // Semi-implicit spin: w+ = (w + h (T - r F0 + r K w) / I) / (1 + h (r K + c) / I).
-        const float hi = h * a.invInertia;
-        omega = (omega + hi * (wc.mMotorTorque - a.r * fx + a.r * k * omega)) /
-                (1.0f + hi * (a.r * k + wc.mWheelDampingRate));
-        const float brake = wc.mBrakeTorque * hi;
-        omega = std::fabs(omega) <= brake ? 0.0f : omega - std::copysign(brake, omega);
+        // Semi-implicit spin with hi = h / I:
+        // w+ = (w + hi (T - r F0 + r K w)) / (1 + hi (c + r K)).
+        omega = (omega + a.hiTorque + a.hiR * (kOmega * omega - fx)) / (a.spinDenom + a.hiR * kOmega);
+        omega = std::fabs(omega) <= a.hiBrake ? 0.0f : omega - std::copysign(a.hiBrake, omega);
         wc.mOmega = omega;
         a.sigma = sigma;
         a.alpha = alpha;

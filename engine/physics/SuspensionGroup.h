@@ -63,6 +63,14 @@ class SuspensionGroup {
     float sigma, alpha;     ///< Last slips.
     float lx, ly;           ///< Accumulated hold impulses (N s).
     float weight;           ///< Static share of the body's weight.
+    // Sub-step constants, with hi = h / spin inertia:
+    float limXScale;        ///< massFx / (h n_rolling): force that stops the slip velocity, per m/s.
+    float limYScale;        ///< 1 / (invMs h n_rolling): the same sideways.
+    float kScale;           ///< nf r / extremumSlip: dFx/domega per unit curve slope and 1/denom.
+    float hiTorque;         ///< hi x motor torque (rad/s per sub-step).
+    float hiR;              ///< hi x r.
+    float spinDenom;        ///< 1 + hi x wheel damping rate.
+    float hiBrake;          ///< hi x brake torque: largest spin change the brake makes per sub-step.
     bool grounded, held;
     wheel::PreparedCurve fwd, side;
   };

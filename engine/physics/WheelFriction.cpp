@@ -28,6 +28,8 @@ void PreparedCurve::Prepare(const WheelFrictionCurve& c) {
   asymptoteSlip = c.asymptoteSlip;
   invFallWidth = 1.0f / (c.asymptoteSlip - c.extremumSlip);
   stiffness = c.stiffness;
+  asymptoteU = c.asymptoteSlip / c.extremumSlip;
+  invFallU = c.extremumSlip / (c.asymptoteSlip - c.extremumSlip);
 }
 
 }  // namespace wheel

@@ -2,7 +2,7 @@
 /*
  * Authored records of the wheel collider (friction curve, ground-contact
  * record) and the tyre maths its sub-step loop runs: the
- * two-segment slip curve, the combined-slip force split and a fast arctangent.
+ * two-segment slip curve and a fast arctangent.
  * Read and written by game code through WheelCollider; evaluated by
  * SuspensionGroup every tyre sub-step, so everything here is branch-light and
  * allocation-free.
@@ -62,11 +62,23 @@ struct WheelHit {
 namespace wheel {
 
 /// Per-step constants of one friction curve, so a sub-step evaluates without divisions.
+///
+/// The sub-step loop works in normalised slip u = slip / extremumSlip, where the
+/// curve reads
+///   rise  u < 1:      value = E u (2 - u),                 dvalue/du = 2 E (1 - u)
+///   fall  1 <= u < U: t = (u - 1) / (U - 1),
+///                     value = E + (A - E) t^2 (3 - 2 t),   dvalue/du = 6 (A - E) t (1 - t) / (U - 1)
+///   flat  u >= U:     value = A,                           dvalue/du = 0
+/// with E, A the extremum and asymptote values and U = asymptoteSlip / extremumSlip.
+/// On the rise value / u = E (2 - u) needs no division, which is what the combined
+/// slip split (force ~ value / u) uses while the tyre grips.
 struct PreparedCurve {
   float extremumSlip, invExtremumSlip;
   float extremumValue, asymptoteValue;
   float asymptoteSlip, invFallWidth;  ///< 1 / (asymptoteSlip - extremumSlip).
   float stiffness;
+  float asymptoteU;                   ///< U = asymptoteSlip / extremumSlip (> 1).
+  float invFallU;                     ///< 1 / (U - 1) = extremumSlip / (asymptoteSlip - extremumSlip).
 
   void Prepare(const WheelFrictionCurve& c);
   /// Curve value and slope d(value)/d(slip) at slip >= 0 (stiffness not applied).
@@ -85,18 +97,32 @@ struct PreparedCurve {
       slope = 0.0f;
     }
   }
+  /// Curve value and slope d(value)/du at normalised slip u >= 1 (past the peak).
+  void EvaluatePastPeak(float u, float& value, float& slopeU) const {
+    if (u < asymptoteU) {
+      const float t = (u - 1.0f) * invFallU;
+      const float d = asymptoteValue - extremumValue;
+      value = extremumValue + d * t * t * (3.0f - 2.0f * t);
+      slopeU = d * 6.0f * t * (1.0f - t) * invFallU;
+    } else {
+      value = asymptoteValue;
+      slopeU = 0.0f;
+    }
+  }
 };
 
-/// atan(x), |error| < 2e-5 rad, for any finite x.
-inline float FastAtan(float x) {
-  const float ax = x < 0.0f ? -x : x;
-  const bool inv = ax > 1.0f;
-  const float z = inv ? 1.0f / ax : ax;
+/// atan(y / x) for x > 0, |error| < 2e-5 rad, with one division: a minimax odd
+/// polynomial on z = min(|y|, x) / max(|y|, x) in [0, 1], and
+/// atan(1/z) = pi/2 - atan(z) covers |y| > x.
+inline float FastAtanRatio(float y, float x) {
+  const float ay = y < 0.0f ? -y : y;
+  const bool inv = ay > x;
+  const float z = (inv ? x : ay) / (inv ? ay : x);
   const float z2 = z * z;
   float r = z * (0.99997726f + z2 * (-0.33262347f + z2 * (0.19354346f + z2 * (-0.11643287f +
                  z2 * (0.05265332f + z2 * -0.01172120f)))));
   if (inv) r = 1.57079633f - r;
-  return x < 0.0f ? -r : r;
+  return y < 0.0f ? -r : r;
 }
 
 }  // namespace wheel
