@@ -7,6 +7,7 @@
 #include "app/EngineInputSource.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
+#include "engine/bridge/BridgeRegistration.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/components/RenderRegistration.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   engine::RegisterAudioTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
+  engine::RegisterBridgeTypes();
   engine::ui::RegisterUiTypes();
   Rovan::RegisterGameCoreTypes();
   Rovan::RegisterGameDamageTypes();

@@ -13,6 +13,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
+#include "engine/core/TerrainAsset.h"
 
 namespace fs = std::filesystem;
 
@@ -30,11 +31,27 @@ fs::path DefaultRoot() {
   }
   return fs::path("assets");
 }
+
+fs::path DefaultBuildRoot() {
+  if (const char* env = std::getenv("ROVAN_BUILD_ASSET_DIR"); env && *env) return fs::path(env);
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+    if (fs::exists(dir / "assets" / "generated" / "manifest.json", ec)) return dir / "assets";
+  }
+  return {};
+}
 }  // namespace
 
 void FormatValue(std::string& out, const DataAsset& a) { out.append(a.Name()); }
 
-AssetDatabase::AssetDatabase() : mRoot(DefaultRoot()) {}
+AssetDatabase::AssetDatabase() : mRoot(DefaultRoot()) {
+  if (fs::path build = DefaultBuildRoot(); !build.empty()) mExtraRoots.push_back(std::move(build));
+  RegisterLoader(".terrain", [](const fs::path& file, std::string_view) -> std::unique_ptr<Object> {
+    return LoadTerrainFile(file);
+  });
+}
 AssetDatabase::~AssetDatabase() {
   mByPath.clear();
   mOwned.clear();
@@ -42,7 +59,19 @@ AssetDatabase::~AssetDatabase() {
 
 void AssetDatabase::SetRoot(fs::path root) { mRoot = std::move(root); }
 
-fs::path AssetDatabase::FullPath(std::string_view assetPath) const { return mRoot / fs::path(assetPath); }
+void AssetDatabase::AddRoot(fs::path root) { mExtraRoots.push_back(std::move(root)); }
+
+fs::path AssetDatabase::FullPath(std::string_view assetPath) const {
+  fs::path main = mRoot / fs::path(assetPath);
+  if (mExtraRoots.empty()) return main;
+  std::error_code ec;
+  if (fs::exists(main, ec)) return main;
+  for (const fs::path& root : mExtraRoots) {
+    fs::path other = root / fs::path(assetPath);
+    if (fs::exists(other, ec)) return other;
+  }
+  return main;
+}
 
 bool AssetDatabase::ReadJson(std::string_view assetPath, Json& out, std::string* fileForErrors) const {
   const fs::path full = FullPath(assetPath);

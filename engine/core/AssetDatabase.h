@@ -8,6 +8,12 @@
  * The asset root is, in order: SetRoot(), $ROVAN_ASSET_DIR, the "assets"
  * folder next to the executable, then ./assets.
  *
+ * Content made by the build (generated meshes, textures, terrains, the test
+ * track scene, the UI font) lives in the build tree's assets/, a second root
+ * searched for paths the main root does not have: $ROVAN_BUILD_ASSET_DIR, else
+ * the nearest "assets" folder above the executable that holds
+ * generated/manifest.json. AddRoot() adds more (tests).
+ *
  * Resources ("Settings") are assets under "resources/": LoadResource returns
  * null without an error line when one is missing or of the wrong type.
  */
@@ -38,6 +44,10 @@ class AssetDatabase {
 
   void SetRoot(std::filesystem::path root);
   const std::filesystem::path& Root() const { return mRoot; }
+  /// A further root searched, after the main one and those added before, for files the main root lacks.
+  void AddRoot(std::filesystem::path root);
+  const std::vector<std::filesystem::path>& ExtraRoots() const { return mExtraRoots; }
+  /// The file under the first root that has it; under the main root when none does.
   std::filesystem::path FullPath(std::string_view assetPath) const;
 
   /// Loads (once) and returns the asset; null with an error line when missing or mistyped.
@@ -76,6 +86,7 @@ class AssetDatabase {
  private:
   std::unique_ptr<Object> LoadJsonAsset(std::string_view assetPath, bool quiet);
   std::filesystem::path mRoot;
+  std::vector<std::filesystem::path> mExtraRoots;
   std::map<std::string, Object*, std::less<>> mByPath;
   std::vector<std::unique_ptr<Object>> mOwned;
   std::map<std::string, Loader, std::less<>> mLoaders;

@@ -99,57 +99,11 @@ float MeshCollider::Volume(const Vector3& scale) const {
 
 // --- Terrain ------------------------------------------------------------------------
 
-void TerrainData::SetResolution(int r) {
-  if (r < 2 || r > 8193) {
-    Log::Error("TerrainData: resolution must be 2-8193 (got {0}); keeping {1}", r, mResolution);
-    return;
-  }
-  mResolution = r;
-  mHeights.assign(static_cast<size_t>(r) * static_cast<size_t>(r), 0.0f);
-  ++mVersion;
-}
-void TerrainData::SetSize(const Vector3& s) {
-  if (!(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && s.x > 0 && s.z > 0 && s.y >= 0)) {
-    Log::Error("TerrainData: size must be finite with x, z > 0 and y >= 0; keeping the old size");
-    return;
-  }
-  mSize = s;
-  ++mVersion;
-}
-float TerrainData::Height(int x, int z) const {
-  x = math::Clamp(x, 0, mResolution - 1);
-  z = math::Clamp(z, 0, mResolution - 1);
-  return mHeights[static_cast<size_t>(z) * static_cast<size_t>(mResolution) + static_cast<size_t>(x)];
-}
-void TerrainData::SetHeight(int x, int z, float h) {
-  if (x < 0 || z < 0 || x >= mResolution || z >= mResolution || !std::isfinite(h)) {
-    Log::Error("TerrainData: height sample ({0}, {1}) = {2} is out of range or not finite", x, z, h);
-    return;
-  }
-  mHeights[static_cast<size_t>(z) * static_cast<size_t>(mResolution) + static_cast<size_t>(x)] = math::Clamp01(h);
-  ++mVersion;
-}
-void TerrainData::SetAlphamapSize(int w, int h, int layers) {
-  if (w < 0 || h < 0 || layers < 0 || static_cast<int64_t>(w) * h * layers > (1 << 26)) {
-    Log::Error("TerrainData: alphamap size {0} x {1} x {2} is invalid", w, h, layers);
-    return;
-  }
-  mAlphaWidth = w, mAlphaHeight = h, mAlphaLayers = layers;
-  mWeights.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(layers), 0.0f);
-}
-float TerrainData::Weight(int x, int y, int layer) const {
-  if (x < 0 || y < 0 || layer < 0 || x >= mAlphaWidth || y >= mAlphaHeight || layer >= mAlphaLayers) return 0.0f;
-  return mWeights[(static_cast<size_t>(y) * static_cast<size_t>(mAlphaWidth) + static_cast<size_t>(x)) *
-                      static_cast<size_t>(mAlphaLayers) + static_cast<size_t>(layer)];
-}
-void TerrainData::SetWeight(int x, int y, int layer, float w) {
-  if (x < 0 || y < 0 || layer < 0 || x >= mAlphaWidth || y >= mAlphaHeight || layer >= mAlphaLayers ||
-      !std::isfinite(w)) {
-    Log::Error("TerrainData: weight ({0}, {1}, layer {2}) is out of range or not finite", x, y, layer);
-    return;
-  }
-  mWeights[(static_cast<size_t>(y) * static_cast<size_t>(mAlphaWidth) + static_cast<size_t>(x)) *
-               static_cast<size_t>(mAlphaLayers) + static_cast<size_t>(layer)] = math::Clamp01(w);
+const std::shared_ptr<const TerrainData>& TerrainCollider::Data() const {
+  static const std::shared_ptr<const TerrainData> cNone;
+  if (mData) return mData;
+  if (const TerrainAsset* asset = mTerrain.Live()) return asset->Data();
+  return cNone;
 }
 
 void TerrainCollider::SetData(std::shared_ptr<const TerrainData> data) {
@@ -157,9 +111,15 @@ void TerrainCollider::SetData(std::shared_ptr<const TerrainData> data) {
   Rebuild();
 }
 
+void TerrainCollider::SetTerrain(Ref<TerrainAsset> terrain) {
+  mTerrain = std::move(terrain);
+  Rebuild();
+}
+
 void TerrainCollider::BuildShape(detail::ColliderNative& n, const Vector3& scale) const {
-  if (!mData) return;
-  const TerrainData& d = *mData;
+  const std::shared_ptr<const TerrainData>& data = Data();
+  if (!data) return;
+  const TerrainData& d = *data;
   const int r = d.Resolution();
   n.heights.resize(d.Heights().size());
   float lo = math::cMaxFloat, hi = -math::cMaxFloat;
@@ -176,15 +136,16 @@ void TerrainCollider::BuildShape(detail::ColliderNative& n, const Vector3& scale
 }
 
 Vector3 TerrainCollider::ShapeOffset(const Vector3& scale) const {
-  if (!mData) return Vector3(0.0f);
+  const std::shared_ptr<const TerrainData>& data = Data();
+  if (!data) return Vector3(0.0f);
   // Bullet centres the heightfield on its bounds; the terrain starts at the origin corner.
   float lo = math::cMaxFloat, hi = -math::cMaxFloat;
-  for (float h : mData->Heights()) {
-    lo = std::min(lo, h * mData->Size().y * scale.y);
-    hi = std::max(hi, h * mData->Size().y * scale.y);
+  for (float h : data->Heights()) {
+    lo = std::min(lo, h * data->Size().y * scale.y);
+    hi = std::max(hi, h * data->Size().y * scale.y);
   }
   if (hi - lo < 1e-3f) hi = lo + 1e-3f;
-  return Vector3(mData->Size().x * scale.x * 0.5f, 0.5f * (lo + hi), mData->Size().z * scale.z * 0.5f);
+  return Vector3(data->Size().x * scale.x * 0.5f, 0.5f * (lo + hi), data->Size().z * scale.z * 0.5f);
 }
 
 float TerrainCollider::Volume(const Vector3&) const { return 0.0f; }

@@ -13,14 +13,18 @@
  * ones are triangle meshes with internal-edge information, for static level
  * geometry; a concave mesh on a body is left out of it with an error.
  *
- * TerrainData holds heights and painted-layer weights; TerrainCollider builds a
- * heightfield from it with the object's origin at the terrain's min corner.
+ * TerrainData (engine/core) holds heights and painted-layer weights;
+ * TerrainCollider builds a heightfield from it with the object's origin at the
+ * terrain's min corner. Scene files name a terrain asset ("Terrain"); code
+ * may assign data directly with SetData, which takes precedence.
  */
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/TerrainAsset.h"
+#include "engine/core/TerrainData.h"
 #include "engine/physics/Collider.h"
 
 namespace engine {
@@ -56,51 +60,18 @@ class MeshCollider : public Collider {
   bool mConvex = false;
 };
 
-/// Heights and painted-layer weights of a terrain.
-class TerrainData {
- public:
-  /// Samples per side of the square heightmap (>= 2).
-  int Resolution() const { return mResolution; }
-  /// World size (m): x and z extents, y the height of a sample of 1.
-  Vector3 Size() const { return mSize; }
-  /// Resizes to resolution^2 samples (all 0) and sets the size; bad values keep the old ones.
-  void SetResolution(int resolution);
-  void SetSize(const Vector3& size);
-  /// Normalised height 0..1 at sample (x, z), row-major by z.
-  float Height(int x, int z) const;
-  void SetHeight(int x, int z, float normalised);
-  const std::vector<float>& Heights() const { return mHeights; }
-  /// Metres above the object's origin at a sample.
-  float WorldHeight(int x, int z) const { return Height(x, z) * mSize.y; }
-
-  // --- Painted layers ---
-  int AlphamapWidth() const { return mAlphaWidth; }
-  int AlphamapHeight() const { return mAlphaHeight; }
-  int AlphamapLayers() const { return mAlphaLayers; }
-  void SetAlphamapSize(int width, int height, int layers);
-  /// Weight of a layer at a cell, 0..1 (the layers of a cell sum to 1 when painted).
-  float Weight(int x, int y, int layer) const;
-  void SetWeight(int x, int y, int layer, float weight);
-
-  uint64_t Version() const { return mVersion; }
-
- private:
-  int mResolution = 2;
-  Vector3 mSize{1.0f};
-  std::vector<float> mHeights = std::vector<float>(4, 0.0f);
-  int mAlphaWidth = 0, mAlphaHeight = 0, mAlphaLayers = 0;
-  std::vector<float> mWeights;
-  uint64_t mVersion = 0;
-};
-
 class TerrainCollider : public Collider {
  public:
-  const std::shared_ptr<const TerrainData>& Data() const { return mData; }
+  /// The data set in code, else the terrain asset's, else null.
+  const std::shared_ptr<const TerrainData>& Data() const;
   void SetData(std::shared_ptr<const TerrainData> data);
+  const Ref<TerrainAsset>& Terrain() const { return mTerrain; }
+  void SetTerrain(Ref<TerrainAsset> terrain);
 
   template <class B>
   static void Reflect(B& b) {
     Collider::Reflect(b);
+    b.Field("Terrain", &TerrainCollider::mTerrain);
   }
 
  protected:
@@ -111,6 +82,7 @@ class TerrainCollider : public Collider {
 
  private:
   std::shared_ptr<const TerrainData> mData;
+  Ref<TerrainAsset> mTerrain;
 };
 
 }  // namespace engine

@@ -53,7 +53,17 @@ struct MaterialData {
   bool doubleSided = false;             ///< Draw back faces too (glass, single quads); their normal is flipped.
   Vector2 textureScale{1.0f, 1.0f};     ///< UV tiling of both maps.
   Vector2 textureOffset{0.0f, 0.0f};
+  /// Painted layers (terrain): with a valid control map the albedo is the
+  /// blend of up to cMaxSplatLayers layer textures weighted by the control
+  /// map's r, g, b, a (normalised by their sum), sampled at uv * splatScale[i];
+  /// the main texture is then unused. Drawn by the lit shader's splat variant.
+  TextureHandle splatControl;
+  TextureHandle splatLayers[4];
+  Vector2 splatScale[4] = {{1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}};
 };
+
+/// Layers one splat material blends.
+inline constexpr int cMaxSplatLayers = 4;
 
 /// Values applied to one item on top of its material without copying it.
 /// Each `has` flag selects whether that value replaces the material's.

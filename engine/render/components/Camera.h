@@ -8,6 +8,13 @@
  *
  * The main camera is the first enabled camera on an active object tagged
  * "MainCamera" (scene order), or none.
+ *
+ * Point conversions use the camera's current pose and viewport rectangle.
+ * Screen points are output pixels, x from the left and y from the bottom;
+ * viewport points are normalised 0..1 over the camera's own rectangle; the z
+ * of either is the distance in metres in front of the camera (along its
+ * forward; negative behind it). The output size is the render system's
+ * (1280 x 720 before one exists); the overloads with a size take it given.
  */
 #include <span>
 #include <string_view>
@@ -16,6 +23,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ray.h"
 #include "engine/render/CameraData.h"
 
 namespace engine {
@@ -58,6 +66,21 @@ class Camera final : public Behaviour {
 
   /// The camera as the renderer sees it, posed by the current transform.
   CameraData ToData() const;
+
+  // --- Point conversions ---
+  Vector3 WorldToViewportPoint(const Vector3& world) const;
+  Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+  Vector3 WorldToScreenPoint(const Vector3& world) const;
+  Vector3 WorldToScreenPoint(const Vector3& world, int width, int height) const;
+  Vector3 ScreenToViewportPoint(const Vector3& screen, int width, int height) const;
+  Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+  /// From the near plane through the point, direction away from the camera.
+  Ray ViewportPointToRay(const Vector3& viewport) const;
+  Ray ScreenPointToRay(const Vector3& screen) const;
+  Ray ScreenPointToRay(const Vector3& screen, int width, int height) const;
+  /// The output size the screen conversions use (pixels).
+  int PixelWidth() const;
+  int PixelHeight() const;
 
   void OnEnable() override;
   void OnDisable() override;

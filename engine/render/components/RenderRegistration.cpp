@@ -8,6 +8,7 @@
 #include "engine/render/components/MeshFilter.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/render/components/RenderEnvironment.h"
+#include "engine/render/components/TerrainRenderer.h"
 
 namespace engine {
 
@@ -17,6 +18,7 @@ void RegisterRenderTypes() {
   TypeRegistry::Register<Camera>("Camera");
   TypeRegistry::Register<Light>("Light");
   TypeRegistry::Register<RenderEnvironment>("RenderEnvironment");
+  TypeRegistry::Register<TerrainRenderer>("TerrainRenderer");
   DataAssetRegistry::Register<Material>("Material");
 }
 

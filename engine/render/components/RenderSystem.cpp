@@ -15,6 +15,7 @@
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/render/components/RenderAssets.h"
 #include "engine/render/components/RenderEnvironment.h"
+#include "engine/render/components/TerrainRenderer.h"
 #include "engine/render/components/Texture.h"
 
 namespace engine {
@@ -64,6 +65,8 @@ void RenderSystem::Register(Light& l) { AddUnique(mLights, l); }
 void RenderSystem::Unregister(Light& l) { RemoveKeepingOrder(mLights, l); }
 void RenderSystem::Register(RenderEnvironment& e) { AddUnique(mEnvironments, e); }
 void RenderSystem::Unregister(RenderEnvironment& e) { RemoveKeepingOrder(mEnvironments, e); }
+void RenderSystem::Register(TerrainRenderer& t) { AddUnique(mTerrains, t); }
+void RenderSystem::Unregister(TerrainRenderer& t) { RemoveKeepingOrder(mTerrains, t); }
 
 // --- Resources ---------------------------------------------------------------
 
@@ -158,6 +161,11 @@ void RenderSystem::RenderFrame() {
   for (Light* l : mLights) b.AddLight(l->ToData());
   mSubmitted.clear();
   for (MeshRenderer* r : mRenderers) SubmitRenderer(*r);
+  mSubmittedTerrains.clear();
+  for (TerrainRenderer* t : mTerrains) {
+    t->mVisible = false;
+    if (t->BuildItem(*this, mTerrainItem)) mSubmittedTerrains.emplace_back(t, b.Submit(mTerrainItem));
+  }
   mOverlays.Invoke(b);
   b.EndFrame();
   if (mPresent) b.Present();
@@ -168,6 +176,7 @@ void RenderSystem::RenderFrame() {
     for (uint32_t i = 0; i < s.itemCount && !visible; ++i) visible = b.WasVisible(s.firstItem + i);
     s.renderer->mVisible = visible;
   }
+  for (const auto& [terrain, item] : mSubmittedTerrains) terrain->mVisible = b.WasVisible(item);
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {

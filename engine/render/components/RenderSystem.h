@@ -4,8 +4,8 @@
  * frame's render phase.
  *
  * Each frame it describes the scene to its backend: the environment, every
- * enabled camera and light and every enabled mesh renderer on an active
- * object (one draw item per submesh with its material and overrides), lets
+ * enabled camera and light, every enabled mesh renderer on an active
+ * object (and every terrain renderer) (one draw item per submesh with its material and overrides), lets
  * overlay subscribers (UI, world text, gizmos) fill the batches, ends the
  * frame (3D cameras by depth, then the screen batch) and presents it. Then it
  * writes each renderer's visibility back, so IsVisible() answers for the last
@@ -37,6 +37,7 @@ class Material;
 class Mesh;
 class MeshRenderer;
 class RenderEnvironment;
+class TerrainRenderer;
 class Texture;
 
 class RenderSystem final : public RuntimeSystem {
@@ -91,6 +92,8 @@ class RenderSystem final : public RuntimeSystem {
   void Unregister(Light& l);
   void Register(RenderEnvironment& e);
   void Unregister(RenderEnvironment& e);
+  void Register(TerrainRenderer& t);
+  void Unregister(TerrainRenderer& t);
 
  private:
   void ReleaseDeadResources();
@@ -108,6 +111,9 @@ class RenderSystem final : public RuntimeSystem {
   std::vector<Camera*> mCameras;
   std::vector<Light*> mLights;
   std::vector<RenderEnvironment*> mEnvironments;
+  std::vector<TerrainRenderer*> mTerrains;
+  std::vector<std::pair<TerrainRenderer*, uint32_t>> mSubmittedTerrains;  ///< This frame's terrains and items.
+  DrawItem mTerrainItem;  ///< Scratch, reused every frame.
 
   std::vector<std::pair<Ref<Mesh>, MeshHandle>> mMeshHandles;
   std::vector<std::pair<Ref<Texture>, TextureHandle>> mTextureHandles;

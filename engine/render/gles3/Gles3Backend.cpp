@@ -132,37 +132,42 @@ void Gles3Backend::BeginCamera(const CameraView& view) {
 
   const Environment& env = Env();
   const SkyData& sky = env.sky;
-  glUseProgram(m.lit);
-  glUniformMatrix4fv(m.u.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-  glUniform3fv(m.u.cameraPos, 1, glm::value_ptr(cam.position));
-  glUniform3fv(m.u.sunDir, 1, glm::value_ptr(m.sunDir));
-  glUniform3fv(m.u.sunColor, 1, glm::value_ptr(m.sunColor));
-  glUniform3f(m.u.skyZenith, sky.zenith.r, sky.zenith.g, sky.zenith.b);
-  glUniform3f(m.u.skyHorizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
-  glUniform3f(m.u.skyGround, sky.ground.r, sky.ground.g, sky.ground.b);
-  glUniform1f(m.u.ambient, std::isfinite(sky.ambientIntensity) ? std::max(sky.ambientIntensity, 0.0f) : 0.0f);
   const FogData& fog = env.fog;
-  glUniform4f(m.u.fogColor, fog.color.r, fog.color.g, fog.color.b, 1.0f);
-  glUniform4f(m.u.fogParams, static_cast<float>(fog.mode), std::max(fog.density, 0.0f), fog.start, fog.end);
-  if (view.hasShadow && m.shadowTex) {
-    glUniformMatrix4fv(m.u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(view.shadowViewProjection));
-    // Texel size in metres drives the normal offset; the depth bias is in [0, 1] depth units.
-    // Row 0 of the light matrix is the light's x axis scaled by 1 / radius, so its length gives the radius.
+  // Texel size in metres drives the normal offset; the depth bias is in [0, 1] depth units.
+  // Row 0 of the light matrix is the light's x axis scaled by 1 / radius, so its length gives the radius.
+  const bool shadowed = view.hasShadow && m.shadowTex;
+  float texelMetres = 0.0f;
+  if (shadowed) {
     const Matrix4& s = view.shadowViewProjection;
     const float invRadius = glm::length(Vector3(s[0][0], s[1][0], s[2][0]));
-    const float texelMetres = invRadius > 0.0f ? 2.0f / (invRadius * static_cast<float>(m.shadowSize)) : 0.0f;
-    glUniform4f(m.u.shadowParams, 1.0f, m.shadowStrength, std::fabs(texelMetres), 0.0005f);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, m.shadowTex);
-    glActiveTexture(GL_TEXTURE0);
-  } else {
-    glUniform4f(m.u.shadowParams, 0.0f, 0.0f, 0.0f, 0.0f);
-    // Keep a depth-compare texture on the shadow unit even when unused: an
-    // empty unit is an incomplete texture, which Mesa handles per draw at a large cost.
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, m.dummyShadowTex);
-    glActiveTexture(GL_TEXTURE0);
+    texelMetres = invRadius > 0.0f ? 2.0f / (invRadius * static_cast<float>(m.shadowSize)) : 0.0f;
   }
+  // The plain and the painted-layer variants share every per-camera value.
+  for (const auto& [program, u] : {std::pair{m.lit, &m.u}, std::pair{m.litSplat, &m.uSplat}}) {
+    glUseProgram(program);
+    glUniformMatrix4fv(u->viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    glUniform3fv(u->cameraPos, 1, glm::value_ptr(cam.position));
+    glUniform3fv(u->sunDir, 1, glm::value_ptr(m.sunDir));
+    glUniform3fv(u->sunColor, 1, glm::value_ptr(m.sunColor));
+    glUniform3f(u->skyZenith, sky.zenith.r, sky.zenith.g, sky.zenith.b);
+    glUniform3f(u->skyHorizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
+    glUniform3f(u->skyGround, sky.ground.r, sky.ground.g, sky.ground.b);
+    glUniform1f(u->ambient, std::isfinite(sky.ambientIntensity) ? std::max(sky.ambientIntensity, 0.0f) : 0.0f);
+    glUniform4f(u->fogColor, fog.color.r, fog.color.g, fog.color.b, 1.0f);
+    glUniform4f(u->fogParams, static_cast<float>(fog.mode), std::max(fog.density, 0.0f), fog.start, fog.end);
+    if (shadowed) {
+      glUniformMatrix4fv(u->shadowMatrix, 1, GL_FALSE, glm::value_ptr(view.shadowViewProjection));
+      glUniform4f(u->shadowParams, 1.0f, m.shadowStrength, std::fabs(texelMetres), 0.0005f);
+    } else {
+      glUniform4f(u->shadowParams, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+  }
+  // Without shadows keep a depth-compare texture on the shadow unit anyway: an
+  // empty unit is an incomplete texture, which Mesa handles per draw at a large cost.
+  glActiveTexture(GL_TEXTURE0 + cUnitShadow);
+  glBindTexture(GL_TEXTURE_2D, shadowed ? m.shadowTex : m.dummyShadowTex);
+  glActiveTexture(GL_TEXTURE0);
+  glUseProgram(m.lit);
 }
 
 void Gles3Backend::DrawSky(const CameraView& view) {
@@ -201,6 +206,8 @@ void Gles3Backend::DrawItems(const CameraView& view, std::span<const uint32_t> o
   glDepthMask(GL_TRUE);
   GLuint boundMain = 0, boundEmission = 0;
   const PreparedItem* lastLights = nullptr;
+  bool splat = false;
+  const LitUniforms* u = &m.u;
   const auto items = Items();
   const auto prepared = Prepared();
   for (uint32_t i : order) {
@@ -225,6 +232,22 @@ void Gles3Backend::DrawItems(const CameraView& view, std::span<const uint32_t> o
       if (cull) glEnable(GL_CULL_FACE);
       else glDisable(GL_CULL_FACE);
     }
+    if (mat.splatControl.IsValid() != splat) {
+      splat = !splat;
+      glUseProgram(splat ? m.litSplat : m.lit);
+      u = splat ? &m.uSplat : &m.u;
+      lastLights = nullptr;  // light arrays are per program
+    }
+    if (splat) {
+      glActiveTexture(GL_TEXTURE0 + cUnitSplatControl);
+      glBindTexture(GL_TEXTURE_2D, EnsureTexture(mat.splatControl));
+      for (int k = 0; k < cMaxSplatLayers; ++k) {
+        glActiveTexture(GL_TEXTURE0 + cUnitSplatLayer0 + k);
+        glBindTexture(GL_TEXTURE_2D, EnsureTexture(mat.splatLayers[k]));
+      }
+      glActiveTexture(GL_TEXTURE0);
+      glUniform2fv(u->splatScale, cMaxSplatLayers, glm::value_ptr(mat.splatScale[0]));
+    }
     const GLuint mainTex = EnsureTexture(mat.mainTexture);
     const GLuint emissionTex = EnsureTexture(mat.emissionMap);
     if (mainTex != boundMain) {
@@ -241,12 +264,12 @@ void Gles3Backend::DrawItems(const CameraView& view, std::span<const uint32_t> o
     const Color base = EffectiveColor(mat, &item.overrides);
     const Vector3 emission = EffectiveEmission(mat, &item.overrides);
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-    glUniformMatrix4fv(m.u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(m.u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4f(m.u.uvTransform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y);
-    glUniform4f(m.u.baseColor, base.r, base.g, base.b, base.a);
-    glUniform3fv(m.u.emission, 1, glm::value_ptr(emission));
-    glUniform4f(m.u.surface, mat.metallic, mat.smoothness, mat.unlit ? 1.0f : 0.0f, item.receiveShadows ? 1.0f : 0.0f);
+    glUniformMatrix4fv(u->model, 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix3fv(u->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4f(u->uvTransform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y);
+    glUniform4f(u->baseColor, base.r, base.g, base.b, base.a);
+    glUniform3fv(u->emission, 1, glm::value_ptr(emission));
+    glUniform4f(u->surface, mat.metallic, mat.smoothness, mat.unlit ? 1.0f : 0.0f, item.receiveShadows ? 1.0f : 0.0f);
 
     // Light arrays change only when the selection differs from the previous item's.
     if (!lastLights || lastLights->lightCount != p.lightCount ||
@@ -260,12 +283,12 @@ void Gles3Backend::DrawItems(const CameraView& view, std::span<const uint32_t> o
         spot[k] = l.spot;
         cone[k] = l.cone;
       }
-      glUniform1i(m.u.lightCount, p.lightCount);
+      glUniform1i(u->lightCount, p.lightCount);
       if (p.lightCount > 0) {
-        glUniform4fv(m.u.lightPosRange, p.lightCount, glm::value_ptr(posRange[0]));
-        glUniform4fv(m.u.lightColor, p.lightCount, glm::value_ptr(color[0]));
-        glUniform4fv(m.u.lightSpot, p.lightCount, glm::value_ptr(spot[0]));
-        glUniform4fv(m.u.lightCone, p.lightCount, glm::value_ptr(cone[0]));
+        glUniform4fv(u->lightPosRange, p.lightCount, glm::value_ptr(posRange[0]));
+        glUniform4fv(u->lightColor, p.lightCount, glm::value_ptr(color[0]));
+        glUniform4fv(u->lightSpot, p.lightCount, glm::value_ptr(spot[0]));
+        glUniform4fv(u->lightCone, p.lightCount, glm::value_ptr(cone[0]));
       }
       lastLights = &p;
     }

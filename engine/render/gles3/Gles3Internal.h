@@ -36,7 +36,11 @@ struct LitUniforms {
   GLint model, normalMatrix, viewProjection, uvTransform, baseColor, emission, surface, cameraPos, sunDir, sunColor,
       shadowMatrix, shadowParams, skyZenith, skyHorizon, skyGround, ambient, lightCount, lightPosRange, lightColor,
       lightSpot, lightCone, fogColor, fogParams, mainTex, emissionMap, shadowMap;
+  GLint splatScale = -1;  ///< Splat variant only.
 };
+
+/// Texture units of the lit shaders.
+inline constexpr int cUnitMain = 0, cUnitEmission = 1, cUnitShadow = 2, cUnitSplatControl = 3, cUnitSplatLayer0 = 4;
 
 /// A light as the lit shader's arrays want it.
 struct PackedLight {
@@ -58,6 +62,8 @@ struct Gles3Backend::Impl {
   bool ready = false;
   GLuint lit = 0, shadow = 0, sky = 0, composite = 0, batch = 0, line = 0;
   gles3::LitUniforms u{};
+  GLuint litSplat = 0;          ///< The lit shader's painted-layer variant (terrain).
+  gles3::LitUniforms uSplat{};
   GLint shadowMvp = -1;
   GLint skyInvVp = -1, skyCamera = -1, skyZenith = -1, skyHorizon = -1, skyGround = -1, skySunDir = -1,
         skySunColor = -1;

@@ -29,20 +29,31 @@ Gles3Backend::Gles3Backend(GraphicsContext& context) : mContext(context), mImpl(
   m.composite = gles3::BuildProgram("composite", gles3::cFullscreenVertex, gles3::cCompositeFragment);
   m.batch = gles3::BuildProgram("batch", gles3::cBatchVertex, gles3::cBatchFragment);
   m.line = gles3::BuildProgram("line", gles3::cLineVertex, gles3::cLineFragment);
-  m.ready = m.lit && m.shadow && m.sky && m.composite && m.batch && m.line;
+  const std::string splatFragment = gles3::WithDefine(gles3::cLitFragment, "SPLAT");
+  m.litSplat = gles3::BuildProgram("lit splat", gles3::cLitVertex, splatFragment.c_str());
+  m.ready = m.lit && m.litSplat && m.shadow && m.sky && m.composite && m.batch && m.line;
   if (!m.ready) return;
 
-  auto at = [&](const char* name) { return glGetUniformLocation(m.lit, name); };
-  m.u = LitUniforms{at("uModel"), at("uNormalMatrix"), at("uViewProjection"), at("uUvTransform"),
-                    at("uBaseColor"), at("uEmission"), at("uSurface"), at("uCameraPos"), at("uSunDir"),
-                    at("uSunColor"), at("uShadowMatrix"), at("uShadowParams"), at("uSkyZenith"),
-                    at("uSkyHorizon"), at("uSkyGround"), at("uAmbient"), at("uLightCount"),
-                    at("uLightPosRange"), at("uLightColor"), at("uLightSpot"), at("uLightCone"),
-                    at("uFogColor"), at("uFogParams"), at("uMainTex"), at("uEmissionMap"), at("uShadowMap")};
-  glUseProgram(m.lit);
-  glUniform1i(m.u.mainTex, 0);
-  glUniform1i(m.u.emissionMap, 1);
-  glUniform1i(m.u.shadowMap, 2);
+  auto locate = [](GLuint program) {
+    auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
+    LitUniforms u{at("uModel"), at("uNormalMatrix"), at("uViewProjection"), at("uUvTransform"),
+                  at("uBaseColor"), at("uEmission"), at("uSurface"), at("uCameraPos"), at("uSunDir"),
+                  at("uSunColor"), at("uShadowMatrix"), at("uShadowParams"), at("uSkyZenith"),
+                  at("uSkyHorizon"), at("uSkyGround"), at("uAmbient"), at("uLightCount"),
+                  at("uLightPosRange"), at("uLightColor"), at("uLightSpot"), at("uLightCone"),
+                  at("uFogColor"), at("uFogParams"), at("uMainTex"), at("uEmissionMap"), at("uShadowMap")};
+    u.splatScale = at("uSplatScale");
+    glUseProgram(program);
+    glUniform1i(u.mainTex, cUnitMain);
+    glUniform1i(u.emissionMap, cUnitEmission);
+    glUniform1i(u.shadowMap, cUnitShadow);
+    glUniform1i(at("uSplatControl"), cUnitSplatControl);
+    const char* layers[] = {"uSplatLayer0", "uSplatLayer1", "uSplatLayer2", "uSplatLayer3"};
+    for (int i = 0; i < cMaxSplatLayers; ++i) glUniform1i(at(layers[i]), cUnitSplatLayer0 + i);
+    return u;
+  };
+  m.u = locate(m.lit);
+  m.uSplat = locate(m.litSplat);
   m.shadowMvp = glGetUniformLocation(m.shadow, "uLightMvp");
   m.skyInvVp = glGetUniformLocation(m.sky, "uInverseViewProjection");
   m.skyCamera = glGetUniformLocation(m.sky, "uCameraPos");
@@ -112,7 +123,7 @@ Gles3Backend::~Gles3Backend() {
   for (GlTexture& t : m.textures) {
     if (t.id) glDeleteTextures(1, &t.id);
   }
-  const GLuint programs[] = {m.lit, m.shadow, m.sky, m.composite, m.batch, m.line};
+  const GLuint programs[] = {m.lit, m.litSplat, m.shadow, m.sky, m.composite, m.batch, m.line};
   for (GLuint p : programs) {
     if (p) glDeleteProgram(p);
   }

@@ -45,6 +45,14 @@ in vec4 vColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uEmissionMap;
 uniform sampler2DShadow uShadowMap;
+#ifdef SPLAT
+uniform sampler2D uSplatControl;
+uniform sampler2D uSplatLayer0;
+uniform sampler2D uSplatLayer1;
+uniform sampler2D uSplatLayer2;
+uniform sampler2D uSplatLayer3;
+uniform vec2 uSplatScale[4];
+#endif
 uniform vec4 uBaseColor;
 uniform vec3 uEmission;
 uniform vec4 uSurface;          // metallic, smoothness, unlit, receive shadows
@@ -86,7 +94,18 @@ float SunShadow(vec3 n) {
 }
 
 void main() {
+#ifdef SPLAT
+  // Painted layers: weights from the control map, normalised so partly painted cells keep their brightness.
+  vec4 w = texture(uSplatControl, vUv);
+  w /= max(w.r + w.g + w.b + w.a, 1e-3);
+  vec3 layers = texture(uSplatLayer0, vUv * uSplatScale[0]).rgb * w.r +
+                texture(uSplatLayer1, vUv * uSplatScale[1]).rgb * w.g +
+                texture(uSplatLayer2, vUv * uSplatScale[2]).rgb * w.b +
+                texture(uSplatLayer3, vUv * uSplatScale[3]).rgb * w.a;
+  vec4 albedo = vec4(layers, 1.0) * uBaseColor * vColor;
+#else
   vec4 albedo = texture(uMainTex, vUv) * uBaseColor * vColor;
+#endif
   vec3 emission = uEmission * texture(uEmissionMap, vUv).rgb;
   vec3 color;
   if (uSurface.z > 0.5) {
@@ -251,6 +270,14 @@ in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; }
 )";
+
+std::string WithDefine(const char* source, const char* define) {
+  // "#version" must stay the first line; the define goes right after it.
+  std::string s(source);
+  const size_t eol = s.find('\n');
+  s.insert(eol == std::string::npos ? s.size() : eol + 1, std::string("#define ") + define + "\n");
+  return s;
+}
 
 namespace {
 

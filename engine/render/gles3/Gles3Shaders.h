@@ -23,6 +23,9 @@ extern const char* const cBatchFragment;
 extern const char* const cLineVertex;
 extern const char* const cLineFragment;
 
+/// The source with "#define NAME" inserted after its #version line (shader variants: "SPLAT").
+std::string WithDefine(const char* source, const char* define);
+
 /// Compiles and links; 0 on failure after logging the program's name and the driver's message.
 unsigned int BuildProgram(const std::string& name, const char* vertexSource, const char* fragmentSource);
 

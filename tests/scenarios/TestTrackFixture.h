@@ -1,0 +1,38 @@
+#pragma once
+// The test track loaded from the build's generated scene into a runtime with
+// every engine and game type the scene uses registered. Shared by the scene
+// tests and the benchmark's set-up.
+#include <string>
+
+#include "engine/bridge/BridgeRegistration.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/render/components/RenderRegistration.h"
+#include "engine/render/components/RenderSystem.h"
+#include "game/core/GameCoreTypes.h"
+#include "game/damage/GameDamageTypes.h"
+#include "game/vehicle/GameVehicleTypes.h"
+
+namespace rovan_test {
+
+inline void RegisterTestTrackTypes() {
+  engine::RegisterPhysicsTypes();
+  engine::RegisterRenderTypes();
+  engine::RegisterBridgeTypes();
+  Rovan::RegisterGameCoreTypes();
+  Rovan::RegisterGameDamageTypes();
+  Rovan::RegisterGameVehicleTypes();
+}
+
+/// Loads "test_track" from the scene list of `sourceAssets` (the build's
+/// generated content is the second root); false when the scene did not load.
+inline bool LoadTestTrack(engine::Runtime& rt, const std::string& sourceAssets) {
+  rt.Assets().SetRoot(sourceAssets);
+  engine::RenderSystem::Of(rt);  // registers the mesh and texture loaders
+  if (!rt.LoadBuildSceneList() || !rt.LoadScene("test_track")) return false;
+  return rt.ApplyPendingSceneLoad();
+}
+
+}  // namespace rovan_test

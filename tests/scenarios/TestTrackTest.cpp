@@ -1,0 +1,238 @@
+// The test track scene: loads cleanly, collides where it is drawn, reports the
+// painted and patched ground types, and renders a plausible picture on GLES.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/components/Camera.h"
+#include "engine/render/components/Material.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/RenderSystem.h"
+#include "engine/render/components/TerrainRenderer.h"
+#include "engine/render/gles3/Gles3Backend.h"
+#include "engine/render/gles3/GraphicsContext.h"
+#include "game/vehicle/GroundDetection.h"
+#include "tests/scenarios/TestTrackFixture.h"
+
+namespace rovan_test {
+namespace {
+
+using engine::Vector3;
+
+class TestTrack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestTrackTypes();
+    loaded = LoadTestTrack(rt, ROVAN_SOURCE_ASSETS);
+    ASSERT_TRUE(loaded) << "test_track did not load";
+    rt.RunFrames(2, 1.0f / 60.0f);  // starts, one physics step, one render
+  }
+  /// The first object (depth first) named like the path's first part, then the rest of the path below it.
+  engine::SceneObject* Find(const std::string& path) {
+    const auto slash = path.find('/');
+    const std::string head = path.substr(0, slash);
+    for (const auto& root : rt.ActiveScene().Roots()) {
+      if (engine::SceneObject* o = FindNamed(*root, head)) {
+        if (slash == std::string::npos) return o;
+        engine::Transform* t = o->GetTransform().Find(path.substr(slash + 1));
+        return t ? &t->Owner() : nullptr;
+      }
+    }
+    return nullptr;
+  }
+  static engine::SceneObject* FindNamed(engine::SceneObject& o, const std::string& name) {
+    if (o.Name() == name) return &o;
+    for (int i = 0; i < o.GetTransform().ChildCount(); ++i)
+      if (engine::SceneObject* found = FindNamed(o.GetTransform().Child(i)->Owner(), name)) return found;
+    return nullptr;
+  }
+  engine::LogCapture log{false};
+  engine::Runtime rt;
+  bool loaded = false;
+};
+
+TEST_F(TestTrack, LoadsWithoutErrors) {
+  for (const engine::LogLine& line : log.Lines())
+    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  EXPECT_GE(engine::RenderSystem::Of(rt).RendererCount(), 120u) << "tiles, markings, patches, blocks and the car";
+  ASSERT_NE(engine::Camera::Main(rt), nullptr);
+}
+
+// A ray straight down at each landmark hits that landmark's collider and the
+// ground detection reports the ground a wheel there would feel.
+TEST_F(TestTrack, RaysDownHitTheLandmarksAndTheirGround) {
+  engine::PhysicsWorld& world = engine::PhysicsWorld::Of(rt);
+  engine::SceneObject* terrain = Find("Terrain");
+  ASSERT_NE(terrain, nullptr);
+  auto* collider = terrain->GetComponent<engine::TerrainCollider>();
+  ASSERT_TRUE(collider && collider->Data());
+  const engine::TerrainData& data = *collider->Data();
+  // The terrain answers with the dominant painted layer of the cell under the
+  // point: grass counts as "Ground" (layer order grass, dirt, sand, gravel).
+  const Rovan::GroundType byLayer[] = {Rovan::GroundType::Ground, Rovan::GroundType::Dirt, Rovan::GroundType::Sand,
+                                       Rovan::GroundType::Gravel};
+  const Vector3 corner = terrain->GetTransform().Position();
+  const Vector3 onTerrain = corner + Vector3(60.0f, 0.0f, 24.0f);  // on the gravel ring (36 m from the centre)
+  const int cx = static_cast<int>(60.0f / data.Size().x * data.AlphamapWidth());
+  const int cz = static_cast<int>(24.0f / data.Size().z * data.AlphamapHeight());
+  int dominant = 0;
+  for (int l = 1; l < data.AlphamapLayers(); ++l)
+    if (data.Weight(cx, cz, l) > data.Weight(cx, cz, dominant)) dominant = l;
+  EXPECT_EQ(dominant, 3) << "the ring track is painted with gravel";
+
+  struct Case {
+    const char* name;
+    Vector3 at;
+    const char* object;
+    Rovan::GroundType ground;
+  } cases[] = {
+      {"asphalt near the car", {3.0f, 0.0f, 10.0f}, "Tile_5_5", Rovan::GroundType::Asphalt},
+      {"skid pad on its circle", {-260.0f + 50.0f, 0.0f, 60.0f}, "SkidPad", Rovan::GroundType::Asphalt},
+      {"sand patch", {-32.0f, 0.0f, 45.0f}, "SandPatch", Rovan::GroundType::Sand},
+      {"gravel patch", {32.0f, 0.0f, 45.0f}, "GravelPatch", Rovan::GroundType::Gravel},
+      {"grass patch", {-32.0f, 0.0f, 85.0f}, "GrassPatch", Rovan::GroundType::Ground},
+      {"dirt patch", {32.0f, 0.0f, 85.0f}, "DirtPatch", Rovan::GroundType::Dirt},
+      {"terrain patch", onTerrain, "Terrain", byLayer[dominant]},
+      {"top of the 20 % slope", {120.0f, 0.0f, 80.0f + 25.0f + 7.0f}, "Slope20", Rovan::GroundType::Asphalt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(world.Raycast(c.at + Vector3(0.0f, 30.0f, 0.0f), Vector3(0.0f, -1.0f, 0.0f), hit, 60.0f));
+    EXPECT_EQ(hit.collider->Owner().Name(), c.object);
+    Rovan::IGroundEntity* entity = Rovan::GroundDetection::GetGroundEntity(&hit.collider->Owner());
+    const auto& config = entity ? entity->GetGroundConfig(hit.point) : Rovan::GroundDetection::GetDefaultGroundConfig();
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->GroundType, c.ground);
+  }
+  // The slope's top stands 5 m high; the terrain surface meets the collider's heightfield.
+  engine::RaycastHit top;
+  ASSERT_TRUE(world.Raycast(Vector3(120.0f, 30.0f, 112.0f), Vector3(0.0f, -1.0f, 0.0f), top, 60.0f));
+  EXPECT_NEAR(top.point.y, 5.0f, 0.01f);
+  engine::RaycastHit ground;
+  ASSERT_TRUE(world.Raycast(onTerrain + Vector3(0.0f, 30.0f, 0.0f), Vector3(0.0f, -1.0f, 0.0f), ground, 60.0f));
+  EXPECT_NEAR(ground.point.y, corner.y + data.InterpolatedHeight(60.0f, 24.0f), 0.05f);
+}
+
+// --- Offscreen GLES ---------------------------------------------------------------
+
+class TestTrackGles : public TestTrack {
+ protected:
+  void SetUp() override {
+    if (std::getenv("ROVAN_EMULATED")) GTEST_SKIP() << "GL rendering is not run under user-mode emulation";
+    engine::ContextSettings settings;
+    settings.width = 640;
+    settings.height = 360;
+    settings.forceOffscreen = !std::getenv("ROVAN_TEST_WINDOW");
+    if (!context.Create(settings)) GTEST_SKIP() << "no OpenGL ES 3 context can be created on this machine";
+    TestTrack::SetUp();
+    auto backend = std::make_unique<engine::Gles3Backend>(context);
+    ASSERT_TRUE(backend->IsReady());
+    backend->SetOutputSize(640, 360);
+    engine::RenderSystem::Of(rt).SetBackend(std::move(backend));
+    engine::RenderSystem::Of(rt).SetPresentEachFrame(false);
+  }
+  engine::Image Render() {
+    engine::RenderSystem& rs = engine::RenderSystem::Of(rt);
+    rs.RenderFrame();
+    engine::Image image;
+    EXPECT_TRUE(rs.Backend().ReadPixels(image));
+    return image;
+  }
+  /// Mean linear-ish luminance and channels of a pixel box (image rows top-down).
+  struct Mean {
+    double r = 0, g = 0, b = 0;
+    double Luma() const { return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
+  };
+  static Mean Box(const engine::Image& im, int x0, int y0, int x1, int y1) {
+    Mean m;
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, im.height); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, im.width); ++x) {
+        const uint8_t* p = &im.rgba[(static_cast<size_t>(y) * im.width + x) * 4];
+        m.r += p[0], m.g += p[1], m.b += p[2];
+        ++n;
+      }
+    if (n) m.r /= n, m.g /= n, m.b /= n;
+    return m;
+  }
+  engine::GraphicsContext context;
+};
+
+TEST_F(TestTrackGles, SkyGroundAndCarOccupyTheirRegions) {
+  const engine::Image im = Render();
+  ASSERT_EQ(im.width, 640);
+  // Sky: the top band is blue-dominant and bright.
+  const Mean sky = Box(im, 0, 0, 640, 40);
+  EXPECT_GT(sky.b, sky.r + 20) << "sky is blue";
+  EXPECT_GT(sky.Luma(), 110);
+  // Ground: the bottom corners are grey asphalt (channels close, mid-dark).
+  for (const Mean g : {Box(im, 0, 330, 120, 360), Box(im, 520, 330, 640, 360)}) {
+    EXPECT_LT(std::fabs(g.r - g.b), 25) << "asphalt is grey";
+    EXPECT_GT(g.Luma(), 25);
+    EXPECT_LT(g.Luma(), sky.Luma());
+  }
+  // Car: its body's screen box differs clearly from the asphalt beside it.
+  engine::Camera* cam = engine::Camera::Main(rt);
+  ASSERT_NE(cam, nullptr);
+  const Vector3 c = cam->WorldToScreenPoint(Vector3(0.0f, 0.8f, 0.0f), 640, 360);
+  const int cx = static_cast<int>(c.x), cy = 360 - static_cast<int>(c.y);
+  ASSERT_TRUE(cx > 100 && cx < 540 && cy > 60 && cy < 340) << "car centre at " << cx << ", " << cy;
+  const Mean car = Box(im, cx - 20, cy - 8, cx + 20, cy + 8);
+  const Mean beside = Box(im, cx + 150, cy + 20, cx + 190, cy + 36);
+  EXPECT_GT(std::fabs(car.r - beside.r) + std::fabs(car.g - beside.g) + std::fabs(car.b - beside.b), 40)
+      << "the red car stands out from the asphalt";
+}
+
+TEST_F(TestTrackGles, BrakeLampIsBrighterWithItsKeywordOn) {
+  engine::SceneObject* lamp = Find("Car/Model/BrakeLamp_L");
+  ASSERT_NE(lamp, nullptr);
+  auto* renderer = lamp->GetComponent<engine::MeshRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  engine::Camera* cam = engine::Camera::Main(rt);
+  const Vector3 s = cam->WorldToScreenPoint(renderer->Bounds().Center(), 640, 360);
+  const int x = static_cast<int>(s.x), y = 360 - static_cast<int>(s.y);
+  auto materials = renderer->Materials();
+  ASSERT_FALSE(materials.empty());
+  for (auto& m : materials) m->DisableKeyword(engine::cEmissionKeyword);
+  renderer->SetMaterials(materials);
+  const Mean off = Box(Render(), x - 2, y - 2, x + 3, y + 3);
+  for (auto& m : materials) m->EnableKeyword(engine::cEmissionKeyword);
+  renderer->SetMaterials(materials);
+  const Mean on = Box(Render(), x - 2, y - 2, x + 3, y + 3);
+  EXPECT_GT(on.r, off.r + 60) << "lamp at " << x << ", " << y;
+  EXPECT_GT(on.Luma(), off.Luma());
+}
+
+TEST_F(TestTrackGles, TerrainIsDrawnWithItsPaintedLayers) {
+  engine::SceneObject* terrain = Find("Terrain");
+  ASSERT_NE(terrain, nullptr);
+  auto* tr = terrain->GetComponent<engine::TerrainRenderer>();
+  ASSERT_NE(tr, nullptr);
+  // Look straight down on the terrain's centre from 40 m: grass green
+  // dominates, with the gravel ring's grey and some sand or dirt.
+  engine::Camera* cam = engine::Camera::Main(rt);
+  cam->GetTransform().SetPosition(terrain->GetTransform().Position() + Vector3(60.0f, 60.0f, 60.0f));
+  cam->GetTransform().SetRotation(engine::math::Euler(Vector3(90.0f, 0.0f, 0.0f)));
+  const engine::Image im = Render();
+  EXPECT_TRUE(tr->IsVisible());
+  const Mean centre = Box(im, 300, 160, 340, 200);
+  EXPECT_GT(centre.g, centre.b) << "grass or dirt at the centre, not sky";
+  // Some pixels differ strongly from the centre's colour: more than one layer shows.
+  int distinct = 0;
+  for (int y = 0; y < im.height; y += 8)
+    for (int x = 0; x < im.width; x += 8) {
+      const uint8_t* p = &im.rgba[(static_cast<size_t>(y) * im.width + x) * 4];
+      if (std::fabs(p[0] - centre.r) + std::fabs(p[1] - centre.g) + std::fabs(p[2] - centre.b) > 60) ++distinct;
+    }
+  EXPECT_GT(distinct, 50);
+}
+
+}  // namespace
+}  // namespace rovan_test

@@ -1,0 +1,333 @@
+/*
+ * trackgen: writes the test track into the build's assets/generated/ (run by
+ * the build after contentgen, whose textures and car model it uses):
+ *
+ *   scenes/test_track.json               the scene (listed as "test_track")
+ *   track/meshes/NAME.mesh               tiles, patches, slopes, ramp, wall, blocks, markings
+ *   track/materials/NAME.json            surface, paint and car materials
+ *   track/terrain.terrain                the painted terrain patch
+ *   track/templates/saloon_model.json    the car's visual model (parts from cars/saloon/car.json)
+ *
+ * Layout (metres, x right, z forward, the car at the origin facing +z): a
+ * 1 km square of asphalt in 100 m tiles centred on the origin, a four-lane
+ * straight along z through the origin and a cross straight along x at
+ * z = 300; the skid pad (painted circle of radius 50) centred at (-260, 60);
+ * the 20 % and 30 % slopes at x = 120 and 150 from z = 80; a jump ramp at
+ * (60, 40); sand, gravel, grass and dirt patches either side of the straight
+ * at z = 45 and 85; a concrete wall at (-40, 220); four building blocks
+ * beyond z = 330; the terrain patch with its minimum corner at (-200, 130).
+ *
+ * Usage: trackgen --out DIR (DIR is assets/generated).
+ */
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/TerrainAsset.h"
+#include "tools/content/MeshFile.h"
+#include "tools/content/Road.h"
+#include "tools/trackgen/TrackMeshes.h"
+#include "tools/trackgen/TrackTerrain.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace engine;
+using namespace engine::trackgen;
+
+namespace {
+
+int gErrors = 0;
+fs::path gRoot;
+
+bool WriteText(const std::string& relative, const std::string& text) {
+  const fs::path path = gRoot / relative;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream f(path, std::ios::binary);
+  if (!f || !(f << text)) {
+    std::fprintf(stderr, "trackgen: %s: cannot write\n", path.string().c_str());
+    ++gErrors;
+    return false;
+  }
+  return true;
+}
+
+/// Writes the mesh and returns its asset path.
+std::string Mesh(const MeshData& mesh, const std::string& name) {
+  const std::string relative = "track/meshes/" + name + ".mesh";
+  std::error_code ec;
+  fs::create_directories(gRoot / "track/meshes", ec);
+  std::string error;
+  if (!content::WriteMeshFile(mesh, (gRoot / relative).string(), error)) {
+    std::fprintf(stderr, "trackgen: %s\n", error.c_str());
+    ++gErrors;
+  }
+  return "generated/" + relative;
+}
+
+/// Writes a material data asset and returns its asset path.
+std::string Material(const std::string& name, json fields) {
+  const std::string relative = "track/materials/" + name + ".json";
+  WriteText(relative, json{{"type", "Material"}, {"fields", std::move(fields)}}.dump(2) + "\n");
+  return "generated/" + relative;
+}
+
+std::string Texture(const char* name) { return std::string("generated/textures/") + name + ".png"; }
+
+json Vec(float x, float y, float z) { return json::array({x, y, z}); }
+
+json Obj(const std::string& name, json position, json components = json::array()) {
+  json o = {{"name", name}, {"position", std::move(position)}};
+  if (!components.empty()) o["components"] = std::move(components);
+  return o;
+}
+
+json Drawn(const std::string& mesh, const std::string& material, bool castShadows = true) {
+  return json::array({{{"type", "MeshFilter"}, {"fields", {{"Mesh", mesh}}}},
+                      {{"type", "MeshRenderer"}, {"fields", {{"Materials", {material}}, {"CastShadows", castShadows}}}}});
+}
+
+/// Drawn and colliding with its own triangles (submesh 0).
+json Solid(const std::string& mesh, const std::string& material, bool castShadows = true) {
+  json c = Drawn(mesh, material, castShadows);
+  c.push_back({{"type", "MeshCollider"}});
+  c.push_back({{"type", "MeshColliderSource"}, {"fields", {{"SubMesh", 0}}}});
+  return c;
+}
+
+int SubMeshCount(const std::string& generatedRelative) {
+  MeshData mesh;
+  std::string error;
+  if (!content::ReadMeshFile((gRoot / generatedRelative).string(), mesh, error)) {
+    std::fprintf(stderr, "trackgen: %s\n", error.c_str());
+    ++gErrors;
+    return 1;
+  }
+  return static_cast<int>(mesh.SubMeshCount());
+}
+
+/// The car's visual model as a template: one child per part of cars/saloon/car.json.
+void WriteCarModel() {
+  std::ifstream in(gRoot / "cars/saloon/car.json");
+  json car;
+  try {
+    in >> car;
+  } catch (const json::exception& e) {
+    std::fprintf(stderr, "trackgen: cars/saloon/car.json: %s\n", e.what());
+    ++gErrors;
+    return;
+  }
+  auto colour = [](const json& c) { return json::array({c[0], c[1], c[2], 1.0}); };
+  json children = json::array();
+  for (const json& part : car["parts"]) {
+    const std::string role = part["role"];
+    json o = {{"name", part["name"]}, {"position", part["position"]}, {"rotation", part["rotation"]}};
+    if (!part.contains("mesh")) {
+      children.push_back(o);  // the seat point: a pose only
+      continue;
+    }
+    std::string material;
+    if (role == "body" || role == "door" || role == "bonnet" || role == "bootLid") {
+      material = Material("car_paint", {{"Color", colour(part["color"])}, {"Smoothness", 0.85}, {"Metallic", 0.2}});
+    } else if (role == "bumper") {
+      material = Material("car_bumper", {{"Color", colour(part["color"])}, {"Smoothness", 0.6}});
+    } else if (role == "window") {
+      material = Material("car_glass", {{"Color", {0.04, 0.05, 0.06}}, {"Smoothness", 0.95}});
+    } else if (role == "headLamp" || role == "reverseLamp") {
+      material = Material("car_lamp_" + role, {{"Color", {0.85, 0.85, 0.8}}, {"Smoothness", 0.9},
+                                               {"EmissionColor", {4.0, 3.9, 3.5}}, {"Keywords", json::array()}});
+    } else if (role == "brakeLamp") {
+      material = Material("car_lamp_brake", {{"Color", {0.45, 0.03, 0.03}}, {"Smoothness", 0.9},
+                                             {"EmissionColor", {5.0, 0.15, 0.08}}, {"Keywords", json::array()}});
+    } else if (role == "indicator") {
+      material = Material("car_lamp_indicator", {{"Color", {0.7, 0.35, 0.05}}, {"Smoothness", 0.9},
+                                                 {"EmissionColor", {4.0, 1.8, 0.1}}, {"Keywords", json::array()}});
+    } else if (role == "wheelTyre") {
+      material = Material("car_tyre", {{"Color", {0.03, 0.03, 0.03}}, {"Smoothness", 0.15}});
+    } else if (role == "wheelRim") {
+      material = Material("car_rim", {{"Color", {0.7, 0.7, 0.72}}, {"Smoothness", 0.8}, {"Metallic", 0.8}});
+    } else {
+      material = Material("car_trim", {{"Color", {0.08, 0.08, 0.08}}, {"Smoothness", 0.4}});
+    }
+    const std::string mesh = part["mesh"];
+    json materials = json::array();
+    for (int i = SubMeshCount(mesh); i > 0; --i) materials.push_back(material);
+    o["components"] = json::array({{{"type", "MeshFilter"}, {"fields", {{"Mesh", "generated/" + mesh}}}},
+                                   {{"type", "MeshRenderer"}, {"fields", {{"Materials", materials}}}}});
+    children.push_back(o);
+  }
+  json root = {{"name", "SaloonModel"}, {"children", children}};
+  WriteText("track/templates/saloon_model.json", json{{"template", root}}.dump(1) + "\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gRoot = "assets/generated";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--out" && i + 1 < argc) {
+      gRoot = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: trackgen [--out DIR]\n");
+      return 2;
+    }
+  }
+
+  // --- Materials (uv in metres: TextureScale 1 / metres per repeat) ---
+  const json tile4 = {0.25, 0.25};
+  const std::string asphalt = Material("asphalt", {{"MainTexture", Texture("asphalt")}, {"TextureScale", tile4},
+                                                   {"Color", {0.9, 0.9, 0.9}}, {"Smoothness", 0.25}});
+  const std::string skidpad = Material("skidpad", {{"MainTexture", Texture("asphalt")}, {"TextureScale", tile4},
+                                                   {"Color", {0.55, 0.57, 0.6}}, {"Smoothness", 0.45}});
+  const std::string paintWhite = Material("paint_white", {{"Color", {0.85, 0.85, 0.82}}, {"Smoothness", 0.3}});
+  const std::string paintYellow = Material("paint_yellow", {{"Color", {0.9, 0.62, 0.05}}, {"Smoothness", 0.3}});
+  const std::string concrete = Material("concrete", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+                                                     {"Smoothness", 0.2}});
+  const std::string rampPaint = Material("ramp", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+                                                  {"Color", {0.95, 0.72, 0.2}}, {"Smoothness", 0.2}});
+  const char* surfaces[] = {"sand", "gravel", "grass", "dirt"};
+  std::string surfaceMaterial[4];
+  for (int i = 0; i < 4; ++i)
+    surfaceMaterial[i] = Material(surfaces[i], {{"MainTexture", Texture(surfaces[i])}, {"TextureScale", tile4},
+                                                {"Smoothness", 0.1}});
+  const json buildingColours[] = {{0.75, 0.72, 0.66}, {0.55, 0.6, 0.68}, {0.8, 0.62, 0.5}, {0.62, 0.64, 0.6}};
+
+  // --- Meshes ---
+  const std::string tileMesh = Mesh(MakeGround(100.0f, 100.0f, 10.0f, "AsphaltTile"), "asphalt_tile");
+  content::RoadSettings four;
+  four.width = 14.0f;
+  four.lanes = 4;
+  four.markingWidth = 0.15f;
+  const Vector3 piece[] = {{0.0f, 0.0f, -50.0f}, {0.0f, 0.0f, 50.0f}};
+  const std::string linesMesh =
+      Mesh(SubMeshOnly(content::MakeRoadStrip(piece, four, "Road"), 1, "LaneMarkings"), "lane_markings");
+  const std::string padMesh = Mesh(MakeDisk(60.0f, 0.012f, 0.5f, 0.01f, 160, "SkidPad"), "skidpad");
+  const std::string ringMesh = Mesh(MakeRing(50.0f, 0.3f, 0.004f, 256, "SkidPadCircle"), "skidpad_circle");
+  const std::string innerRingMesh = Mesh(MakeRing(44.0f, 0.15f, 0.004f, 256, "SkidPadInner"), "skidpad_inner");
+  const std::string patchMesh = Mesh(MakePatch(24.0f, 24.0f, 0.03f, 0.6f, 0.01f, "Patch"), "patch");
+  const std::string slope20 = Mesh(MakeHill(12.0f, 5.0f, 0.2f, 15.0f, "Slope20"), "slope_20");
+  const std::string slope30 = Mesh(MakeHill(12.0f, 5.0f, 0.3f, 15.0f, "Slope30"), "slope_30");
+  const std::string ramp = Mesh(MakeWedge(5.0f, 8.0f, 1.2f, "Ramp"), "ramp");
+  const std::string wall = Mesh(MakeBlock(Vector3(60.0f, 3.0f, 0.6f), "Wall"), "wall");
+  const Vector3 buildingSizes[] = {{30, 14, 20}, {40, 22, 25}, {25, 30, 25}, {35, 10, 30}};
+  const float buildingPos[][2] = {{90, 380}, {-110, 420}, {200, 470}, {-300, 340}};
+
+  // --- Terrain ---
+  const TerrainData terrain = MakeTrackTerrain(120.0f, 7.0f, 129, 128);
+  std::error_code ec;
+  fs::create_directories(gRoot / "track", ec);
+  if (!SaveTerrainFile(terrain, gRoot / "track/terrain.terrain")) ++gErrors;
+  const std::string terrainAsset = "generated/track/terrain.terrain";
+
+  WriteCarModel();
+
+  // --- Scene ---
+  json objects = json::array();
+  objects.push_back(Obj("Sun", Vec(0, 50, 0),
+                        {{{"type", "Light"},
+                          {"fields",
+                           {{"Type", "Directional"}, {"Color", {1.0, 0.95, 0.86}}, {"Intensity", 1.25}, {"Shadows", true},
+                            {"ShadowStrength", 0.85}}}}}));
+  objects.back()["rotation"] = Vec(48.0f, -38.0f, 0.0f);
+  objects.push_back(Obj("Environment", Vec(0, 0, 0),
+                        {{{"type", "RenderEnvironment"},
+                          {"fields",
+                           {{"SkyZenith", {0.16, 0.33, 0.72}}, {"SkyHorizon", {0.62, 0.74, 0.88}},
+                            {"SkyGround", {0.3, 0.29, 0.27}}, {"AmbientIntensity", 0.55}, {"Fog", "Linear"},
+                            {"FogColor", {0.62, 0.72, 0.84}}, {"FogStart", 250}, {"FogEnd", 1800}}}}}));
+  json camera = Obj("Main Camera", Vec(0.0f, 2.6f, -8.5f),
+                    {{{"type", "Camera"}, {"fields", {{"FieldOfView", 60}, {"NearClipPlane", 0.3}, {"FarClipPlane", 2000}}}}});
+  camera["tag"] = "MainCamera";
+  camera["rotation"] = Vec(9.0f, 0.0f, 0.0f);
+  objects.push_back(camera);
+  objects.push_back({{"name", "GroundDetection"}, {"template", "templates/GroundDetection.json"}});
+
+  json tiles = json::array();
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j)
+      tiles.push_back(Obj("Tile_" + std::to_string(i) + "_" + std::to_string(j),
+                          Vec(-450.0f + 100.0f * static_cast<float>(i), 0.0f, -450.0f + 100.0f * static_cast<float>(j)),
+                          Solid(tileMesh, asphalt, false)));
+  objects.push_back({{"name", "Asphalt"}, {"children", tiles}});
+
+  json lines = json::array();
+  for (int j = 0; j < 10; ++j) {
+    const float c = -450.0f + 100.0f * static_cast<float>(j);
+    lines.push_back(Obj("Straight_" + std::to_string(j), Vec(0.0f, 0.0f, c), Drawn(linesMesh, paintWhite, false)));
+    json cross = Obj("Cross_" + std::to_string(j), Vec(c, 0.0f, 300.0f), Drawn(linesMesh, paintWhite, false));
+    cross["rotation"] = Vec(0.0f, 90.0f, 0.0f);
+    lines.push_back(cross);
+  }
+  objects.push_back({{"name", "Markings"}, {"children", lines}});
+
+  json pad = Obj("SkidPad", Vec(-260.0f, 0.0f, 60.0f), Solid(padMesh, skidpad, false));
+  pad["children"] = json::array({Obj("Circle", Vec(0.0f, 0.012f, 0.0f), Drawn(ringMesh, paintWhite, false)),
+                                 Obj("Inner", Vec(0.0f, 0.012f, 0.0f), Drawn(innerRingMesh, paintYellow, false))});
+  objects.push_back(pad);
+
+  objects.push_back(Obj("Slope20", Vec(120.0f, 0.0f, 80.0f), Solid(slope20, concrete)));
+  objects.push_back(Obj("Slope30", Vec(150.0f, 0.0f, 80.0f), Solid(slope30, concrete)));
+  objects.push_back(Obj("Ramp", Vec(60.0f, 0.0f, 40.0f), Solid(ramp, rampPaint)));
+  json wallObject = Obj("Wall", Vec(-40.0f, 0.0f, 220.0f), Solid(wall, concrete));
+  wallObject["rotation"] = Vec(0.0f, 20.0f, 0.0f);
+  objects.push_back(wallObject);
+  json blocks = json::array();
+  for (int i = 0; i < 4; ++i) {
+    const std::string mesh = Mesh(MakeBlock(buildingSizes[i], "Block"), "block_" + std::to_string(i));
+    const std::string material =
+        Material("block_" + std::to_string(i), {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+                                                {"Color", buildingColours[i]}, {"Smoothness", 0.15}});
+    blocks.push_back(Obj("Block_" + std::to_string(i), Vec(buildingPos[i][0], 0.0f, buildingPos[i][1]),
+                         Solid(mesh, material)));
+  }
+  objects.push_back({{"name", "Buildings"}, {"children", blocks}});
+
+  // Ground types the wheels will feel: grass counts as "Ground".
+  const char* groundTypes[] = {"Sand", "Gravel", "Ground", "Dirt"};
+  const float patchPos[][2] = {{-32, 45}, {32, 45}, {-32, 85}, {32, 85}};
+  json patches = json::array();
+  for (int i = 0; i < 4; ++i) {
+    json c = Solid(patchMesh, surfaceMaterial[i], false);
+    c.push_back({{"type", "ObjectGroundEntity"}, {"fields", {{"GroundType", groundTypes[i]}}}});
+    std::string name = surfaces[i];
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    patches.push_back(Obj(name + "Patch", Vec(patchPos[i][0], 0.0f, patchPos[i][1]), c));
+  }
+  objects.push_back({{"name", "Patches"}, {"children", patches}});
+
+  const std::vector<uint8_t> dominant = DominantLayers(terrain);
+  json terrainObject = Obj(
+      "Terrain", Vec(-200.0f, 0.02f, 130.0f),
+      {{{"type", "TerrainCollider"}, {"fields", {{"Terrain", terrainAsset}}}},
+       {{"type", "TerrainRenderer"},
+        {"fields",
+         {{"Terrain", terrainAsset},
+          {"Layers", {Texture("grass"), Texture("dirt"), Texture("sand"), Texture("gravel")}},
+          {"LayerTileSize", {4.0, 4.0, 4.0, 4.0}},
+          {"Smoothness", 0.1}}}},
+       {{"type", "TerrainGroundEntity"},
+        {"fields",
+         {{"DefaultType", "Ground"},
+          {"GroundConfigs",
+           {{{"Caption", "Grass"}, {"TextureIndex", 0}, {"GroundType", "Ground"}},
+            {{"Caption", "Dirt"}, {"TextureIndex", 1}, {"GroundType", "Dirt"}},
+            {{"Caption", "Sand"}, {"TextureIndex", 2}, {"GroundType", "Sand"}},
+            {{"Caption", "Gravel"}, {"TextureIndex", 3}, {"GroundType", "Gravel"}}}},
+          {"DominateTextures", dominant},
+          {"StepX", terrain.Size().x / static_cast<float>(terrain.AlphamapWidth())},
+          {"StepZ", terrain.Size().z / static_cast<float>(terrain.AlphamapHeight())}}}}});
+  objects.push_back(terrainObject);
+
+  objects.push_back({{"name", "Car"}, {"template", "templates/TestTrackCar.json"}, {"position", Vec(0, 0, 0)}});
+
+  WriteText("scenes/test_track.json", json{{"name", "test_track"}, {"objects", objects}}.dump(1) + "\n");
+  if (gErrors) std::fprintf(stderr, "trackgen: %d errors\n", gErrors);
+  else std::printf("trackgen: test track written to %s\n", gRoot.string().c_str());
+  return gErrors ? 1 : 0;
+}
