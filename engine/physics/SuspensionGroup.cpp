@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -27,6 +32,48 @@ constexpr float cStopPushback = 0.2f;     ///< Share of a compression beyond ful
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Lane-wise helpers of the tyre loop. Comparisons of Float4 give all-ones or
+// all-zero int lanes, used as masks.
+using wheel::Float4;
+using Mask4 = int32_t __attribute__((vector_size(16)));
+Float4 Splat(float x) { return Float4{x, x, x, x}; }
+Float4 Select(Mask4 m, Float4 a, Float4 b) { return (Float4)((m & (Mask4)a) | (~m & (Mask4)b)); }
+Float4 Abs(Float4 x) { return (Float4)((Mask4)x & Mask4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff}); }
+Float4 Min(Float4 a, Float4 b) { return Select(a < b, a, b); }
+Float4 Max(Float4 a, Float4 b) { return Select(a > b, a, b); }
+Float4 Sqrt(Float4 x) {
+#if defined(__SSE__)
+  return (Float4)_mm_sqrt_ps((__m128)x);
+#elif defined(__aarch64__)
+  return (Float4)vsqrtq_f32((float32x4_t)x);
+#else
+  return Float4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+#endif
+}
+float Sum(Float4 x) { return (x[0] + x[1]) + (x[2] + x[3]); }
+
+/// atan(y / x) lane-wise for x > 0: wheel::FastAtanRatio on four lanes.
+Float4 AtanRatio(Float4 y, Float4 x) {
+  const Float4 ay = Abs(y);
+  const Mask4 inv = ay > x;
+  const Float4 z = Select(inv, x, ay) / Select(inv, ay, x);
+  const Float4 z2 = z * z;
+  const Float4 r = z * (0.99997726f + z2 * (-0.33262347f + z2 * (0.19354346f + z2 * (-0.11643287f +
+                       z2 * (0.05265332f + z2 * -0.01172120f)))));
+  const Float4 q = Select(inv, 1.57079633f - r, r);
+  return Select(y < 0.0f, -q, q);
+}
+
+/// Curve value and slope d(value)/du past the peak (u >= 1) lane-wise:
+/// wheel::PreparedCurve::EvaluatePastPeak on four lanes.
+void PastPeak(Float4 u, Float4 peak, Float4 slide, Float4 flat, Float4 invFall, Float4& value, Float4& slopeU) {
+  const Float4 t = (u - 1.0f) * invFall;
+  const Float4 d = slide - peak;
+  const Mask4 falling = u < flat;
+  value = Select(falling, peak + d * t * t * (3.0f - 2.0f * t), slide);
+  slopeU = Select(falling, d * 6.0f * t * (1.0f - t) * invFall, Splat(0.0f));
+}
+
 }  // namespace
 
 SuspensionGroup::SuspensionGroup(RigidBody& body) : mBody(&body) {}
@@ -43,6 +90,8 @@ void SuspensionGroup::Add(WheelCollider& wheel) {
   }
   mWheels.push_back(&wheel);
   mWork.resize(mWheels.size());
+  mBlocks.resize((mWheels.size() + 3) / 4);
+  mLaneWheel.resize(mWheels.size());
   mCalibrated = false;
   mRestTime = 0.0f;
 }
@@ -50,6 +99,8 @@ void SuspensionGroup::Add(WheelCollider& wheel) {
 void SuspensionGroup::Remove(WheelCollider& wheel) {
   std::erase(mWheels, &wheel);
   mWork.resize(mWheels.size());
+  mBlocks.resize((mWheels.size() + 3) / 4);
+  mLaneWheel.resize(mWheels.size());
   mCalibrated = false;
   mRestTime = 0.0f;
 }
@@ -118,6 +169,138 @@ void SuspensionGroup::Calibrate(const RigidBody& body, float gravity) {
 
 void SuspensionGroup::StepWithoutForces(PhysicsWorld& world, float dt) {
   for (WheelCollider* w : mWheels) w->StepWithoutBody(world, dt);
+}
+
+void SuspensionGroup::PackLane(size_t index, const Work& a, const WheelCollider& wc, float h, float invHn) {
+  wheel::LaneBlock& b = mBlocks[index / 4];
+  const size_t k = index % 4;
+  b.fX[k] = a.f.x;
+  b.fY[k] = a.f.y;
+  b.fZ[k] = a.f.z;
+  b.sX[k] = a.s.x;
+  b.sY[k] = a.s.y;
+  b.sZ[k] = a.s.z;
+  b.bfX[k] = a.bf.x;
+  b.bfY[k] = a.bf.y;
+  b.bfZ[k] = a.bf.z;
+  b.bsX[k] = a.bs.x;
+  b.bsY[k] = a.bs.y;
+  b.bsZ[k] = a.bs.z;
+  b.vgx[k] = a.vgx;
+  b.vgy[k] = a.vgy;
+  b.omega[k] = wc.mOmega;
+  b.r[k] = a.r;
+  b.v0[k] = a.v0;
+  b.invEf[k] = a.fwd.invExtremumSlip;
+  b.invEs[k] = a.side.invExtremumSlip;
+  b.peakF[k] = a.fwd.extremumValue;
+  b.peakS[k] = a.side.extremumValue;
+  b.slideF[k] = a.fwd.asymptoteValue;
+  b.slideS[k] = a.side.asymptoteValue;
+  b.flatF[k] = a.fwd.asymptoteU;
+  b.flatS[k] = a.side.asymptoteU;
+  b.invFallF[k] = a.fwd.invFallU;
+  b.invFallS[k] = a.side.invFallU;
+  b.nf[k] = a.nf;
+  b.ns[k] = a.ns;
+  b.kScale[k] = a.nf * a.r * a.fwd.invExtremumSlip;
+  b.limXScale[k] = a.massFx * invHn;
+  b.limYScale[k] = invHn / a.invMs;
+  const float hi = h * a.invInertia;
+  b.hiTorque[k] = hi * wc.mMotorTorque;
+  b.hiR[k] = hi * a.r;
+  b.spinDenom[k] = 1.0f + hi * wc.mWheelDampingRate;
+  b.hiBrake[k] = hi * wc.mBrakeTorque;
+  mLaneWheel[index] = static_cast<uint32_t>(&a - mWork.data());
+}
+
+// The tyre sub-steps. Each sub-step of length h, for every rolling wheel (four
+// lanes at a time):
+//   vx, vy   patch velocity along the tyre axes from the local chassis (v, w)
+//   sigma    (omega r - vx) / max(|vx|, |omega r|, v0)
+//   alpha    atan(vy / (|vx| + 1 m/s))
+//   Fx, Fy   combined-slip curve forces, capped at what stops the slip within h
+//   omega    semi-implicit spin under motor, tyre, damping and brake torque
+// then (v, w) advance by the summed tyre forces plus the per-step constant part
+// (suspension and gravity). Branches are lane masks: both sides of the curve are
+// evaluated and the right one selected.
+void SuspensionGroup::IntegrateTyres(size_t blocks, int substeps, float h, float invM, const glm::mat3& invI,
+                                     const Vector3& dvConst, const Vector3& dwConst, Vector3& vInOut, Vector3& wInOut,
+                                     Vector3& outImpulse, Vector3& outAngular) {
+  wheel::LaneBlock* const lanes = mBlocks.data();
+  Vector3 v = vInOut, w = wInOut;
+  const float invMh = invM * h;
+  const glm::mat3 invIh = invI * h;
+  Vector3 tyreImpulse(0.0f), tyreAngular(0.0f);
+  const Float4 zero = Splat(0.0f);
+  for (int step = 0; step < substeps; ++step) {
+    Float4 forceX = zero, forceY = zero, forceZ = zero, torqueX = zero, torqueY = zero, torqueZ = zero;
+    for (size_t i = 0; i < blocks; ++i) {
+      wheel::LaneBlock& b = lanes[i];
+      const Float4 vx = v.x * b.fX + v.y * b.fY + v.z * b.fZ + (w.x * b.bfX + w.y * b.bfY + w.z * b.bfZ) - b.vgx;
+      const Float4 vy = v.x * b.sX + v.y * b.sY + v.z * b.sZ + (w.x * b.bsX + w.y * b.bsY + w.z * b.bsZ) - b.vgy;
+      Float4 omega = b.omega;
+      const Float4 tread = omega * b.r;
+      const Float4 avx = Abs(vx);
+      const Float4 invDenom = 1.0f / Max(Max(avx, Abs(tread)), b.v0);
+      const Float4 slipVel = tread - vx;
+      const Float4 sigma = slipVel * invDenom;
+      const Float4 alpha = AtanRatio(vy, avx + 1.0f);
+      // Combined slip: each axis normalised by its peak slip; both forces follow
+      // the curves at the combined magnitude rho, split by direction, so
+      // (Fx / Fx_max)^2 + (Fy / Fy_max)^2 <= 1. With g(rho) = curve(rho) / rho:
+      // Fx = nf g_f(rho) sx, Fy = -ns g_s(rho) sy. On the rise (rho < 1)
+      // g = E (2 - rho) needs no division.
+      const Float4 sx = sigma * b.invEf;
+      const Float4 sy = alpha * b.invEs;
+      const Float4 rho2 = sx * sx + sy * sy;
+      const Mask4 slipping = rho2 > 1e-14f;
+      const Float4 rho = Sqrt(rho2);
+      const Mask4 rising = rho < 1.0f;
+      Float4 valueF, slopeF, valueS, slopeS;
+      PastPeak(rho, b.peakF, b.slideF, b.flatF, b.invFallF, valueF, slopeF);
+      PastPeak(rho, b.peakS, b.slideS, b.flatS, b.invFallS, valueS, slopeS);
+      const Float4 invRho = 1.0f / Max(rho, Splat(1.0f));
+      const Float4 gf = Select(rising, b.peakF * (2.0f - rho), valueF * invRho);
+      const Float4 gs = Select(rising, b.peakS * (2.0f - rho), valueS * invRho);
+      slopeF = Select(rising, 2.0f * b.peakF * (1.0f - rho), slopeF);
+      Float4 fx = Select(slipping, b.nf * gf * sx, zero);
+      Float4 fy = Select(slipping, -b.ns * gs * sy, zero);
+      // dFx/d(omega) of the pure-slip curve, the stiffness the implicit spin
+      // update needs: nf (dvalue/du) (1 / extremumSlip) r / denom.
+      const Float4 kOmega = Select(slipping, Max(zero, b.kScale * slopeF * invDenom), zero);
+      // Never more than what stops the slip velocity within this sub-step
+      // (shared by the rolling wheels): keeps few sub-steps stable at low speed.
+      const Float4 limX = b.limXScale * Abs(slipVel);
+      const Float4 limY = b.limYScale * Abs(vy);
+      fx = Min(Max(fx, -limX), limX);
+      fy = Min(Max(fy, -limY), limY);
+      // Semi-implicit spin with hi = h / I:
+      // w+ = (w + hi (T - r F0 + r K w)) / (1 + hi (c + r K)); the brake then
+      // takes up to hi x brake torque off |w| and never reverses it.
+      omega = (omega + b.hiTorque + b.hiR * (kOmega * omega - fx)) / (b.spinDenom + b.hiR * kOmega);
+      const Float4 braked = omega - Select(omega < 0.0f, -b.hiBrake, b.hiBrake);
+      b.omega = Select(Abs(omega) <= b.hiBrake, zero, braked);
+      b.sigma = sigma;
+      b.alpha = alpha;
+      forceX += b.fX * fx + b.sX * fy;
+      forceY += b.fY * fx + b.sY * fy;
+      forceZ += b.fZ * fx + b.sZ * fy;
+      torqueX += b.bfX * fx + b.bsX * fy;
+      torqueY += b.bfY * fx + b.bsY * fy;
+      torqueZ += b.bfZ * fx + b.bsZ * fy;
+    }
+    const Vector3 force(Sum(forceX), Sum(forceY), Sum(forceZ));
+    const Vector3 torque(Sum(torqueX), Sum(torqueY), Sum(torqueZ));
+    v += force * invMh + dvConst;
+    w += invIh * torque + dwConst;
+    tyreImpulse += force;
+    tyreAngular += torque;
+  }
+  vInOut = v;
+  wInOut = w;
+  outImpulse = tyreImpulse * h;
+  outAngular = tyreAngular * h;
 }
 
 void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
@@ -256,97 +439,33 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
   const Vector3 dwConst = invI * (suspTorque * h);
   impulse += suspForce * dt;
   angular += suspTorque * dt;
-  int rolling = 0;
+  // Pack the rolling wheels into lanes; the loop then reads nothing else.
+  size_t rolling = 0;
   for (size_t i = 0; i < n; ++i) rolling += mWork[i].grounded && !mWork[i].held;
   if (rolling == 0) {
     v += dvConst * static_cast<float>(substeps);
     w += dwConst * static_cast<float>(substeps);
   } else {
+    const size_t blocks = (rolling + 3) / 4;
+    for (size_t i = 0; i < blocks; ++i) {
+      mBlocks[i] = wheel::LaneBlock{};  // unused lanes: no axes, no load, no force
+      mBlocks[i].v0 = Splat(1.0f);       // and finite 0 / 1 slips
+      mBlocks[i].spinDenom = Splat(1.0f);
+    }
     const float invHn = 1.0f / (h * static_cast<float>(rolling));
-    // Per-step constants of each rolling wheel: everything the sub-step needs that
-    // does not change within the step, so the loop below divides only three times
-    // (slip denominator, slip angle, implicit spin) and once more while sliding.
-    for (size_t i = 0; i < n; ++i) {
-      Work& a = mWork[i];
-      if (!a.grounded || a.held) continue;
-      const WheelCollider& wc = *mWheels[i];
-      const float hi = h * a.invInertia;  // spin change per N m over one sub-step (rad/s)
-      a.limXScale = a.massFx * invHn;
-      a.limYScale = invHn / a.invMs;
-      a.kScale = a.nf * a.r * a.fwd.invExtremumSlip;
-      a.hiTorque = hi * wc.mMotorTorque;
-      a.hiR = hi * a.r;
-      a.spinDenom = 1.0f + hi * wc.mWheelDampingRate;
-      a.hiBrake = wc.mBrakeTorque * hi;
+    for (size_t i = 0, lane = 0; i < n; ++i)
+      if (mWork[i].grounded && !mWork[i].held) PackLane(lane++, mWork[i], *mWheels[i], h, invHn);
+    Vector3 tyreImpulse, tyreAngular;
+    IntegrateTyres(blocks, substeps, h, invM, invI, dvConst, dwConst, v, w, tyreImpulse, tyreAngular);
+    impulse += tyreImpulse;
+    angular += tyreAngular;
+    for (size_t k = 0; k < rolling; ++k) {
+      const wheel::LaneBlock& b = mBlocks[k / 4];
+      const uint32_t i = mLaneWheel[k];
+      mWheels[i]->mOmega = b.omega[k % 4];
+      mWork[i].sigma = b.sigma[k % 4];
+      mWork[i].alpha = b.alpha[k % 4];
     }
-    Vector3 tyreImpulse(0.0f), tyreAngular(0.0f);
-    for (int k = 0; k < substeps; ++k) {
-      Vector3 force(0.0f), torque(0.0f);
-      for (size_t i = 0; i < n; ++i) {
-        Work& a = mWork[i];
-        if (!a.grounded || a.held) continue;
-        WheelCollider& wc = *mWheels[i];
-        const float vx = Dot(v, a.f) + Dot(w, a.bf) - a.vgx;
-        const float vy = Dot(v, a.s) + Dot(w, a.bs) - a.vgy;
-        float omega = wc.mOmega;
-        const float tread = omega * a.r;
-        const float avx = std::fabs(vx);
-        const float invDenom = 1.0f / std::max(std::max(avx, std::fabs(tread)), a.v0);
-        const float slipVel = tread - vx;
-        const float sigma = slipVel * invDenom;
-        const float alpha = wheel::FastAtanRatio(vy, avx + 1.0f);
-        // Combined slip: each axis normalised by its peak slip; both forces follow
-        // the curves at the combined magnitude rho, split by direction, so
-        // (Fx / Fx_max)^2 + (Fy / Fy_max)^2 <= 1. With g(rho) = curve(rho) / rho:
-        // Fx = nf g_f(rho) sx, Fy = -ns g_s(rho) sy.
-        const float sx = sigma * a.fwd.invExtremumSlip;
-        const float sy = alpha * a.side.invExtremumSlip;
-        const float rho2 = sx * sx + sy * sy;
-        float fx = 0.0f, fy = 0.0f, kOmega = 0.0f;
-        if (rho2 > 1e-14f) {
-          const float rho = std::sqrt(rho2);
-          float gf, gs, slopeF;  // value / rho of both curves; d(forward value)/du
-          if (rho < 1.0f) {
-            gf = a.fwd.extremumValue * (2.0f - rho);
-            gs = a.side.extremumValue * (2.0f - rho);
-            slopeF = 2.0f * a.fwd.extremumValue * (1.0f - rho);
-          } else {
-            const float invRho = 1.0f / rho;
-            float cs, slopeS;
-            a.fwd.EvaluatePastPeak(rho, gf, slopeF);
-            a.side.EvaluatePastPeak(rho, cs, slopeS);
-            gf *= invRho;
-            gs = cs * invRho;
-          }
-          fx = a.nf * gf * sx;
-          fy = -a.ns * gs * sy;
-          // dFx/d(omega) of the pure-slip curve, the stiffness the implicit spin
-          // update needs: nf (dvalue/du) (1 / extremumSlip) r / denom.
-          kOmega = std::max(0.0f, a.kScale * slopeF * invDenom);
-        }
-        // Never more than what stops the slip velocity within this sub-step
-        // (shared by the rolling wheels): keeps few sub-steps stable at low speed.
-        const float limX = a.limXScale * std::fabs(slipVel);
-        const float limY = a.limYScale * std::fabs(vy);
-        fx = std::clamp(fx, -limX, limX);
-        fy = std::clamp(fy, -limY, limY);
-        // Semi-implicit spin with hi = h / I:
-        // w+ = (w + hi (T - r F0 + r K w)) / (1 + hi (c + r K)).
-        omega = (omega + a.hiTorque + a.hiR * (kOmega * omega - fx)) / (a.spinDenom + a.hiR * kOmega);
-        omega = std::fabs(omega) <= a.hiBrake ? 0.0f : omega - std::copysign(a.hiBrake, omega);
-        wc.mOmega = omega;
-        a.sigma = sigma;
-        a.alpha = alpha;
-        force += a.f * fx + a.s * fy;
-        torque += a.bf * fx + a.bs * fy;
-      }
-      v += force * (invM * h) + dvConst;
-      w += invI * (torque * h) + dwConst;
-      tyreImpulse += force;
-      tyreAngular += torque;
-    }
-    impulse += tyreImpulse * h;
-    angular += tyreAngular * h;
   }
 
   // --- 3. Held wheels: friction-capped velocity constraints ------------------------------

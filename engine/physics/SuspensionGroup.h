@@ -28,6 +28,40 @@ class PhysicsWorld;
 class RigidBody;
 class WheelCollider;
 
+namespace wheel {
+
+/// Four floats, one per wheel, in a SIMD register (SSE on x86-64, NEON on arm64;
+/// GCC/Clang vector extension, so arithmetic reads like scalar code).
+using Float4 = float __attribute__((vector_size(16)));
+
+/// Everything the tyre sub-step loop reads or writes for four rolling wheels, as
+/// a structure of arrays: field[k] belongs to lane k, so each line of the slip
+/// and spin maths runs on four wheels at once. Unused lanes are all zero (with
+/// v0 = 1 so their slips stay 0) and produce no force. Per-step constants are
+/// folded in when packing so the loop divides only three times per sub-step
+/// (slip denominator, slip angle, implicit spin) plus once for the falling curve.
+struct LaneBlock {
+  Float4 fX, fY, fZ, sX, sY, sZ;          ///< Tyre forward and right axes in the ground plane.
+  Float4 bfX, bfY, bfZ, bsX, bsY, bsZ;    ///< (point - com) x f and x s: angular part of a tyre force.
+  Float4 vgx, vgy;                        ///< Ground velocity along f, s (m/s).
+  Float4 omega;                           ///< Spin (rad/s): in at the start of the step, out at the end.
+  Float4 r, v0;                           ///< Radius (m); forward-slip guard (m/s).
+  Float4 invEf, invEs;                    ///< 1 / extremumSlip of the forward and sideways curves.
+  Float4 peakF, peakS, slideF, slideS;    ///< Extremum and asymptote values.
+  Float4 flatF, flatS;                    ///< U = asymptoteSlip / extremumSlip: where the curve turns flat (u).
+  Float4 invFallF, invFallS;              ///< 1 / (U - 1).
+  Float4 nf, ns;                          ///< load x stiffness (N).
+  Float4 kScale;                          ///< nf r / extremumSlip: dFx/domega per unit curve slope and 1/denom.
+  Float4 limXScale, limYScale;            ///< Effective mass / (h n): force that stops a slip velocity, per m/s.
+  Float4 hiTorque;                        ///< h / I x motor torque (rad/s per sub-step).
+  Float4 hiR;                             ///< h / I x r.
+  Float4 spinDenom;                       ///< 1 + h / I x wheel damping rate.
+  Float4 hiBrake;                         ///< h / I x brake torque: largest spin change of the brake per sub-step.
+  Float4 sigma, alpha;                    ///< Slips of the last sub-step.
+};
+
+}  // namespace wheel
+
 class SuspensionGroup {
  public:
   explicit SuspensionGroup(RigidBody& body);
@@ -63,24 +97,21 @@ class SuspensionGroup {
     float sigma, alpha;     ///< Last slips.
     float lx, ly;           ///< Accumulated hold impulses (N s).
     float weight;           ///< Static share of the body's weight.
-    // Sub-step constants, with hi = h / spin inertia:
-    float limXScale;        ///< massFx / (h n_rolling): force that stops the slip velocity, per m/s.
-    float limYScale;        ///< 1 / (invMs h n_rolling): the same sideways.
-    float kScale;           ///< nf r / extremumSlip: dFx/domega per unit curve slope and 1/denom.
-    float hiTorque;         ///< hi x motor torque (rad/s per sub-step).
-    float hiR;              ///< hi x r.
-    float spinDenom;        ///< 1 + hi x wheel damping rate.
-    float hiBrake;          ///< hi x brake torque: largest spin change the brake makes per sub-step.
     bool grounded, held;
     wheel::PreparedCurve fwd, side;
   };
 
+  void PackLane(size_t index, const Work& a, const WheelCollider& wc, float h, float invHn);
+  void IntegrateTyres(size_t blocks, int substeps, float h, float invM, const glm::mat3& invI, const Vector3& dvConst,
+                      const Vector3& dwConst, Vector3& v, Vector3& w, Vector3& outImpulse, Vector3& outAngular);
   void Calibrate(const RigidBody& body, float gravity);
   void StepWithoutForces(PhysicsWorld& world, float dt);
 
   Ref<RigidBody> mBody;
   std::vector<WheelCollider*> mWheels;
   std::vector<Work> mWork;
+  std::vector<wheel::LaneBlock> mBlocks;  ///< This step's rolling wheels, four to a block.
+  std::vector<uint32_t> mLaneWheel;      ///< Rolling wheel k (block k / 4, lane k % 4) is mWheels[mLaneWheel[k]].
   uint64_t mLastStep = ~0ull;
   bool mCalibrated = false;
   float mRestTime = 0.0f;
