@@ -343,10 +343,16 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
   // of a car pulling away must roll, not act as parking brakes.
   bool torqueOnBody = false;
   for (size_t i = 0; i < n; ++i) torqueOnBody |= mWheels[i]->mMotorTorque != 0.0f;
+  int maskLayer = -1;  // the wheels of a car share a layer: build its mask once
+  LayerMask mask{0};
   for (size_t i = 0; i < n; ++i) {
     WheelCollider& wc = *mWheels[i];
     Work& a = mWork[i];
-    a.grounded = wc.QueryContact(world, body, a.up, a.point);
+    if (wc.Owner().Layer() != maskLayer) {
+      maskLayer = wc.Owner().Layer();
+      mask = wc.ContactMask(world);
+    }
+    a.grounded = wc.QueryContact(world, body, mask, a.up, a.point);
     a.held = false;
     grounded += a.grounded;
   }

@@ -209,6 +209,7 @@ void WheelCollider::SetBrakeTorque(float t) {
 void WheelCollider::SetSteerAngle(float deg) {
   if (Reject("steer angle", deg)) return;
   mSteerAngle = deg;
+  mSteerLocal = math::AngleAxis(deg, Vector3(0, 1, 0)) * Vector3(0, 0, 1);
 }
 
 void WheelCollider::ConfigureSubsteps(float threshold, int below, int above) {
@@ -241,7 +242,7 @@ float WheelCollider::Compression01() const {
 
 Vector3 WheelCollider::SteeredForward() const {
   const Quaternion rot = GetTransform().Rotation();
-  return rot * (math::AngleAxis(mSteerAngle, Vector3(0, 1, 0)) * Vector3(0, 0, 1));
+  return rot * mSteerLocal;
 }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
@@ -310,17 +311,22 @@ void WheelCollider::OnPrePhysicsStep(PhysicsWorld& world, float dt) {
   else StepWithoutBody(world, dt);
 }
 
-bool WheelCollider::QueryContact(PhysicsWorld& world, const RigidBody* exclude, Vector3& up, Vector3& point) {
+LayerMask WheelCollider::ContactMask(const PhysicsWorld& world) const {
+  const int layer = Owner().Layer();
+  LayerMask mask{0};
+  for (int b = 0; b < PhysicsWorld::cLayerCount; ++b)
+    if (world.LayerCollides(layer, b)) mask.bits |= 1u << b;
+  return mask;
+}
+
+bool WheelCollider::QueryContact(PhysicsWorld& world, const RigidBody* exclude, LayerMask mask, Vector3& up,
+                                 Vector3& point) {
   const Transform& t = GetTransform();
   const Quaternion rot = t.Rotation();
   up = rot * Vector3(0, 1, 0);
   const Vector3 origin = t.Position() + rot * mCenter;
   mPrevCompression = mCompression;
   mWasGrounded = mGrounded;
-  const int layer = Owner().Layer();
-  LayerMask mask{0};
-  for (int b = 0; b < PhysicsWorld::cLayerCount; ++b)
-    if (world.LayerCollides(layer, b)) mask.bits |= 1u << b;
   const float travel = mSuspensionDistance;
   RaycastHit hit;
   bool ok = false;
@@ -372,7 +378,7 @@ void WheelCollider::StepWithoutBody(PhysicsWorld& world, float dt) {
   PrepareStep();
   Vector3 up, point;
   RigidBody* body = GetComponentInParent<RigidBody>();
-  if (QueryContact(world, body, up, point)) {
+  if (QueryContact(world, body, ContactMask(world), up, point)) {
     const Vector3 n = mHit.normal;
     const Vector3 fwd = SteeredForward();
     Vector3 f = fwd - n * glm::dot(fwd, n);

@@ -147,7 +147,9 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   void StepWithoutBody(PhysicsWorld& world, float dt);
   /// Casts the contact query; fills the hit (collider, point, normal), compression and
   /// extension. Returns the wheel's world up and the contact point.
-  bool QueryContact(PhysicsWorld& world, const RigidBody* exclude, Vector3& up, Vector3& point);
+  bool QueryContact(PhysicsWorld& world, const RigidBody* exclude, LayerMask mask, Vector3& up, Vector3& point);
+  /// Layers the contact query sees: those the wheel object's layer collides with.
+  LayerMask ContactMask(const PhysicsWorld& world) const;
   /// Once per step before use: validates loaded values.
   void PrepareStep();
   /// Free spin over dt under motor, damping and brake (no ground).
@@ -175,6 +177,7 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   float mMotorTorque = 0.0f;
   float mBrakeTorque = 0.0f;
   float mSteerAngle = 0.0f;
+  Vector3 mSteerLocal{0.0f, 0.0f, 1.0f};  ///< Steered forward in the wheel object's axes, kept with mSteerAngle.
   float mSubstepThreshold = 40.0f;
   int mStepsBelow = 100;
   int mStepsAbove = 20;
