@@ -94,10 +94,10 @@ TEST_F(TestTrack, RaysDownHitTheLandmarksAndTheirGround) {
   } cases[] = {
       {"asphalt near the car", {3.0f, 0.0f, 10.0f}, "Tile_5_5", Rovan::GroundType::Asphalt},
       {"skid pad on its circle", {-260.0f + 50.0f, 0.0f, 60.0f}, "SkidPad", Rovan::GroundType::Asphalt},
-      {"sand patch", {-32.0f, 0.0f, 45.0f}, "SandPatch", Rovan::GroundType::Sand},
-      {"gravel patch", {32.0f, 0.0f, 45.0f}, "GravelPatch", Rovan::GroundType::Gravel},
-      {"grass patch", {-32.0f, 0.0f, 85.0f}, "GrassPatch", Rovan::GroundType::Ground},
-      {"dirt patch", {32.0f, 0.0f, 85.0f}, "DirtPatch", Rovan::GroundType::Dirt},
+      {"sand patch", {-30.0f, 0.0f, 30.0f}, "SandPatch", Rovan::GroundType::Sand},
+      {"gravel patch", {30.0f, 0.0f, 30.0f}, "GravelPatch", Rovan::GroundType::Gravel},
+      {"grass patch", {-30.0f, 0.0f, 65.0f}, "GrassPatch", Rovan::GroundType::Ground},
+      {"dirt patch", {30.0f, 0.0f, 65.0f}, "DirtPatch", Rovan::GroundType::Dirt},
       {"terrain patch", onTerrain, "Terrain", byLayer[dominant]},
       {"top of the 20 % slope", {120.0f, 0.0f, 80.0f + 25.0f + 7.0f}, "Slope20", Rovan::GroundType::Asphalt},
   };
@@ -178,13 +178,14 @@ TEST_F(TestTrackGles, SkyGroundAndCarOccupyTheirRegions) {
     EXPECT_GT(g.Luma(), 25);
     EXPECT_LT(g.Luma(), sky.Luma());
   }
-  // Car: its body's screen box differs clearly from the asphalt beside it.
+  // Car: the painted tail (between the lamps, below the rear window) differs
+  // clearly from the asphalt beside the car.
   engine::Camera* cam = engine::Camera::Main(rt);
   ASSERT_NE(cam, nullptr);
-  const Vector3 c = cam->WorldToScreenPoint(Vector3(0.0f, 0.8f, 0.0f), 640, 360);
+  const Vector3 c = cam->WorldToScreenPoint(Vector3(0.0f, 0.75f, -2.1f), 640, 360);
   const int cx = static_cast<int>(c.x), cy = 360 - static_cast<int>(c.y);
   ASSERT_TRUE(cx > 100 && cx < 540 && cy > 60 && cy < 340) << "car centre at " << cx << ", " << cy;
-  const Mean car = Box(im, cx - 20, cy - 8, cx + 20, cy + 8);
+  const Mean car = Box(im, cx - 12, cy - 4, cx + 12, cy + 4);
   const Mean beside = Box(im, cx + 150, cy + 20, cx + 190, cy + 36);
   EXPECT_GT(std::fabs(car.r - beside.r) + std::fabs(car.g - beside.g) + std::fabs(car.b - beside.b), 40)
       << "the red car stands out from the asphalt";

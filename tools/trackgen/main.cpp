@@ -14,7 +14,7 @@
  * z = 300; the skid pad (painted circle of radius 50) centred at (-260, 60);
  * the 20 % and 30 % slopes at x = 120 and 150 from z = 80; a jump ramp at
  * (60, 40); sand, gravel, grass and dirt patches either side of the straight
- * at z = 45 and 85; a concrete wall at (-40, 220); four building blocks
+ * at z = 30 and 65; a concrete wall at (-40, 220); four building blocks
  * beyond z = 330; the terrain patch with its minimum corner at (-200, 130).
  *
  * Usage: trackgen --out DIR (DIR is assets/generated).
@@ -234,17 +234,17 @@ int main(int argc, char** argv) {
                           {"fields",
                            {{"Type", "Directional"}, {"Color", {1.0, 0.95, 0.86}}, {"Intensity", 1.25}, {"Shadows", true},
                             {"ShadowStrength", 0.85}}}}}));
-  objects.back()["rotation"] = Vec(48.0f, -38.0f, 0.0f);
+  objects.back()["rotation"] = Vec(42.0f, 115.0f, 0.0f);
   objects.push_back(Obj("Environment", Vec(0, 0, 0),
                         {{{"type", "RenderEnvironment"},
                           {"fields",
                            {{"SkyZenith", {0.16, 0.33, 0.72}}, {"SkyHorizon", {0.62, 0.74, 0.88}},
                             {"SkyGround", {0.3, 0.29, 0.27}}, {"AmbientIntensity", 0.55}, {"Fog", "Linear"},
                             {"FogColor", {0.62, 0.72, 0.84}}, {"FogStart", 250}, {"FogEnd", 1800}}}}}));
-  json camera = Obj("Main Camera", Vec(0.0f, 2.6f, -8.5f),
+  json camera = Obj("Main Camera", Vec(0.0f, 4.0f, -10.5f),
                     {{{"type", "Camera"}, {"fields", {{"FieldOfView", 60}, {"NearClipPlane", 0.3}, {"FarClipPlane", 2000}}}}});
   camera["tag"] = "MainCamera";
-  camera["rotation"] = Vec(9.0f, 0.0f, 0.0f);
+  camera["rotation"] = Vec(12.0f, 0.0f, 0.0f);
   objects.push_back(camera);
   objects.push_back({{"name", "GroundDetection"}, {"template", "templates/GroundDetection.json"}});
 
@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
 
   // Ground types the wheels will feel: grass counts as "Ground".
   const char* groundTypes[] = {"Sand", "Gravel", "Ground", "Dirt"};
-  const float patchPos[][2] = {{-32, 45}, {32, 45}, {-32, 85}, {32, 85}};
+  const float patchPos[][2] = {{-30, 30}, {30, 30}, {-30, 65}, {30, 65}};
   json patches = json::array();
   for (int i = 0; i < 4; ++i) {
     json c = Solid(patchMesh, surfaceMaterial[i], false);
