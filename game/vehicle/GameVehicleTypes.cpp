@@ -4,6 +4,8 @@
 #include "game/vehicle/GroundDetection.h"
 #include "game/vehicle/ObjectGroundEntity.h"
 #include "game/vehicle/TerrainGroundEntity.h"
+#include "game/vehicle/VehicleController.h"
+#include "game/vehicle/Wheel.h"
 
 namespace Rovan {
 
@@ -11,6 +13,8 @@ void RegisterGameVehicleTypes() {
   engine::TypeRegistry::Register<GroundDetection>("GroundDetection");
   engine::TypeRegistry::Register<ObjectGroundEntity>("ObjectGroundEntity");
   engine::TypeRegistry::Register<TerrainGroundEntity>("TerrainGroundEntity");
+  engine::TypeRegistry::Register<VehicleController>("VehicleController");
+  engine::TypeRegistry::Register<Wheel>("Wheel");
 }
 
 }  // namespace Rovan
