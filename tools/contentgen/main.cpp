@@ -6,6 +6,7 @@
  *   meshes/NAME.mesh        primitives, road strips and kerbs
  *   textures/NAME.png       tileable surface textures
  *   cars/MODEL/PART.mesh    car model parts, with cars/MODEL/car.json
+ *   templates/TestCar.json  the drivable test car on the saloon model (CarTemplate.h)
  *   manifest.json           every file written with its content hash (written last)
  */
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
 #include "tools/content/Textures.h"
+#include "tools/contentgen/CarTemplate.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -153,6 +155,10 @@ int main(int argc, char** argv) {
 
   CarParams saloon;
   WriteCar(out, "saloon", saloon);
+  if (std::string error; !WriteCarTemplate(root, "TestCar", "saloon", GenerateCar(saloon), out.files, error)) {
+    std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+    ++out.errors;
+  }
   CarParams hatch;
   hatch.roof = RoofStyle::Hatchback;
   hatch.length = 3.95f;

@@ -1,0 +1,260 @@
+#include "tools/contentgen/CarTemplate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "tools/content/ContentHash.h"
+
+namespace engine::content {
+
+namespace fs = std::filesystem;
+// Ordered, so the written template reads in authoring order (name before children).
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Chassis and suspension of the test car. A 1 300 kg saloon carries about
+// 325 kg per corner; k = 35 kN/m gives sqrt(4k/m) / 2pi = 1.65 Hz body bounce
+// and c = 4.5 kN s/m a damping ratio of c / (2 sqrt(k m)) = 0.67.
+constexpr float cMass = 1300.0f;           // kg
+constexpr float cTravel = 0.2f;            // m of suspension travel
+constexpr float cTarget = 0.5f;            // rest point, fraction of travel
+constexpr float cSpring = 35000.0f;        // N/m
+constexpr float cDamper = 4500.0f;         // N s/m
+constexpr float cWheelMass = 20.0f;        // kg (also the loose wheel's body)
+// About 1 g of braking with a 60/40 front bias: 12.7 kN x 0.32 m over four wheels.
+constexpr float cFrontBrake = 1500.0f;     // N m
+constexpr float cRearBrake = 1000.0f;      // N m
+// Anti-roll force = dPos x bar x 3 x m: with bar 1.5 a 5 cm roll difference
+// (dPos 0.25) pushes with 1.5 kN; stiffer at the front for stable understeer.
+constexpr float cFrontAntiRoll = 1.5f;
+constexpr float cRearAntiRoll = 1.0f;
+constexpr float cCamber = 3.0f;            // degrees of visual tilt over the travel
+constexpr float cEyeAboveSeat = 0.62f;     // m, driver's eye above the hip point
+
+json Vec(const Vector3& v) { return {v.x, v.y, v.z}; }
+json Quat(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+json Ref(int id) { return {{"ref", id}}; }
+
+/// Material name for a part: body panels share the paint; other roles one each.
+std::string MaterialName(PartRole role) {
+  switch (role) {
+    case PartRole::Body:
+    case PartRole::Door:
+    case PartRole::Bonnet:
+    case PartRole::BootLid:
+    case PartRole::Bumper:
+      return "Paint";
+    default: {
+      std::string n(PartRoleName(role));
+      if (!n.empty()) n[0] = static_cast<char>(n[0] - 'a' + 'A');
+      return n;
+    }
+  }
+}
+
+bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) {
+    error = path.string() + ": cannot open for writing";
+    return false;
+  }
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  std::fclose(f);
+  if (!ok) error = path.string() + ": write failed";
+  return ok;
+}
+
+uint64_t HashText(const std::string& text) {
+  ContentHasher h;
+  h.Bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return h.Value();
+}
+
+class Builder {
+ public:
+  Builder(const std::string& name, const std::string& modelDir, const CarModel& model)
+      : mName(name), mModelDir(modelDir), mModel(model) {}
+
+  json Object(const std::string& name, const Vector3& pos, const Quaternion& rot = Quaternion(1, 0, 0, 0)) {
+    return {{"id", ++mNextId}, {"name", name}, {"position", Vec(pos)}, {"rotation", Quat(rot)},
+            {"components", json::array()}, {"children", json::array()}};
+  }
+
+  /// A part's shown mesh: MeshFilter + MeshRenderer, one material slot per submesh.
+  void AddVisual(json& obj, const CarPart& part) {
+    const std::string material = MaterialPath(part);
+    json slots = json::array();
+    for (size_t i = 0; i < std::max<size_t>(1, part.mesh.SubMeshCount()); ++i) slots.push_back(material);
+    obj["components"].push_back({{"type", "MeshFilter"}, {"fields", {{"Mesh", MeshPath(part)}}}});
+    obj["components"].push_back({{"type", "MeshRenderer"}, {"fields", {{"Materials", slots}}}});
+  }
+
+  json Build() {
+    const CarParams& p = mModel.params;
+    json root = Object(mName, Vector3(0.0f));
+
+    // Centre of mass below the body's middle (about 0.3 of the height, a
+    // saloon's) and slightly forward: the engine sits at the front.
+    json com = Object("COM", Vector3(0.0f, 0.3f * p.height, 0.05f * p.wheelbase));
+    const int comId = com["id"];
+    root["children"].push_back(com);
+
+    // Body colliders, clear of the tyres so a wheel that comes loose falls free:
+    // a keel between the wheels from the underbody up, the full-width body
+    // above the tyres up to the waist, and the cabin. Boxes, so the body's
+    // inertia follows its volume.
+    json colliders = Object("Colliders", Vector3(0.0f));
+    const float waist = 0.66f * p.height;
+    // 8 cm clear of the tyre: a loose wheel's convex hull grows by its collision margin.
+    const float overTyres = std::min(2.0f * mModel.wheelRadius + 0.08f, waist - 0.05f);
+    const float keelWidth = p.track - mModel.tyreWidth - 0.16f;
+    auto box = [&](const Vector3& centre, const Vector3& size) {
+      colliders["components"].push_back({{"type", "BoxCollider"}, {"fields", {{"Center", Vec(centre)}, {"Size", Vec(size)}}}});
+    };
+    box({0.0f, 0.5f * (p.groundClearance + overTyres), 0.0f}, {keelWidth, overTyres - p.groundClearance, p.length});
+    box({0.0f, 0.5f * (overTyres + waist), 0.0f}, {p.width, waist - overTyres, p.length});
+    box({0.0f, 0.5f * (waist + p.height - 0.03f), -0.065f * p.length}, {0.85f * p.width, p.height - 0.03f - waist, 0.47f * p.length});
+    root["children"].push_back(colliders);
+
+    int eyeId = 0;
+    for (const CarPart& part : mModel.parts) {
+      if (part.role == PartRole::WheelTyre || part.role == PartRole::WheelRim || part.role == PartRole::WheelHub)
+        continue;
+      if (part.role == PartRole::SeatPoint) {
+        json seat = Object(part.name, part.position, part.rotation);
+        root["children"].push_back(seat);
+        json eye = Object("FirstPersonCameraPos", part.position + Vector3(0.0f, cEyeAboveSeat, 0.0f));
+        eyeId = eye["id"];
+        root["children"].push_back(eye);
+        continue;
+      }
+      json obj = Object(part.name, part.position, part.rotation);
+      AddVisual(obj, part);
+      root["children"].push_back(obj);
+    }
+
+    // Wheels FL, FR, RL, RR. Each wheel object sits at the model's wheel centre,
+    // which is where the collider poses the wheel at rest: Center is cTravel x
+    // (1 - cTarget) above it, so SuspensionPos reads cTarget when parked.
+    static constexpr const char* cCorners[4] = {"FL", "FR", "RL", "RR"};
+    int wheelIds[4];
+    json wheels[4];
+    for (int i = 0; i < 4; ++i) {
+      wheels[i] = Object(std::string("Wheel_") + cCorners[i], mModel.wheelCentres[static_cast<size_t>(i)]);
+      wheelIds[i] = wheels[i]["id"];
+    }
+    for (int i = 0; i < 4; ++i) {
+      const bool front = i < 2;
+      const std::string corner = cCorners[i];
+      json& w = wheels[i];
+      json view = Object("View", Vector3(0.0f));
+      const int viewId = view["id"];
+      int hubId = 0;
+      json hub;
+      for (const CarPart& part : mModel.parts) {
+        if (part.corner == Corner::None || std::string(CornerName(part.corner)) != corner) continue;
+        if (part.role != PartRole::WheelTyre && part.role != PartRole::WheelRim && part.role != PartRole::WheelHub)
+          continue;
+        const Vector3 local = part.position - mModel.wheelCentres[static_cast<size_t>(i)];
+        json obj = Object(part.name, local, part.rotation);
+        AddVisual(obj, part);
+        if (part.role == PartRole::WheelHub) {
+          hub = obj;
+          hubId = obj["id"];
+          continue;
+        }
+        // The tyre's collider stays off until the wheel comes loose.
+        if (part.role == PartRole::WheelTyre)
+          obj["components"].push_back({{"type", "MeshCollider"}, {"enabled", false}, {"fields", {{"Convex", true}}}});
+        view["children"].push_back(obj);
+      }
+      w["components"].push_back(
+          {{"type", "WheelCollider"},
+           {"fields",
+            {{"Center", Vec({0.0f, cTravel * (1.0f - cTarget), 0.0f})},
+             {"SuspensionDistance", cTravel},
+             {"Radius", mModel.wheelRadius},
+             {"Mass", cWheelMass},
+             {"SuspensionSpring", {{"Spring", cSpring}, {"Damper", cDamper}, {"TargetPosition", cTarget}}}}}});
+      json wheelFields = {{"Health", 100.0f},
+                          {"SteerPercent", front ? 1.0f : 0.0f},
+                          {"DriveWheel", !front},
+                          {"MaxBrakeTorque", front ? cFrontBrake : cRearBrake},
+                          {"HandBrakeWheel", !front},
+                          {"WheelView", Ref(viewId)},
+                          {"WheelHub", hubId ? Ref(hubId) : json(nullptr)},
+                          {"MaxVisualDamageAngle", 5.0f},
+                          {"AntiRollBar", front ? cFrontAntiRoll : cRearAntiRoll},
+                          {"AntiRollWheel", Ref(wheelIds[i ^ 1])},
+                          {"MaxSuspensionWheelAngle", cCamber},
+                          {"DependentSuspension", false}};
+      w["components"].push_back({{"type", "Wheel"}, {"fields", wheelFields}});
+      w["children"].push_back(view);
+      if (hubId) w["children"].push_back(hub);
+    }
+    json wheelRefs = json::array();
+    for (int i = 0; i < 4; ++i) {
+      root["children"].push_back(wheels[i]);
+      wheelRefs.push_back(Ref(wheelIds[i]));
+    }
+
+    root["components"].push_back(
+        {{"type", "RigidBody"}, {"fields", {{"Mass", cMass}, {"Drag", 0.0f}, {"AngularDrag", 0.05f}}}});
+    root["components"].push_back({{"type", "VehicleController"},
+                                  {"fields",
+                                   {{"VehicleName", mName},
+                                    {"Wheels", wheelRefs},
+                                    {"COM", Ref(comId)},
+                                    {"BaseViews", json::array()},
+                                    {"FirstPersonCameraPos", eyeId ? Ref(eyeId) : json(nullptr)}}}});
+    return {{"template", root}};
+  }
+
+  const std::map<std::string, Color>& Materials() const { return mMaterials; }
+  std::string MaterialFile(const std::string& material) const {
+    return "templates/" + mName + "/" + material + ".json";
+  }
+
+ private:
+  std::string MeshPath(const CarPart& part) const { return "generated/cars/" + mModelDir + "/" + part.name + ".mesh"; }
+  std::string MaterialPath(const CarPart& part) {
+    const std::string material = MaterialName(part.role);
+    mMaterials.emplace(material, part.color);  // the first part of a material gives its colour
+    return "generated/" + MaterialFile(material);
+  }
+
+  std::string mName, mModelDir;
+  const CarModel& mModel;
+  int mNextId = 0;
+  std::map<std::string, Color> mMaterials;
+};
+
+}  // namespace
+
+bool WriteCarTemplate(const fs::path& root, const std::string& name, const std::string& modelDir,
+                      const CarModel& model, nlohmann::json& files, std::string& error) {
+  Builder builder(name, modelDir, model);
+  const json tmpl = builder.Build();
+  for (const auto& [material, color] : builder.Materials()) {
+    json fields = {{"Color", {color.r, color.g, color.b, color.a}}, {"Smoothness", 0.5f}};
+    if (material == "Window") fields["Alpha"] = "Blend";
+    if (material == "Paint") fields["Smoothness"] = 0.8f;
+    const std::string text = json{{"type", "Material"}, {"fields", fields}}.dump(2) + "\n";
+    const std::string file = builder.MaterialFile(material);
+    if (!WriteText(root / file, text, error)) return false;
+    files.push_back(nlohmann::json{{"path", file}, {"hash", fmt::format("{:016x}", HashText(text))}});
+  }
+  const std::string text = tmpl.dump(2) + "\n";
+  const std::string file = "templates/" + name + ".json";
+  if (!WriteText(root / file, text, error)) return false;
+  files.push_back(nlohmann::json{{"path", file}, {"hash", fmt::format("{:016x}", HashText(text))}});
+  return true;
+}
+
+}  // namespace engine::content
