@@ -9,6 +9,8 @@
 #include "engine/app/CommandLine.h"
 #include "engine/bridge/BridgeRegistration.h"
 #include "engine/audio/AudioRegistration.h"
+#include "engine/bridge/PhysicsDebugBridge.h"
+#include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/components/RenderRegistration.h"
 #include "engine/ui/UiRegistration.h"
@@ -42,5 +44,7 @@ int main(int argc, char** argv) {
   // The game's device helpers read the engine's input of the running frame.
   static rovan_app::EngineInputSource inputSource;
   Rovan::InputHelper::SetSource(&inputSource);
-  return engine::Application::Run(options);
+  return engine::Application::Run(options, [&options](engine::Runtime& runtime) {
+    if (options.debugPhysics) engine::EnablePhysicsDebugDraw(runtime);
+  });
 }

@@ -17,7 +17,7 @@ bool ParseNumber(const std::string& s, T& out) {
 const char* UsageText() {
   return "usage: rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]\n"
          "             [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]\n"
-         "             [--input FILE] [--record FILE]";
+         "             [--input FILE] [--record FILE] [--debug-physics]";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -36,6 +36,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
       out.headless = true;
     } else if (a == "--mobile") {
       out.mobile = true;
+    } else if (a == "--debug-physics") {
+      out.debugPhysics = true;
     } else if (a == "--help" || a == "-h") {
       out.help = true;
     } else if (a == "--scene") {

@@ -25,7 +25,8 @@ struct AppOptions {
   std::optional<uint32_t> seed;
   LogLevel logLevel = LogLevel::Info;
   std::filesystem::path screenshot;  ///< Written after the last frame when set.
-  bool mobile = false;            ///< Report a mobile platform (touch from the mouse, mobile rig).
+  bool mobile = false;
+  bool debugPhysics = false;      ///< Draw physics shapes and contacts (debug-tool builds).            ///< Report a mobile platform (touch from the mouse, mobile rig).
   std::filesystem::path input;    ///< An input timeline to play instead of live input.
   std::filesystem::path record;   ///< Where to write the run's input as a timeline.
   bool help = false;
