@@ -1,6 +1,9 @@
 #include "engine/app/AppRenderer.h"
 
 #include <cstdlib>
+#include <string_view>
+
+#include <cstdlib>
 
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
@@ -32,7 +35,13 @@ void AppRenderer::Start(Runtime& runtime, const AppOptions& options) {
 
   ContextSettings settings;
   settings.forceOffscreen = options.headless || !HasDisplay();
-  if (mContext.Create(settings)) {
+  // ROVAN_RENDERER=null keeps the null backend: the frame loop, culling and
+  // visibility run, nothing is drawn (scripted runs, slow emulators).
+  const char* choice = std::getenv("ROVAN_RENDERER");
+  const bool nullRenderer = choice && std::string_view(choice) == "null";
+  if (nullRenderer) {
+    Log::Info("Rendering with the null backend (ROVAN_RENDERER=null)");
+  } else if (mContext.Create(settings)) {
     auto backend = std::make_unique<Gles3Backend>(mContext);
     if (backend->IsReady()) {
       backend->SetOutputSize(mContext.Width(), mContext.Height());
