@@ -14,8 +14,11 @@
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/components/RenderRegistration.h"
 #include "engine/ui/UiRegistration.h"
+#include "game/camera/GameCameraTypes.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/damage/GameDamageTypes.h"
+#include "game/player/GamePlayerTypes.h"
+#include "game/player/Telemetry.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
 
@@ -39,6 +42,8 @@ int main(int argc, char** argv) {
   Rovan::RegisterGameCoreTypes();
   Rovan::RegisterGameDamageTypes();
   Rovan::RegisterGameVehicleTypes();
+  Rovan::RegisterGamePlayerTypes();
+  Rovan::RegisterGameCameraTypes();
   Rovan::UI::RegisterGameUiTypes();
   rovan_demo::RegisterDemoTypes();
   // The game's device helpers read the engine's input of the running frame.
@@ -46,5 +51,7 @@ int main(int argc, char** argv) {
   Rovan::InputHelper::SetSource(&inputSource);
   return engine::Application::Run(options, [&options](engine::Runtime& runtime) {
     if (options.debugPhysics) engine::EnablePhysicsDebugDraw(runtime);
+    // An unwritable telemetry file is reported and the run goes on without it.
+    if (!options.telemetry.empty()) Rovan::Telemetry::Start(runtime, options.telemetry);
   });
 }

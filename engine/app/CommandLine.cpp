@@ -17,7 +17,7 @@ bool ParseNumber(const std::string& s, T& out) {
 const char* UsageText() {
   return "usage: rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]\n"
          "             [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]\n"
-         "             [--input FILE] [--record FILE] [--debug-physics]";
+         "             [--input FILE] [--record FILE] [--telemetry FILE] [--debug-physics]";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -84,13 +84,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       out.screenshot = v;
-    } else if (a == "--input" || a == "--record") {
+    } else if (a == "--input" || a == "--record" || a == "--telemetry") {
       if (!value(v)) return false;
       if (v.empty()) {
         error = a + " needs a file name";
         return false;
       }
-      (a == "--input" ? out.input : out.record) = v;
+      (a == "--input" ? out.input : a == "--record" ? out.record : out.telemetry) = v;
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;

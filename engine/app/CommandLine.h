@@ -3,7 +3,7 @@
  * The `rovan` command line:
  *   rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]
  *         [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]
- *         [--input FILE] [--record FILE]
+ *         [--input FILE] [--record FILE] [--telemetry FILE]
  * Parsing never exits; the caller prints the error and the usage.
  */
 #include <cstdint>
@@ -29,6 +29,7 @@ struct AppOptions {
   bool debugPhysics = false;      ///< Draw physics shapes and contacts (debug-tool builds).            ///< Report a mobile platform (touch from the mouse, mobile rig).
   std::filesystem::path input;    ///< An input timeline to play instead of live input.
   std::filesystem::path record;   ///< Where to write the run's input as a timeline.
+  std::filesystem::path telemetry;  ///< Where to write one CSV row per fixed step of the player's car.
   bool help = false;
 };
 

@@ -1,8 +1,10 @@
 #include "game/vehicle/GameVehicleTypes.h"
 
 #include "engine/core/ComponentType.h"
+#include "game/vehicle/CarController.h"
 #include "game/vehicle/GroundDetection.h"
 #include "game/vehicle/ObjectGroundEntity.h"
+#include "game/vehicle/ScriptedCarControl.h"
 #include "game/vehicle/TerrainGroundEntity.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/vehicle/Wheel.h"
@@ -10,8 +12,10 @@
 namespace Rovan {
 
 void RegisterGameVehicleTypes() {
+  engine::TypeRegistry::Register<CarController>("CarController");
   engine::TypeRegistry::Register<GroundDetection>("GroundDetection");
   engine::TypeRegistry::Register<ObjectGroundEntity>("ObjectGroundEntity");
+  engine::TypeRegistry::Register<ScriptedCarControl>("ScriptedCarControl");
   engine::TypeRegistry::Register<TerrainGroundEntity>("TerrainGroundEntity");
   engine::TypeRegistry::Register<VehicleController>("VehicleController");
   engine::TypeRegistry::Register<Wheel>("Wheel");

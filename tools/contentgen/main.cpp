@@ -7,6 +7,7 @@
  *   textures/NAME.png       tileable surface textures
  *   cars/MODEL/PART.mesh    car model parts, with cars/MODEL/car.json
  *   templates/TestCar.json  the drivable test car on the saloon model (CarTemplate.h)
+ *   templates/Hatchback.json, SportsCar.json, Suv.json  the game's cars (DrivableCars.h)
  *   manifest.json           every file written with its content hash (written last)
  */
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "tools/content/Road.h"
 #include "tools/content/Textures.h"
 #include "tools/contentgen/CarTemplate.h"
+#include "tools/contentgen/DrivableCars.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -193,6 +195,18 @@ int main(int argc, char** argv) {
   coupe.groundClearance = 0.12f;
   coupe.color = Color{0.95f, 0.75f, 0.10f, 1.0f};
   WriteCar(out, "coupe", coupe);
+  struct DrivableCar {
+    const char* name;
+    const char* modelDir;
+    const CarParams* params;
+  };
+  const DrivableCar drivable[] = {{"Hatchback", "hatchback", &hatch}, {"SportsCar", "coupe", &coupe}, {"Suv", "suv", &suv}};
+  for (const DrivableCar& car : drivable) {
+    if (std::string error; !WriteDrivableCar(root, car.name, car.modelDir, GenerateCar(*car.params), out.files, error)) {
+      std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+      ++out.errors;
+    }
+  }
 
   nlohmann::json manifest = {{"version", 1}, {"files", out.files}};
   const fs::path path = root / "manifest.json";

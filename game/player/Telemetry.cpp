@@ -1,0 +1,137 @@
+#include "game/player/Telemetry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/WheelCollider.h"
+#include "game/vehicle/VehicleController.h"
+#include "game/vehicle/Wheel.h"
+
+namespace Rovan {
+namespace {
+
+const ITelemetryCarSource* sCarSource = nullptr;
+const ITelemetryPlayerSource* sPlayerSource = nullptr;
+
+// A fallback car (not named by the game) is looked up again this often (steps),
+// so a player flag set later is picked up within a second at 50 steps/s.
+constexpr int cFallbackSearchInterval = 50;
+
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+}  // namespace
+
+void Telemetry::SetCarSource(const ITelemetryCarSource* source) { sCarSource = source; }
+void Telemetry::SetPlayerSource(const ITelemetryPlayerSource* source) { sPlayerSource = source; }
+
+Telemetry* Telemetry::Start(engine::Runtime& runtime, const std::filesystem::path& path) {
+  std::FILE* file = std::fopen(path.string().c_str(), "w");
+  if (!file) {
+    engine::Log::Error("Telemetry: cannot write {0}", path.string());
+    return nullptr;
+  }
+  auto* t = new Telemetry(runtime, file);
+  runtime.AdoptSystem(std::unique_ptr<engine::RuntimeSystem>(t));
+  return t;
+}
+
+Telemetry::Telemetry(engine::Runtime& runtime, std::FILE* file) : mRuntime(runtime), mFile(file) {}
+
+Telemetry::~Telemetry() {
+  if (mFile) std::fclose(mFile);
+}
+
+void Telemetry::Flush() {
+  if (mFile) std::fflush(mFile);
+}
+
+void Telemetry::OnSceneUnloaded(engine::Scene&) { mCar.Reset(); }
+
+VehicleController* Telemetry::Car() {
+  if (sPlayerSource) {
+    if (VehicleController* named = sPlayerSource->PlayerVehicle()) {
+      mCar.Reset(named);
+      mCarIsFallback = false;
+      return named;
+    }
+  }
+  VehicleController* car = mCar.Live();
+  const bool stale = !car || (mCarIsFallback && !car->IsPlayerVehicle() && ++mStepsSinceSearch >= cFallbackSearchInterval);
+  if (!stale) return car;
+  mStepsSinceSearch = 0;
+  VehicleController* flagged = nullptr;
+  VehicleController* tagged = nullptr;
+  VehicleController* first = nullptr;
+  for (VehicleController* v : mRuntime.FindObjectsOfType<VehicleController>()) {
+    if (!first) first = v;
+    if (!tagged && v->Owner().CompareTag("Player")) tagged = v;
+    if (v->IsPlayerVehicle()) {
+      flagged = v;
+      break;
+    }
+  }
+  car = flagged ? flagged : tagged ? tagged : first;
+  mCar.Reset(car);
+  mCarIsFallback = car && !flagged;
+  return car;
+}
+
+void Telemetry::WriteHeader(const VehicleController& car) {
+  mWheelColumns = static_cast<int>(car.Wheels.size());
+  std::fputs(cHeader, mFile);
+  for (int i = 0; i < mWheelColumns; ++i)
+    std::fprintf(mFile, ",w%d_rpm,w%d_fslip,w%d_sslip,w%d_grounded,w%d_susp", i, i, i, i, i);
+  std::fputc('\n', mFile);
+}
+
+void Telemetry::OnPhysicsStep() {
+  if (!mFile) return;
+  VehicleController* car = Car();
+  if (!car) return;
+  if (mWheelColumns < 0) WriteHeader(*car);
+
+  CarTelemetryValues values;
+  const bool hasCar = sCarSource && sCarSource->Read(*car, values);
+  if (!hasCar) {
+    // Without a car model the steering shows what the steered wheels were given.
+    for (const engine::Ref<Wheel>& w : car->Wheels) {
+      const Wheel* wheel = w.Live();
+      if (wheel && wheel->IsSteeringWheel() && wheel->WheelCollider()) {
+        values.steerAngle = wheel->WheelCollider()->SteerAngle();
+        break;
+      }
+    }
+  }
+  const engine::Transform& t = car->GetTransform();
+  const engine::Vector3 p = t.Position();
+  float yaw = std::fmod(Finite(t.EulerAngles().y), 360.0f);
+  if (yaw < 0.0f) yaw += 360.0f;
+  std::fprintf(mFile, "%.4f,%.4f,%.4f,%.4f,%.3f,%.4f,%.1f,%d,%.4f,%.4f,%.3f,%.3f,%d,%.4f,%d",
+               mRuntime.GetTime().FixedTime(), Finite(p.x), Finite(p.y), Finite(p.z), yaw,
+               Finite(car->CurrentSpeed()), Finite(values.engineRpm), values.gear, Finite(values.throttle),
+               Finite(values.brake), Finite(values.steerAngle), Finite(car->VelocityAngle()),
+               values.absActive ? 1 : 0, Finite(values.tcs), car->VehicleIsGrounded() ? 1 : 0);
+  for (int i = 0; i < mWheelColumns; ++i) {
+    const Wheel* wheel = i < static_cast<int>(car->Wheels.size()) ? car->Wheels[i].Live() : nullptr;
+    float rpm = 0.0f, fslip = 0.0f, sslip = 0.0f, susp = 0.0f;
+    bool grounded = false;
+    if (wheel) {
+      grounded = wheel->IsGrounded();
+      if (const engine::WheelCollider* wc = wheel->WheelCollider()) rpm = wc->Rpm();
+      if (grounded) {
+        fslip = wheel->GetHit().forwardSlip;
+        sslip = wheel->GetHit().sidewaysSlip;
+      }
+      susp = wheel->SuspensionPos();
+    }
+    std::fprintf(mFile, ",%.2f,%.4f,%.4f,%d,%.4f", Finite(rpm), Finite(fslip), Finite(sslip), grounded ? 1 : 0,
+                 Finite(susp));
+  }
+  std::fputc('\n', mFile);
+  ++mRows;
+}
+
+}  // namespace Rovan

@@ -1,0 +1,104 @@
+#pragma once
+/*
+ * Driving telemetry: one CSV row per fixed step for the player's car, written
+ * by `rovan --telemetry FILE` (app/main.cpp starts it after the first scene
+ * loads) and read back by tools/plot_telemetry.
+ *
+ * Columns (the header line is written once, exactly as cHeader plus the wheel
+ * columns):
+ *   time        s of game time: the fixed step's time since start-up (the app
+ *               loads its first scene before the first frame, so this is also
+ *               the time since that scene started)
+ *   pos_x/y/z   the car object's world position, m
+ *   yaw         its y Euler angle, degrees in [0, 360)
+ *   speed       VehicleController::CurrentSpeed, m/s
+ *   engine_rpm, gear, throttle, brake, abs_active, tcs
+ *               from the car source (SetCarSource); 0 while none is set
+ *   steer_angle degrees: the car source's value, else the first steered
+ *               wheel's collider steer angle
+ *   velocity_angle  VehicleController::VelocityAngle, degrees
+ *   grounded    VehicleIsGrounded, 0/1
+ * then per wheel i in Wheels order: w{i}_rpm (collider rpm), w{i}_fslip and
+ * w{i}_sslip (the ground hit's slips, 0 while airborne), w{i}_grounded (0/1),
+ * w{i}_susp (Wheel::SuspensionPos).
+ *
+ * The car is the one the player source names (SetPlayerSource: the game
+ * controller's player car once one exists), else the first active vehicle
+ * flagged IsPlayerVehicle, else the first active vehicle tagged "Player",
+ * else the first active vehicle. The wheel columns are fixed by the first car
+ * found; a later car with fewer wheels writes zeros, extra wheels are dropped.
+ * Rows are skipped while there is no car. Steps allocate nothing: the found
+ * car is kept as a reference and searched again only when it dies, or every
+ * 50 steps while it is a fallback choice.
+ */
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+
+namespace Rovan {
+
+class VehicleController;
+
+/// Car values that only a full car model knows; the vehicle base has none of them.
+struct CarTelemetryValues {
+  float engineRpm = 0.0f;
+  int gear = 0;            ///< -1 reverse, 0 neutral, 1..N
+  float throttle = 0.0f;   ///< 0..1
+  float brake = 0.0f;      ///< 0..1
+  float steerAngle = 0.0f; ///< degrees, + right
+  bool absActive = false;
+  float tcs = 1.0f;        ///< traction-control torque factor, 1 = no cut
+};
+
+/// Supplies CarTelemetryValues for a vehicle; false when it is not a car it knows.
+class ITelemetryCarSource {
+ public:
+  virtual ~ITelemetryCarSource() = default;
+  virtual bool Read(const VehicleController& vehicle, CarTelemetryValues& out) const = 0;
+};
+
+/// Names the player's car (the game controller); null when it has none.
+class ITelemetryPlayerSource {
+ public:
+  virtual ~ITelemetryPlayerSource() = default;
+  virtual VehicleController* PlayerVehicle() const = 0;
+};
+
+class Telemetry : public engine::RuntimeSystem {
+ public:
+  static constexpr const char* cHeader =
+      "time,pos_x,pos_y,pos_z,yaw,speed,engine_rpm,gear,throttle,brake,steer_angle,velocity_angle,abs_active,tcs,"
+      "grounded";
+
+  /// Opens `path` and adds the writer to the runtime (which owns it). On an
+  /// unwritable path logs "Telemetry: cannot write PATH" and returns null.
+  static Telemetry* Start(engine::Runtime& runtime, const std::filesystem::path& path);
+  /// Process-wide hooks; null clears. The sources must outlive the writers.
+  static void SetCarSource(const ITelemetryCarSource* source);
+  static void SetPlayerSource(const ITelemetryPlayerSource* source);
+
+  ~Telemetry() override;
+  void OnPhysicsStep() override;
+  void OnSceneUnloaded(engine::Scene&) override;
+  /// Rows written so far.
+  int Rows() const { return mRows; }
+  void Flush();
+
+ private:
+  Telemetry(engine::Runtime& runtime, std::FILE* file);
+  VehicleController* Car();
+  void WriteHeader(const VehicleController& car);
+
+  engine::Runtime& mRuntime;
+  std::FILE* mFile = nullptr;
+  engine::Ref<VehicleController> mCar;
+  bool mCarIsFallback = false;
+  int mStepsSinceSearch = 0;
+  int mWheelColumns = -1;  ///< -1 until the header is written
+  int mRows = 0;
+};
+
+}  // namespace Rovan

@@ -1,0 +1,44 @@
+#include "game/vehicle/ScriptedCarControl.h"
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+
+namespace Rovan {
+
+namespace {
+const CarControlKey cIdle{};
+}
+
+void ScriptedCarControl::OnStart() {
+  if (mStarted) return;
+  mStartTime = GetTime().GameTime();
+  mStarted = true;
+}
+
+void ScriptedCarControl::Play(std::vector<CarControlKey> timeline) {
+  Timeline = std::move(timeline);
+  mStartTime = GetTime().GameTime();
+  mStarted = true;
+}
+
+float ScriptedCarControl::Elapsed() const {
+  return mStarted ? static_cast<float>(GetTime().GameTime() - mStartTime) : 0.0f;
+}
+
+const CarControlKey& ScriptedCarControl::Current() const {
+  if (Timeline.empty()) return cIdle;
+  float t = Elapsed();
+  const float length = Timeline.back().Time;
+  if (Loop && length > 0.0f) t = std::fmod(t, length);
+  // A few keys: a scan is cheaper than a search. A tenth of a millisecond of slack
+  // keeps a key written for step k's time from landing one step late.
+  const CarControlKey* current = &cIdle;
+  for (const CarControlKey& key : Timeline) {
+    if (key.Time > t + 1e-4f) break;
+    current = &key;
+  }
+  return *current;
+}
+
+}  // namespace Rovan

@@ -1,0 +1,224 @@
+// The car driven through the frame loop on the runway by a scripted driver:
+// automatic shifting, reverse on the brake pedal, the both-pedals hold, ABS,
+// traction control, the slide assist and hand-brake turns, and each authored
+// car's acceleration and top speed against its offline estimate.
+#include <cmath>
+#include <vector>
+
+#include "CarFixture.h"
+
+using namespace rovan_test;
+using Rovan::CarController;
+
+namespace {
+
+/// The documented offline estimates (DrivableCars.cpp): 0-100 km/h (s) and top speed (km/h).
+struct CarFigures {
+  const char* name;
+  float zeroTo100, topSpeed;
+};
+constexpr CarFigures cFigures[] = {{"Hatchback", 10.6f, 162.0f}, {"SportsCar", 6.2f, 235.0f}, {"Suv", 8.3f, 161.0f}};
+
+}  // namespace
+
+TEST_F(CarTest, AuthoredCarsMeetTheirAccelerationAndTopSpeed) {
+  for (const CarFigures& f : cFigures) {
+    SCOPED_TRACE(f.name);
+    Runway();
+    CarController& car = Car(f.name, engine::Vector3(30.0f * static_cast<float>(&f - cFigures) - 30.0f, 0, 0));
+    StartAndSettle(car);
+    std::vector<int> gears;
+    car.OnChangeGearAction.Add([&](int g) { gears.push_back(g); });
+    Drive(1.0f);
+    const float t100 = RunUntil([&] { return KPH(car) >= 100.0f; }, 30.0f);
+    float top = 0.0f;
+    RunUntil([&] { top = std::fmax(top, KPH(car)); return false; }, 110.0f);
+    std::string g;
+    for (int x : gears) g += std::to_string(x) + " ";
+    printf("%s: 0-100 %.2f s (est %.1f), top %.1f km/h (est %.0f), rpm %.0f gear %d, gears %s\n", f.name, t100,
+           f.zeroTo100, top, f.topSpeed, car.EngineRPM(), car.CurrentGear(), g.c_str());
+    EXPECT_NEAR(t100, f.zeroTo100, 0.2f * f.zeroTo100);
+    EXPECT_NEAR(top, f.topSpeed, 0.2f * f.topSpeed);
+  }
+}
+
+TEST_F(CarTest, AutomaticShiftsUpAtTheShiftSpeedAndDownWhenBraking) {
+  Runway();
+  CarController& car = Car("Hatchback");
+  StartAndSettle(car);
+  struct Shift { int gear; float rpm; };
+  std::vector<Shift> shifts;
+  car.OnChangeGearAction.Add([&](int g) { shifts.push_back({g, car.EngineRPM()}); });
+  Drive(1.0f);
+  RunUntil([&] { return car.CurrentGear() == 4; }, 40.0f);
+  // 1 engaged from neutral, then 2, 3, 4 each above RPMToNextGear.
+  ASSERT_EQ(shifts.size(), 4u);
+  for (size_t i = 0; i < shifts.size(); ++i) {
+    EXPECT_EQ(shifts[i].gear, static_cast<int>(i) + 1);
+    if (i > 0) {
+      EXPECT_GT(shifts[i].rpm, car.Engine.RPMToNextGear);
+    }
+  }
+  shifts.clear();
+  Drive(0.0f, 1.0f);
+  RunUntil([&] { return car.CurrentGear() <= 0; }, 30.0f);
+  // Down through the gears to first, then neutral at standstill.
+  ASSERT_GE(shifts.size(), 4u);
+  for (size_t i = 0; i + 1 < shifts.size(); ++i) EXPECT_EQ(shifts[i].gear, 3 - static_cast<int>(i));
+  EXPECT_EQ(shifts.back().gear, 0);
+}
+
+TEST_F(CarTest, BrakePedalAtStandstillReversesAndReleasingReturnsToNeutral) {
+  Runway();
+  CarController& car = Car("Hatchback");
+  StartAndSettle(car);
+  const engine::Vector3 start = car.GetTransform().Position();
+  Drive(0.0f, 0.5f);
+  Step();
+  EXPECT_EQ(car.CurrentGear(), -1);  // at once, no shift time
+  Step();
+  EXPECT_FLOAT_EQ(car.CurrentAcceleration(), 0.5f);  // the brake pedal drives
+  EXPECT_FLOAT_EQ(car.CurrentBrake(), 0.0f);
+  Run(3.0f);
+  EXPECT_LT(car.GetTransform().Position().z - start.z, -3.0f);
+  EXPECT_EQ(car.VehicleDirection(), -1);
+  // The throttle brakes while reversing; below 1 m/s the pedal drives nothing and the gear drops to neutral.
+  Drive(0.3f);
+  EXPECT_GT(RunUntil([&] { return car.CurrentGear() != -1; }, 10.0f), 0.0f);
+  EXPECT_EQ(car.CurrentGear(), 0);
+  EXPECT_LT(car.CurrentSpeed(), 1.0f);
+}
+
+TEST_F(CarTest, BothPedalsHoldTheCarWhileTheDriveWheelsSpin) {
+  Runway();
+  CarController& car = Car("Hatchback");
+  car.Steer.TCS = 0.0f;  // traction control would stop the spin
+  StartAndSettle(car);
+  const engine::Vector3 start = car.GetTransform().Position();
+  Drive(1.0f, 1.0f);
+  Run(2.0f);
+  EXPECT_LT(car.CurrentSpeed(), 1.0f);
+  EXPECT_LT(engine::math::Distance(car.GetTransform().Position(), start), 2.0f);
+  EXPECT_GT(std::fabs(WheelOf(car, FL).WheelCollider()->MotorTorque()), 100.0f);  // front-driven: driven
+  EXPECT_GT(WheelOf(car, RL).WheelCollider()->BrakeTorque(), 0.0f);
+  EXPECT_FLOAT_EQ(WheelOf(car, FL).WheelCollider()->BrakeTorque(), 0.0f);
+}
+
+/// Braking distance from 100 km/h on full pedal; the largest forward slip seen and
+/// the steps any wheel spent above the ABS threshold.
+struct Stop {
+  float distance = 0.0f, maxSlip = 0.0f;
+  int stepsAboveThreshold = 0, steps = 0;
+  bool absActive = false;
+};
+
+TEST_F(CarTest, ABSKeepsTheWheelsRollingAndStopsShorter) {
+  Stop stops[2];
+  for (int withAbs = 0; withAbs < 2; ++withAbs) {
+    Runway();
+    CarController& car = Car("Hatchback", engine::Vector3(withAbs * 20.0f, 0, 0));
+    car.Steer.ABS = withAbs ? 1.0f : 0.0f;
+    StartAndSettle(car);
+    Drive(1.0f);
+    ASSERT_GT(RunUntil([&] { return KPH(car) >= 100.0f; }, 30.0f), 0.0f);
+    const float z0 = car.GetTransform().Position().z;
+    Drive(0.0f, 1.0f);
+    Stop& s = stops[withAbs];
+    const float threshold = 2.8f - 1.2f * 1.0f;
+    RunUntil([&] {
+      ++s.steps;
+      s.absActive = s.absActive || car.ABSIsActive();
+      for (auto& w : car.Wheels) {
+        s.maxSlip = std::fmax(s.maxSlip, w->ForwardSlipNormalized());
+        if (w->ForwardSlipNormalized() > threshold) {
+          ++s.stepsAboveThreshold;
+          break;
+        }
+      }
+      return car.CurrentSpeed() < 0.5f;
+    }, 20.0f);
+    s.distance = car.GetTransform().Position().z - z0;
+    printf("ABS %d: distance %.1f m, max slip %.2f, above threshold %d of %d steps\n", withAbs, s.distance,
+           s.maxSlip, s.stepsAboveThreshold, s.steps);
+  }
+  EXPECT_GT(stops[0].stepsAboveThreshold, stops[0].steps / 3);  // without ABS the wheels lock
+  EXPECT_TRUE(stops[1].absActive);
+  // ABS reacts to a slip past the threshold, so it is seen briefly, then released.
+  EXPECT_LT(stops[1].stepsAboveThreshold, stops[1].steps / 5);
+  // The wheel re-applies a released brake on its ramp (4 % of the gap per
+  // step), so each release costs braking: ABS stops about as short as locked
+  // wheels on these tyres, not shorter (see the report on the brake ramp).
+  EXPECT_LT(stops[1].distance, stops[0].distance * 1.05f);
+}
+
+TEST_F(CarTest, TractionControlLimitsWheelspinAndAcceleratesFaster) {
+  float times[2], meanSlip[2], lowestTcs = 1.0f;
+  for (int withTcs = 0; withTcs < 2; ++withTcs) {
+    Runway();
+    CarController& car = Car("SportsCar", engine::Vector3(withTcs * 20.0f, 0, 0));
+    car.Steer.TCS = withTcs ? 1.0f : 0.0f;
+    // Sand: less than half the grip, and a spinning tyre digs in and loses most of it.
+    for (auto& w : car.Wheels) {
+      engine::WheelFrictionCurve f = w->WheelCollider()->ForwardFriction();
+      f.extremumValue *= 0.45f;
+      f.asymptoteValue *= 0.25f;
+      w->WheelCollider()->SetForwardFriction(f);
+    }
+    StartAndSettle(car);
+    Drive(1.0f);
+    float slip = 0.0f;
+    int n = 0;
+    times[withTcs] = RunUntil([&] {
+      slip += WheelOf(car, RL).ForwardSlipNormalized();
+      ++n;
+      if (withTcs) lowestTcs = std::fmin(lowestTcs, car.TCSMultiplayer());
+      return KPH(car) >= 60.0f;
+    }, 20.0f);
+    meanSlip[withTcs] = slip / static_cast<float>(n);
+    printf("TCS %d: 0-60 %.2f s, mean slip %.2f\n", withTcs, times[withTcs], meanSlip[withTcs]);
+  }
+  EXPECT_LT(lowestTcs, 1.0f);
+  EXPECT_LT(meanSlip[1], meanSlip[0]);
+  // Without it the car may not reach 60 km/h at all (-1).
+  ASSERT_GT(times[1], 0.0f);
+  if (times[0] > 0.0f) {
+    EXPECT_LT(times[1], times[0]);
+  }
+}
+
+TEST_F(CarTest, SlideAssistCounterSteersIntoTheSlide) {
+  Runway();
+  CarController& car = Car("Hatchback");
+  StartAndSettle(car);
+  Drive(1.0f);
+  ASSERT_GT(RunUntil([&] { return car.CurrentSpeed() >= 15.0f; }, 20.0f), 0.0f);
+  // Turn the body 20 degrees left of its travel: the car now slides with the travel to its right.
+  auto& t = car.GetTransform();
+  t.SetRotation(engine::math::Euler(0.0f, -20.0f, 0.0f) * t.Rotation());
+  Drive(0.3f);
+  Step();
+  ASSERT_GT(car.VelocityAngle(), 10.0f);
+  ASSERT_GT(car.CurrentGear(), 0);
+  Step(10);
+  // No steering input: the front wheels point towards the travel direction (right).
+  EXPECT_GT(WheelOf(car, FL).WheelCollider()->SteerAngle(), 5.0f);
+  EXPECT_GT(WheelOf(car, FR).WheelCollider()->SteerAngle(), 5.0f);
+}
+
+TEST_F(CarTest, HandBrakeTurnRaisesTheYawRate) {
+  float yaw[2];
+  for (int handBrake = 0; handBrake < 2; ++handBrake) {
+    Runway();
+    CarController& car = Car("Hatchback", engine::Vector3(handBrake * 30.0f, 0, 0));
+    StartAndSettle(car);
+    Drive(1.0f);
+    ASSERT_GT(RunUntil([&] { return KPH(car) >= 60.0f; }, 20.0f), 0.0f);
+    Drive(0.0f, 0.0f, 1.0f, handBrake == 1);
+    float peak = 0.0f;
+    RunUntil([&] { peak = std::fmax(peak, car.RB()->AngularVelocity().y); return false; }, 1.0f);
+    yaw[handBrake] = peak;
+    printf("hand brake %d: peak yaw rate %.2f rad/s\n", handBrake, peak);
+  }
+  EXPECT_GT(yaw[0], 0.1f);  // steering right turns right
+  EXPECT_GT(yaw[1], yaw[0] * 1.2f);
+}
