@@ -1,11 +1,10 @@
 #pragma once
 /*
  * What the camera needs from a car beyond the vehicle base: gear, boost,
- * throttle and the trailer's size, plus the trailer-connect event. The car
- * model supplies them through an ICameraCarSource that the game installs at
- * start-up (CameraController::SetCarSource). Without a source every vehicle
- * with a rigid body is followed as a car in a forward gear, with no boost, no
- * throttle and no trailer.
+ * throttle and the trailer's size, plus the trailer-connect event. The camera
+ * reads them from CarController; an ICameraCarSource installed with
+ * CameraController::SetCarSource replaces that (tests that set a gear
+ * directly, vehicles without a car model).
  */
 #include "engine/core/Event.h"
 

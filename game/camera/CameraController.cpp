@@ -13,6 +13,7 @@
 #include "engine/render/components/Camera.h"
 #include "game/core/B.h"
 #include "game/core/ResourcesSettings.h"
+#include "game/vehicle/CarController.h"
 #include "game/vehicle/VehicleController.h"
 
 namespace Rovan {
@@ -28,13 +29,28 @@ void CameraController::SetCarSource(const ICameraCarSource* source) { sCarSource
 
 bool CameraController::IsCarBound() const {
   const VehicleController* v = Vehicle();
-  return v && (!sCarSource || sCarSource->IsCar(*v));
+  if (!v) return false;
+  return sCarSource ? sCarSource->IsCar(*v) : dynamic_cast<const CarController*>(v) != nullptr;
 }
 
 CameraCarState CameraController::CarState() const {
   CameraCarState state;
-  if (sCarSource && IsCarBound()) sCarSource->Read(*Vehicle(), state);
+  if (!IsCarBound()) return state;
+  if (sCarSource) {
+    sCarSource->Read(*Vehicle(), state);
+  } else if (const auto* car = dynamic_cast<const CarController*>(Vehicle())) {
+    state.CurrentGear = car->CurrentGear();
+    state.InBoost = car->InBoost();
+    state.CurrentAcceleration = car->CurrentAcceleration();
+    // Trailers are not modelled yet: a connected trailer adds no size.
+  }
   return state;
+}
+
+engine::Event<>* CameraController::TrailerEvent(VehicleController& vehicle) const {
+  if (sCarSource) return sCarSource->OnConnectTrailer(vehicle);
+  auto* car = dynamic_cast<CarController*>(&vehicle);
+  return car ? &car->OnConnectTrailer : nullptr;
 }
 
 float CameraController::TargetSize() const {
@@ -78,7 +94,7 @@ bool CameraController::Initialize(VehicleController* vehicle) {
   mCurrentFrame = 0;
   mSubscribedVehicle.Reset(&car);
   car.AfterResetVehicleAction.Add(this, &CameraController::OnResetCar);
-  if (sCarSource) mSubscribedTrailerEvent = sCarSource->OnConnectTrailer(car);
+  mSubscribedTrailerEvent = TrailerEvent(car);
   if (mSubscribedTrailerEvent) {
     mSubscribedTrailerEvent->Add([this] { SoftMoveCamera(true); }, this);
   }

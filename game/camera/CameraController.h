@@ -21,8 +21,10 @@
  * and count is the first; a first-person preset then still skips itself on a
  * car without a seat.
  *
- * Car values the vehicle base lacks (gear, boost, throttle, trailer) come from
- * the installed ICameraCarSource (CameraCarState.h).
+ * A vehicle is followed only when it is a CarController; gear, boost,
+ * throttle and the trailer event come from it. Tests may install an
+ * ICameraCarSource instead (CameraCarState.h). Trailers are not modelled yet,
+ * so the target size is the car's own Size.
  *
  * The pivots use unscaled frame time so look-around keeps its pace in slow
  * motion; everything else follows the game's time scale.
@@ -52,7 +54,7 @@ namespace Rovan {
 
 class CameraController : public InitializePlayer {
  public:
-  /// Process-wide; null restores the defaults of CameraCarState.h. Must outlive the cameras.
+  /// Process-wide; null goes back to reading CarController. Must outlive the cameras.
   static void SetCarSource(const ICameraCarSource* source);
 
   void OnStart() override;
@@ -127,6 +129,7 @@ class CameraController : public InitializePlayer {
  private:
   bool IsCarBound() const;
   CameraCarState CarState() const;
+  engine::Event<>* TrailerEvent(VehicleController& vehicle) const;
   void UpdateActiveCamera(bool fastCameraRotation);
   void StoreIndex() const;
   int StoredIndex() const;

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/WheelCollider.h"
+#include "game/vehicle/CarController.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/vehicle/Wheel.h"
 
@@ -21,6 +22,19 @@ const ITelemetryPlayerSource* sPlayerSource = nullptr;
 constexpr int cFallbackSearchInterval = 50;
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// The car model's own values; false for vehicles that are not cars.
+bool ReadCarController(const VehicleController& vehicle, CarTelemetryValues& out) {
+  const auto* car = dynamic_cast<const CarController*>(&vehicle);
+  if (!car) return false;
+  out.engineRpm = car->EngineRPM();
+  out.gear = car->CurrentGear();
+  out.throttle = car->CurrentAcceleration();
+  out.brake = car->CurrentBrake();
+  out.absActive = car->ABSIsActive();
+  out.tcs = car->TCSMultiplayer();
+  return true;
+}
 
 }  // namespace
 
@@ -94,16 +108,18 @@ void Telemetry::OnPhysicsStep() {
   if (mWheelColumns < 0) WriteHeader(*car);
 
   CarTelemetryValues values;
-  const bool hasCar = sCarSource && sCarSource->Read(*car, values);
-  if (!hasCar) {
-    // Without a car model the steering shows what the steered wheels were given.
-    for (const engine::Ref<Wheel>& w : car->Wheels) {
-      const Wheel* wheel = w.Live();
-      if (wheel && wheel->IsSteeringWheel() && wheel->WheelCollider()) {
-        values.steerAngle = wheel->WheelCollider()->SteerAngle();
-        break;
-      }
+  // The steering is what the first steered wheel was given; a source may replace it.
+  for (const engine::Ref<Wheel>& w : car->Wheels) {
+    const Wheel* wheel = w.Live();
+    if (wheel && wheel->IsSteeringWheel() && wheel->WheelCollider()) {
+      values.steerAngle = wheel->WheelCollider()->SteerAngle();
+      break;
     }
+  }
+  if (sCarSource) {
+    sCarSource->Read(*car, values);
+  } else {
+    ReadCarController(*car, values);
   }
   const engine::Transform& t = car->GetTransform();
   const engine::Vector3 p = t.Position();

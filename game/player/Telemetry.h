@@ -12,10 +12,15 @@
  *   pos_x/y/z   the car object's world position, m
  *   yaw         its y Euler angle, degrees in [0, 360)
  *   speed       VehicleController::CurrentSpeed, m/s
- *   engine_rpm, gear, throttle, brake, abs_active, tcs
- *               from the car source (SetCarSource); 0 while none is set
- *   steer_angle degrees: the car source's value, else the first steered
- *               wheel's collider steer angle
+ *   engine_rpm  CarController::EngineRPM
+ *   gear        CurrentGear (-1 reverse, 0 neutral, 1..N)
+ *   throttle    CurrentAcceleration, 0..1
+ *   brake       CurrentBrake, 0..1
+ *   abs_active  ABSIsActive, 0/1
+ *   tcs         TCSMultiplayer (1 = no cut)
+ *               (0, and tcs 1, for a vehicle that is not a car; a test or
+ *               tool may replace the car model with SetCarSource)
+ *   steer_angle degrees, + right: the first steered wheel's collider angle
  *   velocity_angle  VehicleController::VelocityAngle, degrees
  *   grounded    VehicleIsGrounded, 0/1
  * then per wheel i in Wheels order: w{i}_rpm (collider rpm), w{i}_fslip and
@@ -42,7 +47,7 @@ namespace Rovan {
 
 class VehicleController;
 
-/// Car values that only a full car model knows; the vehicle base has none of them.
+/// Car values that only the car model knows; the vehicle base has none of them.
 struct CarTelemetryValues {
   float engineRpm = 0.0f;
   int gear = 0;            ///< -1 reverse, 0 neutral, 1..N
@@ -53,7 +58,7 @@ struct CarTelemetryValues {
   float tcs = 1.0f;        ///< traction-control torque factor, 1 = no cut
 };
 
-/// Supplies CarTelemetryValues for a vehicle; false when it is not a car it knows.
+/// Replaces the car model's values (tests, tools); false when it is not a car it knows.
 class ITelemetryCarSource {
  public:
   virtual ~ITelemetryCarSource() = default;
