@@ -51,6 +51,16 @@ Float4 Sqrt(Float4 x) {
 #endif
 }
 float Sum(Float4 x) { return (x[0] + x[1]) + (x[2] + x[3]); }
+/// True when every lane of the mask is set (one movemask and compare).
+bool AllLanes(Mask4 m) {
+#if defined(__SSE__)
+  return _mm_movemask_ps((__m128)m) == 0xf;
+#elif defined(__aarch64__)
+  return vminvq_u32((uint32x4_t)m) != 0;
+#else
+  return (m[0] & m[1] & m[2] & m[3]) != 0;
+#endif
+}
 
 /// atan(y / x) lane-wise for x > 0: wheel::FastAtanRatio on four lanes.
 Float4 AtanRatio(Float4 y, Float4 x) {
@@ -91,6 +101,7 @@ void SuspensionGroup::Add(WheelCollider& wheel) {
   mWheels.push_back(&wheel);
   mWork.resize(mWheels.size());
   mBlocks.resize((mWheels.size() + 3) / 4);
+  mCoupling.resize(mBlocks.size() * mBlocks.size());
   mLaneWheel.resize(mWheels.size());
   mCalibrated = false;
   mRestTime = 0.0f;
@@ -100,6 +111,7 @@ void SuspensionGroup::Remove(WheelCollider& wheel) {
   std::erase(mWheels, &wheel);
   mWork.resize(mWheels.size());
   mBlocks.resize((mWheels.size() + 3) / 4);
+  mCoupling.resize(mBlocks.size() * mBlocks.size());
   mLaneWheel.resize(mWheels.size());
   mCalibrated = false;
   mRestTime = 0.0f;
@@ -214,93 +226,174 @@ void SuspensionGroup::PackLane(size_t index, const Work& a, const WheelCollider&
   mLaneWheel[index] = static_cast<uint32_t>(&a - mWork.data());
 }
 
-// The tyre sub-steps. Each sub-step of length h, for every rolling wheel (four
-// lanes at a time):
-//   vx, vy   patch velocity along the tyre axes from the local chassis (v, w)
-//   sigma    (omega r - vx) / max(|vx|, |omega r|, v0)
-//   alpha    atan(vy / (|vx| + 1 m/s))
-//   Fx, Fy   combined-slip curve forces, capped at what stops the slip within h
-//   omega    semi-implicit spin under motor, tyre, damping and brake torque
-// then (v, w) advance by the summed tyre forces plus the per-step constant part
-// (suspension and gravity). Branches are lane masks: both sides of the curve are
-// evaluated and the right one selected.
+namespace {
+
+/// One tyre sub-step of four lanes at patch velocities (vx, vy) along the tyre axes:
+///   sigma    (omega r - vx) / max(|vx|, |omega r|, v0)
+///   alpha    atan(vy / (|vx| + 1 m/s))
+///   fx, fy   combined-slip curve forces, capped at what stops the slip within h
+///   omega    semi-implicit spin under motor torque, tyre force, damping and brake
+/// Branches are lane masks: both sides are evaluated and the right one selected;
+/// the past-the-peak part only runs when some lane needs it.
+[[gnu::always_inline]] inline void TyreSubstep(const wheel::LaneBlock& b, Float4 vx, Float4 vy, Float4& omega,
+                                               Float4& fx, Float4& fy, Float4& sigma, Float4& alpha) {
+  const Float4 zero = Splat(0.0f);
+  const Float4 tread = omega * b.r;
+  const Float4 avx = Abs(vx);
+  const Float4 invDenom = 1.0f / Max(Max(avx, Abs(tread)), b.v0);
+  const Float4 slipVel = tread - vx;
+  sigma = slipVel * invDenom;
+  alpha = AtanRatio(vy, avx + 1.0f);
+  // Combined slip: each axis normalised by its peak slip; both forces follow
+  // the curves at the combined magnitude rho, split by direction, so
+  // (Fx / Fx_max)^2 + (Fy / Fy_max)^2 <= 1. With g(rho) = curve(rho) / rho:
+  // Fx = nf g_f(rho) sx, Fy = -ns g_s(rho) sy. On the rise (rho < 1)
+  // g = E (2 - rho) needs no division.
+  const Float4 sx = sigma * b.invEf;
+  const Float4 sy = alpha * b.invEs;
+  const Float4 rho2 = sx * sx + sy * sy;
+  const Mask4 slipping = rho2 > 1e-14f;
+  const Float4 rho = Sqrt(rho2);
+  const Mask4 rising = rho < 1.0f;
+  Float4 gf = b.peakF * (2.0f - rho), gs = b.peakS * (2.0f - rho), slopeF = 2.0f * b.peakF * (1.0f - rho);
+  if (!AllLanes(rising)) {
+    // Some tyre is past its peak (rare outside hard manoeuvres): those lanes
+    // take the falling or flat part, g = value / rho.
+    Float4 valueF, slopeFallF, valueS, slopeFallS;
+    PastPeak(rho, b.peakF, b.slideF, b.flatF, b.invFallF, valueF, slopeFallF);
+    PastPeak(rho, b.peakS, b.slideS, b.flatS, b.invFallS, valueS, slopeFallS);
+    const Float4 invRho = 1.0f / Max(rho, Splat(1.0f));
+    gf = Select(rising, gf, valueF * invRho);
+    gs = Select(rising, gs, valueS * invRho);
+    slopeF = Select(rising, slopeF, slopeFallF);
+  }
+  fx = Select(slipping, b.nf * gf * sx, zero);
+  fy = Select(slipping, -b.ns * gs * sy, zero);
+  // dFx/d(omega) of the pure-slip curve, the stiffness the implicit spin
+  // update needs: nf (dvalue/du) (1 / extremumSlip) r / denom.
+  const Float4 kOmega = Select(slipping, Max(zero, b.kScale * slopeF * invDenom), zero);
+  // Never more than what stops the slip velocity within this sub-step
+  // (shared by the rolling wheels): keeps few sub-steps stable at low speed.
+  const Float4 limX = b.limXScale * Abs(slipVel);
+  const Float4 limY = b.limYScale * Abs(vy);
+  fx = Min(Max(fx, -limX), limX);
+  fy = Min(Max(fy, -limY), limY);
+  // Semi-implicit spin with hi = h / I:
+  // w+ = (w + hi (T - r F0 + r K w)) / (1 + hi (c + r K)); the brake then
+  // takes up to hi x brake torque off |w| and never reverses it.
+  omega = (omega + b.hiTorque + b.hiR * (kOmega * omega - fx)) / (b.spinDenom + b.hiR * kOmega);
+  const Float4 braked = omega - Select(omega < 0.0f, -b.hiBrake, b.hiBrake);
+  omega = Select(Abs(omega) <= b.hiBrake, zero, braked);
+}
+
+/// Adds to (dvx, dvy) of a target block what the source block's forces (fx, fy) do
+/// in one sub-step: each source lane broadcast to all four target lanes.
+[[gnu::always_inline]] inline void Couple(const wheel::LaneCoupling& k, Float4 fx, Float4 fy, Float4& dvx,
+                                          Float4& dvy) {
+  const Float4 x0 = Splat(fx[0]), x1 = Splat(fx[1]), x2 = Splat(fx[2]), x3 = Splat(fx[3]);
+  const Float4 y0 = Splat(fy[0]), y1 = Splat(fy[1]), y2 = Splat(fy[2]), y3 = Splat(fy[3]);
+  // Pairwise sums keep the dependency chain of the sub-step loop three adds deep.
+  dvx += ((k.xx[0] * x0 + k.xx[1] * x1) + (k.xx[2] * x2 + k.xx[3] * x3)) +
+         ((k.xy[0] * y0 + k.xy[1] * y1) + (k.xy[2] * y2 + k.xy[3] * y3));
+  dvy += ((k.yx[0] * x0 + k.yx[1] * x1) + (k.yx[2] * x2 + k.yx[3] * x3)) +
+         ((k.yy[0] * y0 + k.yy[1] * y1) + (k.yy[2] * y2 + k.yy[3] * y3));
+}
+
+/// a . b over four target lanes against one source vector.
+Float4 DotLanes(Float4 ax, Float4 ay, Float4 az, const Vector3& b) { return ax * b.x + ay * b.y + az * b.z; }
+
+}  // namespace
+
+// The tyre sub-steps. The chassis is rigid and its inverse mass and inertia are
+// constant over the step, so each sub-step changes the patch velocities linearly
+// in the tyre forces (LaneCoupling) plus the constant suspension-and-gravity part:
+//   (vx, vy)+ = (vx, vy) + K (fx, fy) + c.
+// The loop advances (vx, vy) per lane directly: its dependency chain from one
+// sub-step to the next is the tyre maths, a lane broadcast and three adds, with
+// no horizontal sums or chassis velocity in between. The chassis velocity and the
+// impulse for Bullet come from the force sums once at the end.
 void SuspensionGroup::IntegrateTyres(size_t blocks, int substeps, float h, float invM, const glm::mat3& invI,
                                      const Vector3& dvConst, const Vector3& dwConst, Vector3& vInOut, Vector3& wInOut,
                                      Vector3& outImpulse, Vector3& outAngular) {
   wheel::LaneBlock* const lanes = mBlocks.data();
-  Vector3 v = vInOut, w = wInOut;
-  const float invMh = invM * h;
-  const glm::mat3 invIh = invI * h;
-  Vector3 tyreImpulse(0.0f), tyreAngular(0.0f);
+  wheel::LaneCoupling* const coupling = mCoupling.data();
+  const Vector3 v = vInOut, w = wInOut;
   const Float4 zero = Splat(0.0f);
-  for (int step = 0; step < substeps; ++step) {
-    Float4 forceX = zero, forceY = zero, forceZ = zero, torqueX = zero, torqueY = zero, torqueZ = zero;
-    for (size_t i = 0; i < blocks; ++i) {
-      wheel::LaneBlock& b = lanes[i];
-      const Float4 vx = v.x * b.fX + v.y * b.fY + v.z * b.fZ + (w.x * b.bfX + w.y * b.bfY + w.z * b.bfZ) - b.vgx;
-      const Float4 vy = v.x * b.sX + v.y * b.sY + v.z * b.sZ + (w.x * b.bsX + w.y * b.bsY + w.z * b.bsZ) - b.vgy;
-      Float4 omega = b.omega;
-      const Float4 tread = omega * b.r;
-      const Float4 avx = Abs(vx);
-      const Float4 invDenom = 1.0f / Max(Max(avx, Abs(tread)), b.v0);
-      const Float4 slipVel = tread - vx;
-      const Float4 sigma = slipVel * invDenom;
-      const Float4 alpha = AtanRatio(vy, avx + 1.0f);
-      // Combined slip: each axis normalised by its peak slip; both forces follow
-      // the curves at the combined magnitude rho, split by direction, so
-      // (Fx / Fx_max)^2 + (Fy / Fy_max)^2 <= 1. With g(rho) = curve(rho) / rho:
-      // Fx = nf g_f(rho) sx, Fy = -ns g_s(rho) sy. On the rise (rho < 1)
-      // g = E (2 - rho) needs no division.
-      const Float4 sx = sigma * b.invEf;
-      const Float4 sy = alpha * b.invEs;
-      const Float4 rho2 = sx * sx + sy * sy;
-      const Mask4 slipping = rho2 > 1e-14f;
-      const Float4 rho = Sqrt(rho2);
-      const Mask4 rising = rho < 1.0f;
-      Float4 valueF, slopeF, valueS, slopeS;
-      PastPeak(rho, b.peakF, b.slideF, b.flatF, b.invFallF, valueF, slopeF);
-      PastPeak(rho, b.peakS, b.slideS, b.flatS, b.invFallS, valueS, slopeS);
-      const Float4 invRho = 1.0f / Max(rho, Splat(1.0f));
-      const Float4 gf = Select(rising, b.peakF * (2.0f - rho), valueF * invRho);
-      const Float4 gs = Select(rising, b.peakS * (2.0f - rho), valueS * invRho);
-      slopeF = Select(rising, 2.0f * b.peakF * (1.0f - rho), slopeF);
-      Float4 fx = Select(slipping, b.nf * gf * sx, zero);
-      Float4 fy = Select(slipping, -b.ns * gs * sy, zero);
-      // dFx/d(omega) of the pure-slip curve, the stiffness the implicit spin
-      // update needs: nf (dvalue/du) (1 / extremumSlip) r / denom.
-      const Float4 kOmega = Select(slipping, Max(zero, b.kScale * slopeF * invDenom), zero);
-      // Never more than what stops the slip velocity within this sub-step
-      // (shared by the rolling wheels): keeps few sub-steps stable at low speed.
-      const Float4 limX = b.limXScale * Abs(slipVel);
-      const Float4 limY = b.limYScale * Abs(vy);
-      fx = Min(Max(fx, -limX), limX);
-      fy = Min(Max(fy, -limY), limY);
-      // Semi-implicit spin with hi = h / I:
-      // w+ = (w + hi (T - r F0 + r K w)) / (1 + hi (c + r K)); the brake then
-      // takes up to hi x brake torque off |w| and never reverses it.
-      omega = (omega + b.hiTorque + b.hiR * (kOmega * omega - fx)) / (b.spinDenom + b.hiR * kOmega);
-      const Float4 braked = omega - Select(omega < 0.0f, -b.hiBrake, b.hiBrake);
-      b.omega = Select(Abs(omega) <= b.hiBrake, zero, braked);
-      b.sigma = sigma;
-      b.alpha = alpha;
-      forceX += b.fX * fx + b.sX * fy;
-      forceY += b.fY * fx + b.sY * fy;
-      forceZ += b.fZ * fx + b.sZ * fy;
-      torqueX += b.bfX * fx + b.bsX * fy;
-      torqueY += b.bfY * fx + b.bsY * fy;
-      torqueZ += b.bfZ * fx + b.bsZ * fy;
+  for (size_t i = 0; i < blocks; ++i) {
+    wheel::LaneBlock& t = lanes[i];
+    t.vx = DotLanes(t.fX, t.fY, t.fZ, v) + DotLanes(t.bfX, t.bfY, t.bfZ, w) - t.vgx;
+    t.vy = DotLanes(t.sX, t.sY, t.sZ, v) + DotLanes(t.bsX, t.bsY, t.bsZ, w) - t.vgy;
+    t.cx = DotLanes(t.fX, t.fY, t.fZ, dvConst) + DotLanes(t.bfX, t.bfY, t.bfZ, dwConst);
+    t.cy = DotLanes(t.sX, t.sY, t.sZ, dvConst) + DotLanes(t.bsX, t.bsY, t.bsZ, dwConst);
+    t.sumFx = t.sumFy = zero;
+    for (size_t j = 0; j < blocks; ++j) {
+      const wheel::LaneBlock& src = lanes[j];
+      wheel::LaneCoupling& k = coupling[i * blocks + j];
+      for (int l = 0; l < 4; ++l) {
+        // Source lane l's axes as chassis velocity changes per newton: h / m along
+        // the axis and h I^-1 (lever) in rotation.
+        const Vector3 fl(src.fX[l], src.fY[l], src.fZ[l]), sl(src.sX[l], src.sY[l], src.sZ[l]);
+        const Vector3 ifl = invI * Vector3(src.bfX[l], src.bfY[l], src.bfZ[l]) * h;
+        const Vector3 isl = invI * Vector3(src.bsX[l], src.bsY[l], src.bsZ[l]) * h;
+        const float hm = h * invM;
+        k.xx[l] = DotLanes(t.fX, t.fY, t.fZ, fl * hm) + DotLanes(t.bfX, t.bfY, t.bfZ, ifl);
+        k.xy[l] = DotLanes(t.fX, t.fY, t.fZ, sl * hm) + DotLanes(t.bfX, t.bfY, t.bfZ, isl);
+        k.yx[l] = DotLanes(t.sX, t.sY, t.sZ, fl * hm) + DotLanes(t.bsX, t.bsY, t.bsZ, ifl);
+        k.yy[l] = DotLanes(t.sX, t.sY, t.sZ, sl * hm) + DotLanes(t.bsX, t.bsY, t.bsZ, isl);
+      }
     }
-    const Vector3 force(Sum(forceX), Sum(forceY), Sum(forceZ));
-    const Vector3 torque(Sum(torqueX), Sum(torqueY), Sum(torqueZ));
-    v += force * invMh + dvConst;
-    w += invIh * torque + dwConst;
-    tyreImpulse += force;
-    tyreAngular += torque;
   }
-  vInOut = v;
-  wInOut = w;
-  outImpulse = tyreImpulse * h;
-  outAngular = tyreAngular * h;
+  if (blocks == 1) {
+    // A car: everything the chain needs stays in registers.
+    wheel::LaneBlock& b = lanes[0];
+    const wheel::LaneCoupling& k = coupling[0];
+    Float4 vx = b.vx, vy = b.vy, omega = b.omega, fx, fy, sigma = b.sigma, alpha = b.alpha;
+    Float4 sumX = zero, sumY = zero;
+    for (int step = 0; step < substeps; ++step) {
+      TyreSubstep(b, vx, vy, omega, fx, fy, sigma, alpha);
+      sumX += fx;
+      sumY += fy;
+      Float4 dvx = b.cx, dvy = b.cy;
+      Couple(k, fx, fy, dvx, dvy);
+      vx += dvx;
+      vy += dvy;
+    }
+    b.omega = omega;
+    b.sigma = sigma;
+    b.alpha = alpha;
+    b.sumFx = sumX;
+    b.sumFy = sumY;
+  } else {
+    for (int step = 0; step < substeps; ++step) {
+      for (size_t i = 0; i < blocks; ++i) {
+        wheel::LaneBlock& b = lanes[i];
+        TyreSubstep(b, b.vx, b.vy, b.omega, b.fx, b.fy, b.sigma, b.alpha);
+        b.sumFx += b.fx;
+        b.sumFy += b.fy;
+      }
+      for (size_t i = 0; i < blocks; ++i) {
+        wheel::LaneBlock& b = lanes[i];
+        Float4 dvx = b.cx, dvy = b.cy;
+        for (size_t j = 0; j < blocks; ++j) Couple(coupling[i * blocks + j], lanes[j].fx, lanes[j].fy, dvx, dvy);
+        b.vx += dvx;
+        b.vy += dvy;
+      }
+    }
+  }
+  // Summed tyre force and torque about the centre of mass over the sub-steps (N, N m).
+  Vector3 force(0.0f), torque(0.0f);
+  for (size_t i = 0; i < blocks; ++i) {
+    const wheel::LaneBlock& b = lanes[i];
+    force += Vector3(Sum(b.fX * b.sumFx + b.sX * b.sumFy), Sum(b.fY * b.sumFx + b.sY * b.sumFy),
+                     Sum(b.fZ * b.sumFx + b.sZ * b.sumFy));
+    torque += Vector3(Sum(b.bfX * b.sumFx + b.bsX * b.sumFy), Sum(b.bfY * b.sumFx + b.bsY * b.sumFy),
+                      Sum(b.bfZ * b.sumFx + b.bsZ * b.sumFy));
+  }
+  const float n = static_cast<float>(substeps);
+  vInOut = v + force * (invM * h) + dvConst * n;
+  wInOut = w + invI * (torque * h) + dwConst * n;
+  outImpulse = force * h;
+  outAngular = torque * h;
 }
 
 void SuspensionGroup::Step(PhysicsWorld& world, float dt) {

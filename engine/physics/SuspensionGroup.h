@@ -58,6 +58,22 @@ struct LaneBlock {
   Float4 spinDenom;                       ///< 1 + h / I x wheel damping rate.
   Float4 hiBrake;                         ///< h / I x brake torque: largest spin change of the brake per sub-step.
   Float4 sigma, alpha;                    ///< Slips of the last sub-step.
+  Float4 cx, cy;                          ///< Per-sub-step change of vx, vy from suspension and gravity (m/s).
+  Float4 vx, vy;                          ///< Patch velocity along f, s relative to the ground (m/s), evolving.
+  Float4 fx, fy;                          ///< This sub-step's tyre forces (N).
+  Float4 sumFx, sumFy;                    ///< Tyre forces summed over the sub-steps (N).
+};
+
+/// How the tyre forces of one block (source lanes l) change the patch velocities
+/// of another (target lanes) within one sub-step of length h: the chassis is rigid,
+/// so a force F_l along axis a_l at lever b_l = (point - com) x a_l changes the
+/// patch velocity along axis a_k of wheel k by
+///   h (a_k . a_l / m + b_k . I^-1 b_l) F_l.
+/// xx[l] holds that factor for a = f on both sides, xy[l] for target f and source
+/// s, and so on; each Float4 runs over the target lanes. The sub-step loop then
+/// advances (vx, vy) directly and never reassembles the chassis velocity.
+struct LaneCoupling {
+  Float4 xx[4], xy[4], yx[4], yy[4];  ///< s/kg: (m/s) per N of source-lane force.
 };
 
 }  // namespace wheel
@@ -111,6 +127,7 @@ class SuspensionGroup {
   std::vector<WheelCollider*> mWheels;
   std::vector<Work> mWork;
   std::vector<wheel::LaneBlock> mBlocks;  ///< This step's rolling wheels, four to a block.
+  std::vector<wheel::LaneCoupling> mCoupling;  ///< Block i from block j at [i x blocks + j], this step's blocks.
   std::vector<uint32_t> mLaneWheel;      ///< Rolling wheel k (block k / 4, lane k % 4) is mWheels[mLaneWheel[k]].
   uint64_t mLastStep = ~0ull;
   bool mCalibrated = false;
