@@ -1,7 +1,8 @@
 #pragma once
 /*
  * Registers the player-folder components under the names data files use
- * ("PlayerLookInput"). Called once at start-up by the app and the tests.
+ * ("CarControllerInput", "GameController", "PlayerController",
+ * "PlayerLookInput"). Called once at start-up by the app and the tests.
  */
 namespace Rovan {
 void RegisterGamePlayerTypes();

@@ -1,0 +1,71 @@
+#include "game/player/PlayerController.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "game/core/B.h"
+#include "game/core/ResourcesSettings.h"
+#include "game/vehicle/CarController.h"
+
+namespace Rovan {
+
+PlayerController* PlayerController::GetOrCreatePlayerController() {
+  if (!CreatedPlayerController) {
+    const ResourcesSettings* resources = B::ResourcesSettings();
+    const engine::Template* tmpl = nullptr;
+    if (resources) {
+      tmpl = engine::Application::IsMobilePlatform() ? resources->PlayerControllerPrefab_ForMobile.Live()
+                                                     : resources->PlayerControllerPrefab.Live();
+    }
+    engine::SceneObject* rig = tmpl ? engine::Instantiate(*tmpl) : nullptr;
+    PlayerController* pc = rig ? rig->GetComponent<PlayerController>() : nullptr;
+    if (!pc) engine::Log::Error("No player rig: the resources settings' player template is missing or has no PlayerController");
+    CreatedPlayerController.Reset(pc);
+  }
+  return CreatedPlayerController.Live();
+}
+
+bool PlayerController::Initialize(VehicleController* vehicle) {
+  if (!InitializePlayer::Initialize(vehicle)) {
+    GetRuntime().Destroy(Owner());
+    return false;
+  }
+  for (const engine::Ref<InitializePlayer>& member : InitializeObjects) {
+    if (InitializePlayer* m = member.Live()) m->Initialize(vehicle);
+  }
+  Vehicle()->SetIsPlayerVehicle(true);
+  return true;
+}
+
+void PlayerController::Uninitialize() {
+  // The vehicle may be waiting for its deferred destruction (a restore): it is
+  // still reached so its engine stops and its flag clears.
+  if (VehicleController* v = VehicleRef().Get()) {
+    if (auto* car = dynamic_cast<CarController*>(v)) car->StopEngine();
+    v->SetIsPlayerVehicle(false);
+  }
+  InitializePlayer::Uninitialize();
+  for (const engine::Ref<InitializePlayer>& member : InitializeObjects) {
+    if (InitializePlayer* m = member.Live()) m->Uninitialize();
+  }
+}
+
+void PlayerController::OnDestroy() {
+  if (VehicleController* v = Vehicle()) v->SetIsPlayerVehicle(false);
+}
+
+void PlayerController::EnterInCar(CarController* car) {
+  Initialize(car);
+  mCanExitFromCar = true;
+}
+
+void PlayerController::ExitFromCar() {
+  if (!mCanExitFromCar) return;
+  auto* car = dynamic_cast<CarController*>(Vehicle());
+  Uninitialize();
+  OnExitAction.Invoke(car);
+}
+
+}  // namespace Rovan

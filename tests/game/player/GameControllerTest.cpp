@@ -1,0 +1,180 @@
+// The game controller and the player rig on real cars: the start step with
+// and without "Player" cars and "Respawn" points, N cycling and wrapping,
+// restore 2 m above, time-scale clamping with its label, and the driver
+// input's fixed-key reading and steering smoothing through injected keys.
+#include <cmath>
+
+#include "../vehicle/VehicleFixture.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiRegistration.h"
+#include "game/core/ResourcesSettings.h"
+#include "game/camera/CameraController.h"
+#include "game/camera/GameCameraTypes.h"
+#include "game/player/CarControllerInput.h"
+#include "game/player/GameController.h"
+#include "game/player/GamePlayerTypes.h"
+#include "game/player/PlayerController.h"
+#include "game/vehicle/CarController.h"
+
+namespace rovan_test {
+namespace {
+
+using engine::Vector3;
+
+class GameControllerTest : public VehicleTest {
+ protected:
+  GameControllerTest() {
+    engine::ui::RegisterUiTypes();
+    Rovan::RegisterGamePlayerTypes();
+    Rovan::RegisterGameCameraTypes();
+    // The settings asset leaves the rig and camera templates empty until every
+    // program that loads it registers the player types; the tests name them.
+    auto& resources = const_cast<Rovan::ResourcesSettings&>(*Rovan::B::ResourcesSettings());
+    mRig = resources.PlayerControllerPrefab;
+    mCamera = resources.VelanMainCamera;
+    resources.PlayerControllerPrefab = rt.Assets().Load<engine::Template>("templates/PlayerController.json");
+    resources.VelanMainCamera = rt.Assets().Load<engine::Template>("templates/MainCamera.json");
+    Ground();
+  }
+  ~GameControllerTest() override {
+    rt.GetTime().SetScale(1.0f);
+    auto& resources = const_cast<Rovan::ResourcesSettings&>(*Rovan::B::ResourcesSettings());
+    resources.PlayerControllerPrefab = mRig;
+    resources.VelanMainCamera = mCamera;
+  }
+  engine::Ref<engine::Template> mRig, mCamera;
+
+  Rovan::CarController& Car(const char* name, const Vector3& pos, bool player = true) {
+    auto* tmpl = rt.Assets().Load<engine::Template>("generated/templates/Hatchback.json");
+    if (!tmpl) throw std::runtime_error("no Hatchback template");
+    engine::SceneObject* o = engine::Instantiate(*tmpl);
+    o->SetName(name);
+    if (player) o->SetTag("Player");
+    o->GetTransform().SetPosition(pos);
+    return *o->GetComponent<Rovan::CarController>();
+  }
+  Rovan::GameController& Controller() { return Object("GameController").AddComponent<Rovan::GameController>(); }
+  void Key(engine::KeyCode k) {
+    auto& input = engine::InputSystem::Of(rt);
+    input.Inject(engine::InputEvent::KeyEvent(k, true));
+    Step();
+    input.Inject(engine::InputEvent::KeyEvent(k, false));
+    Step();
+  }
+};
+
+TEST_F(GameControllerTest, StartBindsTheFirstPlayerCarAndNCyclesWithWrap) {
+  Rovan::CarController& a = Car("A", Vector3(-8, 0.1f, 0));
+  Rovan::CarController& b = Car("B", Vector3(0, 0.1f, 0));
+  Rovan::CarController& c = Car("C", Vector3(8, 0.1f, 0));
+  Car("Traffic", Vector3(16, 0.1f, 0), false);
+  Rovan::GameController& gc = Controller();
+  engine::LogCapture log(true);
+  Step();
+  ASSERT_EQ(gc.AllCars.size(), 3u) << "only cars tagged Player";
+  EXPECT_EQ(gc.AllVehicles().size(), 4u);
+  EXPECT_EQ(gc.PlayerCar1.Live(), &a);
+  auto* rig = dynamic_cast<Rovan::PlayerController*>(gc.Player1.Live());
+  ASSERT_NE(rig, nullptr);
+  EXPECT_EQ(rig->Owner().Name(), "PlayerController_A");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Player for A is initialized"));
+  EXPECT_TRUE(a.IsPlayerVehicle());
+  auto* input = rig->Owner().GetComponentInChildren<Rovan::CarControllerInput>();
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(a.CarControl(), input);
+  EXPECT_NE(rig->Owner().GetComponentInChildren<Rovan::CameraController>(), nullptr);
+
+  const Rovan::CarController* expected[] = {&b, &c, &a};
+  for (const Rovan::CarController* e : expected) {
+    Key(engine::KeyCode::N);
+    EXPECT_EQ(gc.PlayerCar1.Live(), e);
+    EXPECT_EQ(e->CarControl(), input);
+  }
+  EXPECT_FALSE(b.IsPlayerVehicle()) << "the previous car is released";
+  EXPECT_EQ(b.CarControl(), nullptr);
+  EXPECT_EQ(gc.Player1.Live(), rig) << "one rig, rebound";
+}
+
+TEST_F(GameControllerTest, WithoutPlayerCarsTheFirstCarTemplateIsSpawnedAtTheRespawnPoint) {
+  Settings().AvailableVehicles = {rt.Assets().Load<engine::Template>("generated/templates/TestCar.json"),
+                                  rt.Assets().Load<engine::Template>("generated/templates/SportsCar.json")};
+  engine::SceneObject& respawn = Object("Start");
+  respawn.SetTag("Respawn");
+  respawn.GetTransform().SetPositionAndRotation(Vector3(3, 0.2f, 4), engine::math::Euler(0, 90, 0));
+  Rovan::GameController& gc = Controller();
+  Step();
+  Rovan::CarController* car = gc.PlayerCar1.Live();
+  ASSERT_NE(car, nullptr) << "the first template that is a car (TestCar is a plain vehicle)";
+  EXPECT_EQ(car->VehicleName, "SportsCar");
+  EXPECT_NEAR(engine::math::Distance(car->GetTransform().Position(), Vector3(3, 0.2f, 4)), 0.0f, 0.05f);
+  EXPECT_EQ(gc.AllCars.size(), 1u);
+  EXPECT_TRUE(car->IsPlayerVehicle());
+  Settings().AvailableVehicles.clear();
+}
+
+TEST_F(GameControllerTest, RestoreLiftsAFreshCopyTwoMetresAboveTheOldCar) {
+  Rovan::CarController& a = Car("A", Vector3(5, 0.1f, 7));
+  Rovan::GameController& gc = Controller();
+  Run(1.0f);
+  const Vector3 was = a.GetTransform().Position();
+  gc.TryRestoreCar();
+  Rovan::CarController* fresh = gc.PlayerCar1.Live();
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_NE(fresh, &a);
+  EXPECT_NEAR(engine::math::Distance(fresh->GetTransform().Position(), was + Vector3(0, 2, 0)), 0.0f, 1e-3f);
+  EXPECT_EQ(gc.AllCars[0].Live(), fresh);
+  Step();
+  EXPECT_FALSE(gc.AllVehicles().empty());
+  EXPECT_EQ(rt.FindObjectsOfType<Rovan::CarController>().size(), 1u) << "the old car is gone after the call";
+  EXPECT_TRUE(fresh->IsPlayerVehicle());
+}
+
+TEST_F(GameControllerTest, TimeScaleStepsClampAndTheLabelShowsWhileNotOne) {
+  Car("A", Vector3(0, 0.1f, 0));
+  Rovan::GameController& gc = Controller();
+  engine::SceneObject& labelObject = Object("TimeScale");
+  auto& label = labelObject.AddComponent<engine::ui::Label>();
+  gc.TimeScaleText.Reset(&label);
+  Step();
+  EXPECT_FALSE(labelObject.ActiveSelf());
+  for (int i = 0; i < 12; ++i) Key(engine::KeyCode::Minus);
+  EXPECT_NEAR(rt.GetTime().Scale(), 0.1f, 1e-5f);
+  EXPECT_TRUE(labelObject.ActiveSelf());
+  EXPECT_EQ(label.Text(), "Time scale: 0.1");
+  for (int i = 0; i < 9; ++i) gc.ChangeTimeScale(0.1f);
+  EXPECT_NEAR(rt.GetTime().Scale(), 1.0f, 1e-5f);
+  EXPECT_FALSE(labelObject.ActiveSelf()) << "hidden again at 1";
+  for (int i = 0; i < 15; ++i) gc.ChangeTimeScale(0.1f);
+  EXPECT_NEAR(rt.GetTime().Scale(), 2.0f, 1e-5f);
+}
+
+TEST_F(GameControllerTest, FixedKeysDriveTheCarAndSteeringFollowsAtItsRate) {
+  Car("A", Vector3(0, 0.1f, 0));
+  Rovan::GameController& gc = Controller();
+  Step();
+  auto* input = gc.Player1->Owner().GetComponentInChildren<Rovan::CarControllerInput>();
+  ASSERT_NE(input, nullptr);
+  input->UseBindingsFromInputManager = false;
+  auto& sys = engine::InputSystem::Of(rt);
+  sys.Inject(engine::InputEvent::KeyEvent(engine::KeyCode::S, true));
+  sys.Inject(engine::InputEvent::KeyEvent(engine::KeyCode::Keypad8, true));
+  sys.Inject(engine::InputEvent::KeyEvent(engine::KeyCode::Keypad2, true));
+  sys.Inject(engine::InputEvent::KeyEvent(engine::KeyCode::Space, true));
+  Run(1.0f);
+  EXPECT_EQ(input->Acceleration(), 0.0f);
+  EXPECT_NEAR(input->BrakeReverse(), 1.0f, 1e-4f) << "Vertical at -1 after smoothing";
+  EXPECT_EQ(input->Pitch(), 1.0f) << "both pitch keys: up wins";
+  EXPECT_TRUE(input->HandBrake());
+  // Steering: the target jumps to +1; Horizontal climbs at 10/s, so 0.1 s of
+  // frames moves it by at most 1.0.
+  input->SetSteer(1.0f);
+  const float before = input->Horizontal();
+  Step(5);
+  EXPECT_LE(input->Horizontal() - before, 1.0f + 1e-4f);
+}
+
+}  // namespace
+}  // namespace rovan_test
