@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "game/vehicle/CarController.h"
 
 namespace Rovan {
 
@@ -11,6 +12,9 @@ const CarControlKey cIdle{};
 }
 
 void ScriptedCarControl::OnStart() {
+  // A timeline authored on a car (the test track's demo lap) drives it only
+  // when nothing else does: a driver bound before the start keeps the car.
+  if (auto* car = GetComponent<CarController>(); car && !car->CarControl()) car->SetCarControl(this);
   if (mStarted) return;
   mStartTime = GetTime().GameTime();
   mStarted = true;

@@ -17,6 +17,7 @@
 #include "engine/render/components/TerrainRenderer.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/gles3/GraphicsContext.h"
+#include "game/vehicle/CarController.h"
 #include "game/vehicle/GroundDetection.h"
 #include "tests/scenarios/TestTrackFixture.h"
 
@@ -132,11 +133,22 @@ class TestTrackGles : public TestTrack {
     settings.forceOffscreen = !std::getenv("ROVAN_TEST_WINDOW");
     if (!context.Create(settings)) GTEST_SKIP() << "no OpenGL ES 3 context can be created on this machine";
     TestTrack::SetUp();
+    ParkCar();
     auto backend = std::make_unique<engine::Gles3Backend>(context);
     ASSERT_TRUE(backend->IsReady());
     backend->SetOutputSize(640, 360);
     engine::RenderSystem::Of(rt).SetBackend(std::move(backend));
     engine::RenderSystem::Of(rt).SetPresentEachFrame(false);
+  }
+  /// The scene's car drives its demo lap; the pictures want it standing at the
+  /// origin, settled on its springs: driverless it idles in neutral.
+  void ParkCar() {
+    engine::SceneObject* car = Find("Car");
+    ASSERT_NE(car, nullptr);
+    auto* controller = car->GetComponent<Rovan::CarController>();
+    ASSERT_NE(controller, nullptr);
+    controller->SetCarControl(nullptr);
+    rt.RunFrames(60, 1.0f / 60.0f);
   }
   engine::Image Render() {
     engine::RenderSystem& rs = engine::RenderSystem::Of(rt);
@@ -192,7 +204,7 @@ TEST_F(TestTrackGles, SkyGroundAndCarOccupyTheirRegions) {
 }
 
 TEST_F(TestTrackGles, BrakeLampIsBrighterWithItsKeywordOn) {
-  engine::SceneObject* lamp = Find("Car/Model/BrakeLamp_L");
+  engine::SceneObject* lamp = Find("Car/BrakeLamp_L");
   ASSERT_NE(lamp, nullptr);
   auto* renderer = lamp->GetComponent<engine::MeshRenderer>();
   ASSERT_NE(renderer, nullptr);

@@ -245,6 +245,17 @@ bool WriteCarTemplate(const fs::path& root, const std::string& name, const std::
     json fields = {{"Color", {color.r, color.g, color.b, color.a}}, {"Smoothness", 0.5f}};
     if (material == "Window") fields["Alpha"] = "Blend";
     if (material == "Paint") fields["Smoothness"] = 0.8f;
+    // Lamps glow in HDR (values above 1 bloom) once the lights switch their
+    // emission keyword on; they are authored off.
+    static const std::map<std::string, Color> cLampEmission = {{"HeadLamp", {4.0f, 3.9f, 3.5f, 1.0f}},
+                                                               {"ReverseLamp", {4.0f, 3.9f, 3.5f, 1.0f}},
+                                                               {"BrakeLamp", {5.0f, 0.15f, 0.08f, 1.0f}},
+                                                               {"Indicator", {4.0f, 1.8f, 0.1f, 1.0f}}};
+    if (auto lamp = cLampEmission.find(material); lamp != cLampEmission.end()) {
+      const Color& e = lamp->second;
+      fields["EmissionColor"] = {e.r, e.g, e.b, e.a};
+      fields["Keywords"] = json::array();
+    }
     const std::string text = json{{"type", "Material"}, {"fields", fields}}.dump(2) + "\n";
     const std::string file = builder.MaterialFile(material);
     if (!WriteText(root / file, text, error)) return false;

@@ -324,7 +324,23 @@ int main(int argc, char** argv) {
           {"StepZ", terrain.Size().z / static_cast<float>(terrain.AlphamapHeight())}}}}});
   objects.push_back(terrainObject);
 
-  objects.push_back({{"name", "Car"}, {"template", "templates/TestTrackCar.json"}, {"position", Vec(0, 0, 0)}});
+  // The drivable hatchback with a demo lap: full throttle up the straight, a
+  // right-hand loop at part throttle, a lift and a brake, repeated every 24 s.
+  // The timeline drives only while the car has no other driver.
+  json lap = json::array();
+  const auto key = [&lap](float time, float throttle, float brake, float steer) {
+    lap.push_back({{"Time", time}, {"Acceleration", throttle}, {"BrakeReverse", brake}, {"Horizontal", steer}});
+  };
+  key(0.0f, 1.0f, 0.0f, 0.0f);
+  key(5.0f, 0.5f, 0.0f, 0.4f);
+  key(12.0f, 0.8f, 0.0f, 0.0f);
+  key(16.0f, 0.0f, 0.5f, 0.0f);
+  key(17.5f, 0.5f, 0.0f, 0.4f);
+  key(24.0f, 1.0f, 0.0f, 0.0f);
+  objects.push_back({{"name", "Car"},
+                     {"template", "generated/templates/Hatchback.json"},
+                     {"position", Vec(0, 0, 0)},
+                     {"components", {{{"type", "ScriptedCarControl"}, {"fields", {{"Timeline", lap}, {"Loop", true}}}}}}});
 
   WriteText("scenes/test_track.json", json{{"name", "test_track"}, {"objects", objects}}.dump(1) + "\n");
   if (gErrors) std::fprintf(stderr, "trackgen: %d errors\n", gErrors);
