@@ -1,0 +1,109 @@
+// End to end through the command line: a drive scene with a game controller,
+// a "Respawn" point and a car tagged "Player"; an input script is played with
+// --record, the recording is replayed twice with --telemetry, and both
+// telemetry files are identical and show the car driving off.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class TelemetryRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mDir = fs::temp_directory_path() / ("rovan-telemetry-run-" + std::to_string(::getpid()));
+    fs::remove_all(mDir);
+    fs::create_directories(mDir);
+    // The repository's assets with a drive scene and settings naming the rig.
+    fs::copy(ROVAN_SOURCE_ASSETS, mDir / "assets", fs::copy_options::recursive);
+    std::ofstream(mDir / "assets/scenes/index.json")
+        << R"([{"name": "drive", "path": "scenes/drive.json"}])";
+    std::ofstream(mDir / "assets/scenes/drive.json") << R"({"name": "drive", "objects": [
+      {"name": "Ground", "position": [0, -0.5, 0],
+       "components": [{"type": "BoxCollider", "fields": {"Size": [400, 1, 400]}}]},
+      {"name": "GameController", "components": [{"type": "GameController"}]},
+      {"name": "Start", "tag": "Respawn"},
+      {"name": "Player car", "tag": "Player", "template": "generated/templates/Hatchback.json", "position": [0, 0.1, 0]}
+    ]})";
+    std::ofstream(mDir / "assets/settings/ResourcesSettings.json") << R"({"type": "ResourcesSettings", "fields": {
+      "PlayerControllerPrefab": "templates/PlayerController.json",
+      "VelanMainCamera": "templates/MainCamera.json",
+      "DefaultGroundDetection": "templates/GroundDetection.json"}})";
+  }
+  void TearDown() override { fs::remove_all(mDir); }
+
+  RunResult Run(const std::string& args) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_RENDERER=null ROVAN_ASSET_DIR=" +
+                                (mDir / "assets").string() + " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS " " ROVAN_EXE
+                                " --scene drive --headless --seconds 4 --seed 3 --data-dir " + mDir.string() + " " + args + " 2>&1";
+    RunResult r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+  fs::path mDir;
+};
+
+TEST_F(TelemetryRun, ARecordedScriptReplayedTwiceGivesIdenticalTelemetry) {
+  const fs::path script = mDir / "script.json";
+  std::ofstream(script) << R"({"events": [
+    {"t": 0.2, "key": "W", "down": true},
+    {"t": 2.0, "axis": "Steer", "value": 0.5},
+    {"t": 3.0, "axis": "Steer", "value": null},
+    {"t": 3.5, "key": "W", "down": false}
+  ]})";
+  const fs::path recorded = mDir / "recorded.json";
+  RunResult r = Run("--input " + script.string() + " --record " + recorded.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Player for Player car is initialized"), std::string::npos) << r.output;
+
+  const fs::path a = mDir / "a.csv", b = mDir / "b.csv";
+  r = Run("--input " + recorded.string() + " --telemetry " + a.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  r = Run("--input " + recorded.string() + " --telemetry " + b.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string first = ReadFile(a), second = ReadFile(b);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+
+  // 4 s at 50 steps/s after the header, and the car has driven off the start.
+  std::stringstream lines(first);
+  std::string line, last;
+  int rows = -1;
+  while (std::getline(lines, line)) {
+    ++rows;
+    last = line;
+  }
+  EXPECT_EQ(rows, 200);
+  std::stringstream cells(last);
+  std::string cell;
+  double values[6] = {};
+  for (int i = 0; i < 6 && std::getline(cells, cell, ','); ++i) values[i] = std::atof(cell.c_str());
+  EXPECT_GT(values[3], 10.0) << "pos_z: driven forward from the origin";
+}
+
+}  // namespace
