@@ -1,0 +1,165 @@
+// Car step cost: the CarController's own fixed step against the whole car step.
+//
+// 200 Hatchback templates (engine, five-speed automatic, ABS and TCS on) drive
+// circles at part throttle on a flat runway of 100 m tiles, 12 m apart, through
+// the real Runtime frame loop. After a 3 s warm-up (engines started, cars
+// rolling in gear):
+//   Controller/cars           every car's CarController::OnFixedStep called
+//                             directly, 100 rounds, no physics step in between:
+//                             engine, gearbox, brakes, steering and assists,
+//                             with the wheels' own step and the tyre sub-steps
+//                             left out (the controller only writes commands to
+//                             them). Counter ctrl_ns: ns per car-step.
+//   CarStep/cars/substeps     100 whole fixed steps (physics, wheel colliders
+//                             with `substeps` tyre sub-steps, Wheel and
+//                             CarController steps) with the controllers
+//                             enabled, then 100 in the same world with them
+//                             disabled (the baseline: the wheels keep their
+//                             last commands). Counters per car-step (us):
+//                             car_us, wheels_us (baseline) and ctrl_share =
+//                             (car_us - wheels_us) / car_us.
+// Aim: ctrl_ns well under 1000.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/render/components/RenderRegistration.h"
+#include "engine/render/components/RenderSystem.h"
+#include "game/core/GameCoreTypes.h"
+#include "game/damage/GameDamageTypes.h"
+#include "game/vehicle/CarController.h"
+#include "game/vehicle/GameVehicleTypes.h"
+#include "game/vehicle/ScriptedCarControl.h"
+#include "game/vehicle/Wheel.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float cDt = 0.02f;
+constexpr int cWarmupSteps = 150;
+constexpr int cSteps = 100;
+constexpr float cSpacing = 12.0f;  // m between cars
+constexpr const char* cCar = "generated/templates/Hatchback.json";
+
+struct Fleet {
+  std::unique_ptr<Runtime> rt;
+  std::vector<Rovan::CarController*> cars;
+};
+
+/// `count` cars on a runway, warmed up; empty cars when the template is missing.
+Fleet MakeFleet(int count, int substeps) {
+  static const bool registered = [] {
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    Rovan::RegisterGameCoreTypes();
+    Rovan::RegisterGameDamageTypes();
+    Rovan::RegisterGameVehicleTypes();
+    return true;
+  }();
+  (void)registered;
+  Fleet f;
+  f.rt = std::make_unique<Runtime>();
+  Runtime& rt = *f.rt;
+  rt.Assets().SetRoot(ROVAN_SOURCE_ASSETS);
+  RenderSystem::Of(rt);  // mesh loaders, null backend
+  const int columns = 20;
+  const int rows = (count + columns - 1) / columns;
+  SceneObject& ground = rt.ActiveScene().CreateObject("Runway");
+  ground.GetTransform().SetPosition(Vector3(0, -0.5f, 0));
+  // 100 m tiles: one long box loses the rays' precision.
+  for (int x = -2; x < 2; ++x)
+    for (int z = -1; z < (rows * cSpacing) / 100 + 2; ++z) {
+      auto& box = ground.AddComponent<BoxCollider>();
+      box.SetSize(Vector3(100, 1, 100));
+      box.SetCenter(Vector3(50.0f + 100.0f * static_cast<float>(x), 0, 50.0f + 100.0f * static_cast<float>(z)));
+    }
+  auto* tmpl = rt.Assets().Load<Template>(cCar);
+  if (!tmpl) {
+    Log::Error("{0} is missing: contentgen did not run", cCar);
+    return f;
+  }
+  for (int i = 0; i < count; ++i) {
+    SceneObject* o = Instantiate(*tmpl);
+    o->GetTransform().SetPosition(Vector3((static_cast<float>(i % columns) - columns / 2) * cSpacing, 0.0f,
+                                          static_cast<float>(i / columns) * cSpacing));
+    auto* car = o->GetComponent<Rovan::CarController>();
+    auto& driver = o->AddComponent<Rovan::ScriptedCarControl>();
+    // Part throttle with a little steer: slow circles that stay on the runway.
+    driver.Hold({0.0f, 0.35f, 0.0f, 0.3f, 0.0f, false, false});
+    car->SetCarControl(&driver);
+    for (auto& w : car->Wheels)
+      if (Rovan::Wheel* wheel = w.Live()) wheel->WheelCollider()->ConfigureSubsteps(40.0f, substeps, substeps);
+    f.cars.push_back(car);
+  }
+  rt.RunFrames(25, cDt);
+  for (auto* car : f.cars) car->StartEngine();
+  rt.RunFrames(cWarmupSteps, cDt);
+  return f;
+}
+
+void Controller(benchmark::State& state) {
+  Fleet f = MakeFleet(static_cast<int>(state.range(0)), 20);
+  if (f.cars.empty()) {
+    state.SkipWithError("no car template");
+    return;
+  }
+  double ns = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int s = 0; s < cSteps; ++s)
+      for (Rovan::CarController* car : f.cars) car->OnFixedStep();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ns = seconds / (static_cast<double>(f.cars.size()) * cSteps) * 1e9;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["ctrl_ns"] = ns;
+}
+
+void CarStep(benchmark::State& state) {
+  Fleet f = MakeFleet(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (f.cars.empty()) {
+    state.SkipWithError("no car template");
+    return;
+  }
+  const double n = static_cast<double>(f.cars.size()) * cSteps;
+  double car = 0.0, wheels = 0.0;
+  for (auto _ : state) {
+    for (auto* c : f.cars) c->SetEnabled(true);
+    auto t0 = std::chrono::steady_clock::now();
+    f.rt->RunFrames(cSteps, cDt);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    car = seconds / n * 1e6;
+    for (auto* c : f.cars) c->SetEnabled(false);
+    t0 = std::chrono::steady_clock::now();
+    f.rt->RunFrames(cSteps, cDt);
+    wheels = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n * 1e6;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["car_us"] = car;
+  state.counters["wheels_us"] = wheels;
+  state.counters["ctrl_share"] = (car - wheels) / car;
+}
+
+}  // namespace
+
+BENCHMARK(Controller)->Arg(200)->ArgName("cars")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(CarStep)
+    ->ArgsProduct({{200}, {20, 100}})
+    ->ArgNames({"cars", "substeps"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3);
+
+BENCHMARK_MAIN();
