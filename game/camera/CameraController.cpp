@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -153,6 +154,7 @@ void CameraController::FindMainCamera() {
   if (!camera) {
     const ResourcesSettings* resources = B::ResourcesSettings();
     const engine::Template* tmpl = resources ? resources->VelanMainCamera.Live() : nullptr;
+    if (!tmpl) tmpl = rt.Assets().Load<engine::Template>(cDefaultMainCamera);
     engine::SceneObject* made = tmpl ? engine::Instantiate(*tmpl) : nullptr;
     camera = made ? made->GetComponentInChildren<engine::Camera>(engine::Inactive::Include) : nullptr;
     if (camera) {

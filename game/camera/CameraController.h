@@ -54,6 +54,8 @@ namespace Rovan {
 
 class CameraController : public InitializePlayer {
  public:
+  /// The camera made when a scene has none and the settings name no template.
+  static constexpr const char* cDefaultMainCamera = "templates/MainCamera.json";
   /// Process-wide; null goes back to reading CarController. Must outlive the cameras.
   static void SetCarSource(const ICameraCarSource* source);
 

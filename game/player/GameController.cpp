@@ -16,6 +16,7 @@
 #include "game/core/ResourcesSettings.h"
 #include "game/core/SoundHelper.h"
 #include "game/player/InitializePlayer.h"
+#include "game/player/PlayerController.h"
 #include "game/vehicle/CarController.h"
 
 namespace Rovan {
@@ -93,12 +94,7 @@ void GameController::OnStart() {
 
 InitializePlayer* GameController::UpdateSelectedCar(InitializePlayer* player, CarController* car) {
   if (!player) {
-    const ResourcesSettings* resources = B::ResourcesSettings();
-    const engine::Template* tmpl = nullptr;
-    if (resources) {
-      tmpl = engine::Application::IsMobilePlatform() ? resources->PlayerControllerPrefab_ForMobile.Live()
-                                                     : resources->PlayerControllerPrefab.Live();
-    }
+    const engine::Template* tmpl = PlayerController::RigTemplate();
     engine::SceneObject* rig = tmpl ? engine::Instantiate(*tmpl) : nullptr;
     player = rig ? rig->GetComponent<InitializePlayer>() : nullptr;
     if (!player) {

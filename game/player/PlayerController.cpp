@@ -5,20 +5,31 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "engine/core/AssetDatabase.h"
 #include "game/core/B.h"
 #include "game/core/ResourcesSettings.h"
 #include "game/vehicle/CarController.h"
 
 namespace Rovan {
 
+const engine::Template* PlayerController::RigTemplate() {
+  const ResourcesSettings* resources = B::ResourcesSettings();
+  const engine::Template* tmpl = nullptr;
+  if (resources) {
+    tmpl = engine::Application::IsMobilePlatform() ? resources->PlayerControllerPrefab_ForMobile.Live()
+                                                   : resources->PlayerControllerPrefab.Live();
+  }
+  if (!tmpl) {
+    // Settings without a rig (the mobile rig does not exist yet): the desktop rig.
+    if (engine::Runtime* rt = engine::Runtime::Current()) tmpl = rt->Assets().Load<engine::Template>(cDefaultRig);
+  }
+  return tmpl;
+}
+
 PlayerController* PlayerController::GetOrCreatePlayerController() {
   if (!CreatedPlayerController) {
-    const ResourcesSettings* resources = B::ResourcesSettings();
-    const engine::Template* tmpl = nullptr;
-    if (resources) {
-      tmpl = engine::Application::IsMobilePlatform() ? resources->PlayerControllerPrefab_ForMobile.Live()
-                                                     : resources->PlayerControllerPrefab.Live();
-    }
+    const engine::Template* tmpl = RigTemplate();
     engine::SceneObject* rig = tmpl ? engine::Instantiate(*tmpl) : nullptr;
     PlayerController* pc = rig ? rig->GetComponent<PlayerController>() : nullptr;
     if (!pc) engine::Log::Error("No player rig: the resources settings' player template is missing or has no PlayerController");

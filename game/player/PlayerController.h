@@ -15,6 +15,10 @@
 #include "engine/core/Event.h"
 #include "game/player/InitializePlayer.h"
 
+namespace engine {
+class Template;
+}
+
 namespace Rovan {
 
 class CarController;
@@ -29,6 +33,10 @@ class PlayerController : public InitializePlayer {
   /// The process-wide rig made from the resources settings' template (the
   /// mobile one on a mobile platform), created on the first call.
   static PlayerController* GetOrCreatePlayerController();
+  /// The rig template for this platform from the resources settings; when the
+  /// settings name none, the desktop rig cDefaultRig. Null when neither loads.
+  static const engine::Template* RigTemplate();
+  static constexpr const char* cDefaultRig = "templates/PlayerController.json";
 
   bool Initialize(VehicleController* vehicle) override;
   void Uninitialize() override;

@@ -10,7 +10,6 @@
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRegistration.h"
-#include "game/core/ResourcesSettings.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/GameCameraTypes.h"
 #include "game/player/CarControllerInput.h"
@@ -30,22 +29,10 @@ class GameControllerTest : public VehicleTest {
     engine::ui::RegisterUiTypes();
     Rovan::RegisterGamePlayerTypes();
     Rovan::RegisterGameCameraTypes();
-    // The settings asset leaves the rig and camera templates empty until every
-    // program that loads it registers the player types; the tests name them.
-    auto& resources = const_cast<Rovan::ResourcesSettings&>(*Rovan::B::ResourcesSettings());
-    mRig = resources.PlayerControllerPrefab;
-    mCamera = resources.VelanMainCamera;
-    resources.PlayerControllerPrefab = rt.Assets().Load<engine::Template>("templates/PlayerController.json");
-    resources.VelanMainCamera = rt.Assets().Load<engine::Template>("templates/MainCamera.json");
+    // The settings name no rig or camera template: the built-in ones stand in.
     Ground();
   }
-  ~GameControllerTest() override {
-    rt.GetTime().SetScale(1.0f);
-    auto& resources = const_cast<Rovan::ResourcesSettings&>(*Rovan::B::ResourcesSettings());
-    resources.PlayerControllerPrefab = mRig;
-    resources.VelanMainCamera = mCamera;
-  }
-  engine::Ref<engine::Template> mRig, mCamera;
+  ~GameControllerTest() override { rt.GetTime().SetScale(1.0f); }
 
   Rovan::CarController& Car(const char* name, const Vector3& pos, bool player = true) {
     auto* tmpl = rt.Assets().Load<engine::Template>("generated/templates/Hatchback.json");

@@ -34,7 +34,7 @@ class TelemetryRun : public ::testing::Test {
     mDir = fs::temp_directory_path() / ("rovan-telemetry-run-" + std::to_string(::getpid()));
     fs::remove_all(mDir);
     fs::create_directories(mDir);
-    // The repository's assets with a drive scene and settings naming the rig.
+    // The repository's assets with a drive scene.
     fs::copy(ROVAN_SOURCE_ASSETS, mDir / "assets", fs::copy_options::recursive);
     std::ofstream(mDir / "assets/scenes/index.json")
         << R"([{"name": "drive", "path": "scenes/drive.json"}])";
@@ -45,10 +45,6 @@ class TelemetryRun : public ::testing::Test {
       {"name": "Start", "tag": "Respawn"},
       {"name": "Player car", "tag": "Player", "template": "generated/templates/Hatchback.json", "position": [0, 0.1, 0]}
     ]})";
-    std::ofstream(mDir / "assets/settings/ResourcesSettings.json") << R"({"type": "ResourcesSettings", "fields": {
-      "PlayerControllerPrefab": "templates/PlayerController.json",
-      "VelanMainCamera": "templates/MainCamera.json",
-      "DefaultGroundDetection": "templates/GroundDetection.json"}})";
   }
   void TearDown() override { fs::remove_all(mDir); }
 
