@@ -1,0 +1,109 @@
+// Cars on the test track itself: the scene's demo lap moves its car, and
+// traction control on the sand patch (24 x 24 m at x = -30, z = 30, grip 0.55
+// of asphalt) against the same launch without it: it engages and holds the
+// wheelspin down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Instantiate.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "game/vehicle/CarController.h"
+#include "game/vehicle/ScriptedCarControl.h"
+#include "game/vehicle/Wheel.h"
+#include "tests/scenarios/TestTrackFixture.h"
+
+namespace rovan_test {
+namespace {
+
+using engine::Vector3;
+
+constexpr float cStep = 0.02f;
+
+class TestTrackCar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestTrackTypes();
+    ASSERT_TRUE(LoadTestTrack(rt, ROVAN_SOURCE_ASSETS)) << "test_track did not load";
+    Step();
+    for (Rovan::CarController* car : rt.FindObjectsOfType<Rovan::CarController>()) sceneCar = car;
+    ASSERT_NE(sceneCar, nullptr) << "the scene has no drivable car";
+  }
+  void Step(int n = 1) { rt.RunFrames(n, cStep); }
+
+  /// A template car at pos facing +z with a scripted driver, settled and idling.
+  Rovan::CarController& Car(const char* name, const Vector3& pos) {
+    const std::string path = std::string("generated/templates/") + name + ".json";
+    auto* tmpl = rt.Assets().Load<engine::Template>(path);
+    if (!tmpl) throw std::runtime_error(path + " is missing");
+    engine::SceneObject* o = engine::Instantiate(*tmpl);
+    o->GetTransform().SetPosition(pos);
+    auto* car = o->GetComponent<Rovan::CarController>();
+    driver = &o->AddComponent<Rovan::ScriptedCarControl>();
+    car->SetCarControl(driver);
+    Step(25);
+    car->StartEngine();
+    Step(35);
+    return *car;
+  }
+
+  engine::LogCapture log{false};
+  engine::Runtime rt;
+  Rovan::CarController* sceneCar = nullptr;
+  Rovan::ScriptedCarControl* driver = nullptr;
+};
+
+TEST_F(TestTrackCar, TheDemoLapDrivesTheSceneCar) {
+  const Vector3 start = sceneCar->GetTransform().Position();
+  ASSERT_NE(sceneCar->CarControl(), nullptr) << "the demo timeline took the driverless car";
+  Step(static_cast<int>(5.0f / cStep));
+  EXPECT_TRUE(sceneCar->EngineIsOn());
+  EXPECT_GT(engine::math::Distance(sceneCar->GetTransform().Position(), start), 15.0f);
+}
+
+TEST_F(TestTrackCar, TractionControlOnTheSandPatchLimitsWheelspin) {
+  sceneCar->SetCarControl(nullptr);  // the demo car stays out of the way
+  float times[2], lowestTcs[2] = {1.0f, 1.0f}, meanSlip[2] = {0.0f, 0.0f};
+  std::string grounds[2];
+  for (int withTcs = 0; withTcs < 2; ++withTcs) {
+    // Rear-driven with turbo: full throttle spins the rear tyres on sand.
+    Rovan::CarController& car = Car("SportsCar", Vector3(-34.0f + 8.0f * withTcs, 0.05f, 21.0f));
+    car.Steer.TCS = withTcs ? car.Steer.TCS : 0.0f;  // the authored strength, or off
+    const float z0 = car.GetTransform().Position().z;
+    driver->Hold({0.0f, 1.0f, 0.0f, 0.0f, 0.0f, false, false});
+    int steps = 0;
+    // 16 m from rest keeps all four wheels on the patch.
+    while (car.GetTransform().Position().z - z0 < 16.0f && steps < 500) {
+      Step();
+      ++steps;
+      lowestTcs[withTcs] = std::fmin(lowestTcs[withTcs], car.TCSMultiplayer());
+      meanSlip[withTcs] += car.Wheels[2].Live()->ForwardSlipNormalized();
+    }
+    meanSlip[withTcs] /= static_cast<float>(std::max(steps, 1));
+    const Rovan::Wheel* rear = car.Wheels[2].Live();
+    ASSERT_NE(rear, nullptr);
+    if (rear->CurrentGroundConfig()) grounds[withTcs] = rear->CurrentGroundConfig()->Caption;
+    times[withTcs] = static_cast<float>(steps) * cStep;
+    std::printf("TCS %d: 16 m on %s in %.2f s, lowest TCSMultiplayer %.2f, mean rear slip %.2f\n", withTcs,
+                grounds[withTcs].c_str(), times[withTcs], lowestTcs[withTcs], meanSlip[withTcs]);
+    driver->Hold({});
+  }
+  EXPECT_EQ(grounds[1], "Sand");
+  EXPECT_FLOAT_EQ(lowestTcs[0], 1.0f);
+  EXPECT_LT(lowestTcs[1], 1.0f);
+  EXPECT_LT(meanSlip[1], meanSlip[0]);
+  // Not asserted here: that it also gets there sooner. The track's sand scales
+  // the whole tyre curve (stiffness 0.55), so a spinning tyre keeps about 64 %
+  // of its peak grip, while traction control cuts the torque to nothing
+  // whenever the mean slip reaches 2 - TCS / 2 of the peak slip, which a launch
+  // from rest does; the time is printed. The runway case in the vehicle tests,
+  // whose sand loses most of its grip once spinning, asserts the gain.
+  EXPECT_LT(times[1], times[0] * 1.25f);
+}
+
+}  // namespace
+}  // namespace rovan_test
