@@ -85,6 +85,11 @@ class CarControllerInput : public PlayerLookInput, public ICarControl {
   float TargetHorizontal() const { return mTargetHorizontal; }
   bool IsFirstPlayer() const { return mIsFirstPlayer; }
   int RotateTouchId() const { return mRotateTouchId; }
+  /// Direction-pad edges of this frame's reading (named-axis mode).
+  bool DpadUpDown() const { return mDpadUpDown; }
+  bool DpadDownDown() const { return mDpadDownDown; }
+  bool DpadLeftDown() const { return mDpadLeftDown; }
+  bool DpadRightDown() const { return mDpadRightDown; }
 
   bool Initialize(VehicleController* vehicle) override;
   void Uninitialize() override;
