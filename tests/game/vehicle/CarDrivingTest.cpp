@@ -145,9 +145,14 @@ TEST_F(CarTest, ABSKeepsTheWheelsRollingAndStopsShorter) {
   EXPECT_TRUE(stops[1].absActive);
   // ABS reacts to a slip past the threshold, so it is seen briefly, then released.
   EXPECT_LT(stops[1].stepsAboveThreshold, stops[1].steps / 5);
-  // The wheel re-applies a released brake on its ramp (4 % of the gap per
-  // step), so each release costs braking: ABS stops about as short as locked
-  // wheels on these tyres, not shorter (see the report on the brake ramp).
+  // ABS releases a wheel to 0 at once and the wheel re-applies the brake on its
+  // ramp (4 % of the gap to the demand per 0.02 s step), so a cycle's mean
+  // torque is about half the locking torque; a locked tyre still keeps 0.65 of
+  // its peak grip. On this car only the rear wheels lock (the front brakes'
+  // 1 300 N m stay below the front tyres' grip), so ABS trades locked rears at
+  // 0.65 for cycling rears at about 0.5-0.6 and stops about as short, not
+  // shorter. A front-biased balance makes ABS win by about 1 %, but stops
+  // longer in both cases.
   EXPECT_LT(stops[1].distance, stops[0].distance * 1.05f);
 }
 
