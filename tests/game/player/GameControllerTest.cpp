@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputSystem.h"
+#include "engine/core/Prefs.h"
+#include "engine/render/components/Camera.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRegistration.h"
 #include "game/camera/CameraController.h"
@@ -117,6 +119,30 @@ TEST_F(GameControllerTest, RestoreLiftsAFreshCopyTwoMetresAboveTheOldCar) {
   EXPECT_FALSE(gc.AllVehicles().empty());
   EXPECT_EQ(rt.FindObjectsOfType<Rovan::CarController>().size(), 1u) << "the old car is gone after the call";
   EXPECT_TRUE(fresh->IsPlayerVehicle());
+}
+
+TEST_F(GameControllerTest, TheRigCameraGlidesFromTheSceneCameraIntoTheChaseViewAndFollows) {
+  Rovan::CarController& a = Car("A", Vector3(0, 0.1f, 0));
+  engine::SceneObject& sceneCamera = Object("Main Camera");
+  sceneCamera.SetTag("MainCamera");
+  sceneCamera.GetTransform().SetPosition(Vector3(30, 20, 30));
+  auto& camera = sceneCamera.AddComponent<engine::Camera>();
+  Rovan::GameController& gc = Controller();
+  Step();
+  auto* cc = gc.Player1->Owner().GetComponentInChildren<Rovan::CameraController>();
+  ASSERT_NE(cc, nullptr);
+  EXPECT_EQ(cc->MainCamera(), &camera) << "the scene's camera is taken, not a new one";
+  EXPECT_EQ(cc->ActivePresetIndex(), 0);
+  Run(4.0f);
+  EXPECT_EQ(camera.GetTransform().Parent(), cc->CameraViewTransform.Live()) << "attached at the end of the first frame";
+  const Vector3 local = a.GetTransform().InverseTransformPoint(camera.GetTransform().Position());
+  EXPECT_NEAR(local.x, 0.0f, 0.1f);
+  EXPECT_GT(local.y, 1.0f) << "above the car";
+  EXPECT_LT(local.z, -4.0f) << "behind it, at the near chase pose";
+  EXPECT_NEAR(camera.FieldOfView(), 60.0f, 0.5f);
+  cc->SetNextCamera();
+  EXPECT_EQ(cc->ActivePresetIndex(), 1);
+  EXPECT_EQ(rt.GetPrefs().GetInt("CameraIndex0", -1), 1);
 }
 
 TEST_F(GameControllerTest, TimeScaleStepsClampAndTheLabelShowsWhileNotOne) {
