@@ -102,4 +102,31 @@ TEST_F(TelemetryRun, ARecordedScriptReplayedTwiceGivesIdenticalTelemetry) {
   EXPECT_GT(values[3], 10.0) << "pos_z: driven forward from the origin";
 }
 
+TEST_F(TelemetryRun, SceneKeysRestartTheSceneAndStepTheTimeScale) {
+  const fs::path script = mDir / "keys.json";
+  std::ofstream(script) << R"({"events": [
+    {"t": 0.5, "key": "-", "down": true},
+    {"t": 0.6, "key": "-", "down": false},
+    {"t": 0.7, "key": "-", "down": true},
+    {"t": 0.8, "key": "-", "down": false},
+    {"t": 1.0, "key": "F3", "down": true},
+    {"t": 1.1, "key": "F3", "down": false}
+  ]})";
+  const fs::path csv = mDir / "keys.csv";
+  const RunResult r = Run("--input " + script.string() + " --telemetry " + csv.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  size_t bound = 0;
+  for (size_t at = r.output.find("Player for Player car is initialized"); at != std::string::npos;
+       at = r.output.find("Player for Player car is initialized", at + 1))
+    ++bound;
+  EXPECT_EQ(bound, 2u) << "bound at start and again in the reloaded scene\n" << r.output;
+  // Two minus presses leave the time scale at 0.8 across the reload: 4 s of
+  // frames then hold less game time than 4 s.
+  EXPECT_NE(r.output.find("in scene \"drive\""), std::string::npos);
+  std::ifstream in(csv);
+  std::string line, last;
+  while (std::getline(in, line)) last = line;
+  EXPECT_LT(std::atof(last.c_str()), 3.5) << last;
+}
+
 }  // namespace
