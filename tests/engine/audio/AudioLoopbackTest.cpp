@@ -3,6 +3,8 @@
 // positional sources fall off with distance while 2D ones do not.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <vector>
 
@@ -24,6 +26,9 @@ constexpr int cRate = 48000;
 class AudioLoopbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // OpenAL Soft's mixer thread stalls under qemu user-mode emulation; the
+    // native suite renders these samples in every CI run.
+    if (std::getenv("ROVAN_EMULATED")) GTEST_SKIP() << "OpenAL is not run under user-mode emulation";
     auto b = OpenAlBackend::OpenLoopback(cRate);
     if (!b) GTEST_SKIP() << "OpenAL loopback device (ALC_SOFT_loopback, stereo float) unavailable";
     device = b.get();

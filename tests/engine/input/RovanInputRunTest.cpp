@@ -21,7 +21,7 @@ struct RunResult {
 };
 
 RunResult RunRovan(const std::string& args) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_RENDERER=null ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_AUDIO=null ROVAN_RENDERER=null ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS
                               " " ROVAN_EXE " " + args + " 2>&1";
   RunResult r;
   FILE* pipe = popen(command.c_str(), "r");
