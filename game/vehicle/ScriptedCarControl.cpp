@@ -34,7 +34,8 @@ const CarControlKey& ScriptedCarControl::Current() const {
   if (Timeline.empty()) return cIdle;
   float t = Elapsed();
   const float length = Timeline.back().Time;
-  if (Loop && length > 0.0f) t = std::fmod(t, length);
+  const float from = std::fmax(LoopFrom, 0.0f);
+  if (Loop && length > from && t > length) t = from + std::fmod(t - from, length - from);
   // A few keys: a scan is cheaper than a search. A tenth of a millisecond of slack
   // keeps a key written for step k's time from landing one step late.
   const CarControlKey* current = &cIdle;

@@ -10,7 +10,7 @@
  *
  * Time runs from the component's start (or the last Play) in game time, so a
  * headless run is reproducible step for step. With Loop set the timeline
- * repeats after its last key's time.
+ * repeats after its last key's time, from LoopFrom.
  */
 #include <vector>
 
@@ -46,6 +46,9 @@ class ScriptedCarControl : public engine::Behaviour, public ICarControl {
   /// Keys in time order; before the first key every command is 0.
   std::vector<CarControlKey> Timeline;
   bool Loop = false;
+  /// With Loop: seconds where each repeat starts, so the keys before it (a
+  /// lead-in) play once; 0 repeats the whole timeline.
+  float LoopFrom = 0.0f;
 
   /// Replaces the timeline and restarts it now.
   void Play(std::vector<CarControlKey> timeline);
@@ -68,6 +71,7 @@ class ScriptedCarControl : public engine::Behaviour, public ICarControl {
     engine::Behaviour::Reflect(b);
     b.Field("Timeline", &ScriptedCarControl::Timeline);
     b.Field("Loop", &ScriptedCarControl::Loop);
+    b.Field("LoopFrom", &ScriptedCarControl::LoopFrom);
   }
 
  private:

@@ -324,23 +324,27 @@ int main(int argc, char** argv) {
           {"StepZ", terrain.Size().z / static_cast<float>(terrain.AlphamapHeight())}}}}});
   objects.push_back(terrainObject);
 
-  // The drivable hatchback with a demo lap: full throttle up the straight, a
-  // right-hand loop at part throttle, a lift and a brake, repeated every 24 s.
-  // The timeline drives only while the car has no other driver.
+  // The drivable hatchback with a demo lap: 4 s up the straight at full
+  // throttle, then left-hand laps at a fixed steer repeated every 10 s: 4 s at
+  // 0.8 throttle, 2 s on the brake at 0.3, 4 s at 0.3 throttle. An open-loop
+  // timeline with straights in its repeat drifts off the track lap by lap;
+  // this one stays near the start at 15-50 km/h. It drives only while the
+  // car has no other driver.
   json lap = json::array();
   const auto key = [&lap](float time, float throttle, float brake, float steer) {
     lap.push_back({{"Time", time}, {"Acceleration", throttle}, {"BrakeReverse", brake}, {"Horizontal", steer}});
   };
   key(0.0f, 1.0f, 0.0f, 0.0f);
-  key(5.0f, 0.5f, 0.0f, 0.4f);
-  key(12.0f, 0.8f, 0.0f, 0.0f);
-  key(16.0f, 0.0f, 0.5f, 0.0f);
-  key(17.5f, 0.5f, 0.0f, 0.4f);
-  key(24.0f, 1.0f, 0.0f, 0.0f);
-  objects.push_back({{"name", "Car"},
-                     {"template", "generated/templates/Hatchback.json"},
-                     {"position", Vec(0, 0, 0)},
-                     {"components", {{{"type", "ScriptedCarControl"}, {"fields", {{"Timeline", lap}, {"Loop", true}}}}}}});
+  key(4.0f, 0.8f, 0.0f, -0.6f);
+  key(8.0f, 0.0f, 0.3f, -0.6f);
+  key(10.0f, 0.3f, 0.0f, -0.6f);
+  key(14.0f, 0.8f, 0.0f, -0.6f);
+  objects.push_back(
+      {{"name", "Car"},
+       {"template", "generated/templates/Hatchback.json"},
+       {"position", Vec(0, 0, 0)},
+       {"components",
+        {{{"type", "ScriptedCarControl"}, {"fields", {{"Timeline", lap}, {"Loop", true}, {"LoopFrom", 4.0f}}}}}}});
 
   WriteText("scenes/test_track.json", json{{"name", "test_track"}, {"objects", objects}}.dump(1) + "\n");
   if (gErrors) std::fprintf(stderr, "trackgen: %d errors\n", gErrors);

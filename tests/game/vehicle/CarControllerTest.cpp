@@ -172,3 +172,31 @@ TEST_F(CarTest, BackfireChanceFollowsTheSeededStream) {
     EXPECT_LE(backfires, c.high) << c.probability;
   }
 }
+
+// --- The scripted driver ---
+
+TEST_F(CarTest, ScriptedTimelineLoopsFromItsLoopStartAndGivesWayToABoundDriver) {
+  Runway();
+  CarController& car = Car("Hatchback");
+  // A lead-in key, then a two-key repeat from 1 s; the key at 3 s only marks the repeat's end.
+  driver->Loop = true;
+  driver->LoopFrom = 1.0f;
+  driver->Play({{0.0f, 1.0f}, {1.0f, 0.5f}, {2.0f, 0.2f}, {3.0f, 0.5f}});
+  const struct {
+    float at, throttle;
+  } cases[] = {{0.5f, 1.0f}, {1.5f, 0.5f}, {2.5f, 0.2f}, {3.5f, 0.5f}, {4.5f, 0.2f}, {5.5f, 0.5f}};
+  float now = 0.0f;
+  for (const auto& c : cases) {
+    Run(c.at - now);
+    now = c.at;
+    EXPECT_FLOAT_EQ(driver->Acceleration(), c.throttle) << "at " << c.at << " s";
+  }
+  // A second timeline started on a car that already has a driver leaves it alone.
+  car.Owner().AddComponent<Rovan::ScriptedCarControl>();
+  Step();
+  EXPECT_EQ(car.CarControl(), driver);
+  car.SetCarControl(nullptr);
+  auto& late = car.Owner().AddComponent<Rovan::ScriptedCarControl>();
+  Step();
+  EXPECT_EQ(car.CarControl(), &late);
+}
