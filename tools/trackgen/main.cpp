@@ -328,7 +328,8 @@ int main(int argc, char** argv) {
   // throttle, then left-hand laps at a fixed steer repeated every 10 s: 4 s at
   // 0.8 throttle, 2 s on the brake at 0.3, 4 s at 0.3 throttle. An open-loop
   // timeline with straights in its repeat drifts off the track lap by lap;
-  // this one stays near the start at 15-50 km/h. It drives only while the
+  // this one wanders over the sand and gravel patches at 10-25 km/h and stays
+  // within 85 m of the start (3 minutes measured). It drives only while the
   // car has no other driver.
   json lap = json::array();
   const auto key = [&lap](float time, float throttle, float brake, float steer) {
