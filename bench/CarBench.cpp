@@ -18,6 +18,7 @@
 //                             last commands). Counters per car-step (us):
 //                             car_us, wheels_us (baseline) and ctrl_share =
 //                             (car_us - wheels_us) / car_us.
+// Both report kph, the fleet's mean speed at the end (the cars are rolling).
 // Aim: ctrl_ns well under 1000.
 #include <benchmark/benchmark.h>
 
@@ -109,6 +110,13 @@ Fleet MakeFleet(int count, int substeps) {
   return f;
 }
 
+/// Mean speed of the fleet: shows the cars are rolling, not parked or fallen through.
+double MeanKph(const Fleet& f) {
+  double sum = 0.0;
+  for (const Rovan::CarController* car : f.cars) sum += car->CurrentSpeed() * 3.6;
+  return f.cars.empty() ? 0.0 : sum / static_cast<double>(f.cars.size());
+}
+
 void Controller(benchmark::State& state) {
   Fleet f = MakeFleet(static_cast<int>(state.range(0)), 20);
   if (f.cars.empty()) {
@@ -125,6 +133,7 @@ void Controller(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
   state.counters["ctrl_ns"] = ns;
+  state.counters["kph"] = MeanKph(f);
 }
 
 void CarStep(benchmark::State& state) {
@@ -150,6 +159,7 @@ void CarStep(benchmark::State& state) {
   state.counters["car_us"] = car;
   state.counters["wheels_us"] = wheels;
   state.counters["ctrl_share"] = (car - wheels) / car;
+  state.counters["kph"] = MeanKph(f);
 }
 
 }  // namespace
