@@ -49,7 +49,7 @@ class TelemetryRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(mDir); }
 
   RunResult Run(const std::string& args) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_RENDERER=null ROVAN_ASSET_DIR=" +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_AUDIO=null ROVAN_RENDERER=null ROVAN_ASSET_DIR=" +
                                 (mDir / "assets").string() + " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS " " ROVAN_EXE
                                 " --scene drive --headless --seconds 4 --seed 3 --data-dir " + mDir.string() + " " + args + " 2>&1";
     RunResult r;
