@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxRayPath.h"
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/physics/PhysicsWorldNative.h"
 
@@ -103,6 +104,123 @@ struct AllRay : btCollisionWorld::RayResultCallback {
   }
 };
 
+bool gExactBoxRays = true;
+
+/// Exact ray-vs-box: slab test in the box's frame `t` (half extents `h`, margin
+/// included, as Bullet's support mapping sees the box). On a hit, `fraction` in
+/// [0, 1] along from..to and the world normal of the face entered. An origin
+/// inside the box gives no hit: the queries never report a collider that
+/// contains the origin.
+bool RayBox(const btTransform& t, const btVector3& h, const btVector3& from, const btVector3& to, btScalar& fraction,
+            btVector3& normal) {
+  const btTransform inv = t.inverse();
+  const btVector3 o = inv(from);
+  const btVector3 d = inv.getBasis() * (to - from);
+  btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+  int axis = -1;
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(d[k]) < 1e-12f) {
+      if (o[k] < -h[k] || o[k] > h[k]) return false;  // parallel to and outside this slab
+      continue;
+    }
+    const btScalar r = 1.0f / d[k];
+    btScalar t0 = (-h[k] - o[k]) * r, t1 = (h[k] - o[k]) * r;
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > enter) {
+      enter = t0;
+      axis = k;
+    }
+    leave = std::min(leave, t1);
+  }
+  // enter < 0 with leave >= 0: the origin is inside; leave < 0: the box is behind.
+  if (axis < 0 || enter > leave || enter < 0.0f || enter > 1.0f) return false;
+  btVector3 n(0, 0, 0);
+  n[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+  fraction = enter;
+  normal = t.getBasis() * n;
+  return true;
+}
+
+/// Tags results of a compound's child with its index, as Bullet's own compound walk does.
+struct ChildRay : btCollisionWorld::RayResultCallback {
+  btCollisionWorld::RayResultCallback& user;
+  int child;
+  ChildRay(btCollisionWorld::RayResultCallback& u, int i) : user(u), child(i) {
+    m_closestHitFraction = u.m_closestHitFraction;
+    m_collisionFilterGroup = u.m_collisionFilterGroup;
+    m_collisionFilterMask = u.m_collisionFilterMask;
+    m_flags = u.m_flags;
+  }
+  bool needsCollision(btBroadphaseProxy* p) const override { return user.needsCollision(p); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    btCollisionWorld::LocalShapeInfo info{-1, child};
+    if (!r.m_localShapeInfo) r.m_localShapeInfo = &info;
+    const btScalar f = user.addSingleResult(r, normalInWorld);
+    m_closestHitFraction = user.m_closestHitFraction;
+    return f;
+  }
+};
+
+/// Broadphase walk that hits boxes exactly and hands every other shape to Bullet.
+struct BoxAwareRay : btBroadphaseRayCallback {
+  btVector3 from, to;
+  btTransform fromT, toT;
+  btCollisionWorld::RayResultCallback& cb;
+  BoxAwareRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c)
+      : from(f), to(t), fromT(btMatrix3x3::getIdentity(), f), toT(btMatrix3x3::getIdentity(), t), cb(c) {
+    const btVector3 d = (to - from).normalized();
+    for (int k = 0; k < 3; ++k) m_rayDirectionInverse[k] = d[k] == 0.0f ? btScalar(1e30) : 1.0f / d[k];
+    m_signs[0] = m_rayDirectionInverse[0] < 0.0f;
+    m_signs[1] = m_rayDirectionInverse[1] < 0.0f;
+    m_signs[2] = m_rayDirectionInverse[2] < 0.0f;
+    m_lambda_max = d.dot(to - from);
+  }
+  void Box(const btCollisionObject* o, const btBoxShape& box, const btTransform& t, int child) {
+    btScalar f;
+    btVector3 n;
+    if (!RayBox(t, box.getHalfExtentsWithMargin(), from, to, f, n) || f >= cb.m_closestHitFraction) return;
+    btCollisionWorld::LocalShapeInfo info{-1, child};
+    btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, n, f);
+    cb.addSingleResult(r, true);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb.m_closestHitFraction == 0.0f) return false;
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+    const btCollisionShape* s = o->getCollisionShape();
+    const btTransform& wt = o->getWorldTransform();
+    if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      Box(o, *static_cast<const btBoxShape*>(s), wt, -1);
+    } else if (s->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* c = static_cast<const btCompoundShape*>(s);
+      for (int i = 0; i < c->getNumChildShapes(); ++i) {
+        const btCollisionShape* cs = c->getChildShape(i);
+        const btTransform ct = wt * c->getChildTransform(i);
+        if (cs->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+          Box(o, *static_cast<const btBoxShape*>(cs), ct, i);
+        } else {
+          const btCollisionObjectWrapper w(nullptr, cs, o, ct, -1, i);
+          ChildRay tag(cb, i);
+          btCollisionWorld::rayTestSingleInternal(fromT, toT, &w, tag);
+        }
+      }
+    } else {
+      btCollisionWorld::rayTestSingle(fromT, toT, o, s, wt, cb);
+    }
+    return true;
+  }
+};
+
+void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& cb) {
+  if (!gExactBoxRays) {
+    world.rayTest(from, to, cb);
+    return;
+  }
+  BoxAwareRay walk(from, to, cb);
+  world.getBroadphase()->rayTest(from, to, walk, btVector3(0, 0, 0), btVector3(0, 0, 0));
+}
+
 bool MakeRay(const Vector3& origin, const Vector3& direction, float maxDistance, RayFilter& f) {
   const Vector3 dir = math::Normalized(direction);
   if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z) || dir == Vector3(0.0f) ||
@@ -118,13 +236,16 @@ bool MakeRay(const Vector3& origin, const Vector3& direction, float maxDistance,
 
 }  // namespace
 
+void SetExactBoxRays(bool on) { gExactBoxRays = on; }
+bool ExactBoxRays() { return gExactBoxRays; }
+
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& out, float maxDistance,
                            LayerMask mask, TriggerQuery triggers, const RigidBody* exclude) {
   RayFilter f{mask, triggers, exclude, {}, {}, 0.0f};
   if (!MakeRay(origin, direction, maxDistance, f)) return false;
   if (!mInPreStep) SyncTransforms();
   NearestRay cb(f);
-  mNative->world.rayTest(f.from, f.to, cb);
+  RayTest(mNative->world, f.from, f.to, cb);
   if (!cb.best.collider) return false;
   out = cb.best;
   return true;
@@ -136,7 +257,7 @@ int PhysicsWorld::RaycastNonAlloc(const Vector3& origin, const Vector3& directio
   if (buffer.empty() || !MakeRay(origin, direction, maxDistance, f)) return 0;
   if (!mInPreStep) SyncTransforms();
   AllRay cb(f, buffer);
-  mNative->world.rayTest(f.from, f.to, cb);
+  RayTest(mNative->world, f.from, f.to, cb);
   return cb.count;
 }
 

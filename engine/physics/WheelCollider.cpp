@@ -25,41 +25,6 @@ struct WheelDefaults {
   WheelFrictionCurve mForwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
   WheelFrictionCurve mSidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
 };
-/// Bullet casts rays against convex shapes iteratively, to about a centimetre:
-/// enough noise to shake a spring of 35 kN/m. Boxes (the common primitive ground)
-/// get the exact slab intersection instead. False leaves the hit as it was.
-bool RefineBoxHit(const Vector3& origin, const Vector3& dir, float maxDistance, RaycastHit& hit) {
-  const auto* box = dynamic_cast<const BoxCollider*>(hit.collider);
-  if (!box) return false;
-  const Transform& t = box->GetTransform();
-  const Vector3 scale = t.LossyScale();
-  const Quaternion inv = glm::inverse(t.Rotation());
-  const Vector3 half = glm::abs(box->Size() * scale) * 0.5f;
-  const Vector3 o = inv * (origin - (t.Position() + t.Rotation() * (box->Center() * scale)));
-  const Vector3 d = inv * dir;
-  float enter = -1e30f, leave = 1e30f;
-  int axis = -1;
-  for (int k = 0; k < 3; ++k) {
-    if (std::fabs(d[k]) < 1e-12f) {
-      if (std::fabs(o[k]) > half[k]) return false;
-      continue;
-    }
-    float t0 = (-half[k] - o[k]) / d[k], t1 = (half[k] - o[k]) / d[k];
-    if (t0 > t1) std::swap(t0, t1);
-    if (t0 > enter) {
-      enter = t0;
-      axis = k;
-    }
-    leave = std::min(leave, t1);
-  }
-  if (axis < 0 || enter > leave || enter < 0.0f || enter > maxDistance) return false;
-  Vector3 n(0.0f);
-  n[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
-  hit.distance = enter;
-  hit.point = origin + dir * enter;
-  hit.normal = t.Rotation() * n;
-  return true;
-}
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
@@ -337,8 +302,8 @@ bool WheelCollider::QueryContact(PhysicsWorld& world, const RigidBody* exclude, 
   }
   if (!ok) {
     // Ray mode, or a sphere that already overlaps the ground at full compression.
+    // Box hits come back exact (slab test); other shapes carry Bullet's ~1 cm cast error.
     ok = world.Raycast(origin, -up, hit, travel + mRadius, mask, TriggerQuery::Ignore, exclude);
-    if (ok) RefineBoxHit(origin, -up, travel + mRadius + 0.05f, hit);
     centreDrop = hit.distance - mRadius;
   }
   if (ok && glm::dot(hit.normal, up) < cMaxGroundAngleCos) ok = false;
