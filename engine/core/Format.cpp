@@ -48,7 +48,7 @@ std::string FormatComposite(std::string_view pattern, const FormatArgRef* args, 
         ++i;
         continue;
       }
-      // "{N}" or "{N:spec}"; the spec is accepted and ignored.
+      // "{N}" or "{N:format}"; the format part is accepted and ignored.
       size_t j = i + 1;
       int index = 0;
       bool digits = false;
