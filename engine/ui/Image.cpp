@@ -21,7 +21,9 @@ void Image::SetFillAmount(float amount) {
 
 TextureHandle Image::ResolveTexture(const UiDrawContext& ctx) const {
   if (mSprite.texture) return ctx.textures ? ctx.textures->Resolve(mSprite.texture) : TextureHandle{};
-  return mSprite.handle;
+  if (mSprite.handle.IsValid()) return mSprite.handle;
+  if (const Texture* asset = mTextureAsset.Live()) return ctx.textures ? ctx.textures->Resolve(asset->Data()) : TextureHandle{};
+  return {};
 }
 
 void Image::Emit(const UiDrawContext& ctx, bool worldSpace) {
@@ -40,7 +42,7 @@ void Image::Emit(const UiDrawContext& ctx, bool worldSpace) {
     q.rotation = glm::degrees(std::atan2(ax.y, ax.x));
     q.color = DrawColor();
     q.texture = ResolveTexture(ctx);
-    q.uvRect = mSprite.uvRect;
+    q.uvRect = mUvRect;
     q.fill = mFillMethod;
     q.fillAmount = fill;
     ctx.screen->AddQuad(q);
@@ -57,7 +59,7 @@ void Image::Emit(const UiDrawContext& ctx, bool worldSpace) {
   const Vector2 unit[4] = {{0.0f, 0.0f}, {hi.x, 0.0f}, {hi.x, hi.y}, {0.0f, hi.y}};
   Vector3 corners[4];
   Vector2 uvs[4];
-  const Vector4& uv = mSprite.uvRect;
+  const Vector4& uv = mUvRect;
   for (int i = 0; i < 4; ++i) {
     const Vector2 l(r.x + (r.z - r.x) * unit[i].x, r.y + (r.w - r.y) * unit[i].y);
     corners[i] = Vector3(m * Vector4(l.x, l.y, 0.0f, 1.0f));

@@ -6,7 +6,9 @@
  *
  * Sprites are a texture and a uv rectangle; textures are shared CPU data
  * (generated at start-up) that the renderer registers with its backend on
- * first use. A sprite without texture draws a plain colour.
+ * first use. A sprite without texture draws a plain colour. Scene data names
+ * the sprite as a texture asset ("Texture": "generated/ui/dial.png") with an
+ * optional "UvRect"; a sprite set in code takes precedence.
  */
 #include <memory>
 #include <span>
@@ -15,6 +17,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/render/QuadBatch.h"
 #include "engine/render/TextureData.h"
+#include "engine/render/components/Texture.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -36,7 +39,10 @@ struct Sprite {
 class Image : public Graphic {
  public:
   const Sprite& GetSprite() const { return mSprite; }
-  void SetSprite(Sprite sprite) { mSprite = std::move(sprite); }
+  void SetSprite(Sprite sprite) {
+    mUvRect = sprite.uvRect;
+    mSprite = std::move(sprite);
+  }
 
   FillMethod GetFillMethod() const { return mFillMethod; }
   void SetFillMethod(FillMethod m) { mFillMethod = m; }
@@ -51,11 +57,15 @@ class Image : public Graphic {
     Graphic::Reflect(b);
     b.Field("FillMethod", &Image::mFillMethod);
     b.Field("FillAmount", &Image::mFillAmount);
+    b.Field("Texture", &Image::mTextureAsset);
+    b.Field("UvRect", &Image::mUvRect);
   }
 
  private:
   TextureHandle ResolveTexture(const UiDrawContext& ctx) const;
   Sprite mSprite;
+  Ref<Texture> mTextureAsset;
+  Vector4 mUvRect{0.0f, 0.0f, 1.0f, 1.0f};  ///< The sprite's uv rectangle, also for the asset texture.
   FillMethod mFillMethod = FillMethod::None;
   float mFillAmount = 1.0f;
 };
