@@ -4,8 +4,10 @@
 #   passed through to `rovan`.
 #   Without one: offscreen for 5 seconds of game time, writing a screenshot
 #   of the last frame to build/release/rovan-screenshot.png, and says where it
-#   is. Arguments are passed through; a --frames/--seconds or --screenshot
-#   given there replaces the default.
+#   is. On the test track a built-in input script (assets/input/showcase.json)
+#   drives the player's car, so the picture is the chase view of a moving car.
+#   Arguments are passed through; a --frames/--seconds, --screenshot or
+#   --input given there replaces the default.
 #   Both start on the test track once the scene list has one, unless --scene
 #   is given.
 set -euo pipefail
@@ -36,17 +38,20 @@ source scripts/headless-env.sh
 
 # Add only the defaults the caller did not choose.
 has_duration=0
+has_input=0
 shot=""
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[i]}" in
     --frames | --seconds | --frames=* | --seconds=*) has_duration=1 ;;
+    --input | --input=*) has_input=1 ;;
     --screenshot) shot="${args[i + 1]:-}" ;;
     --screenshot=*) shot="${args[i]#--screenshot=}" ;;
   esac
 done
 extra=(--headless "${scene[@]}")
 if [ "$has_duration" -eq 0 ]; then extra+=(--seconds 5); fi
+if [ "$has_input" -eq 0 ] && [ "${#scene[@]}" -gt 0 ]; then extra+=(--input assets/input/showcase.json); fi
 if [ -z "$shot" ]; then
   shot=build/release/rovan-screenshot.png
   extra+=(--screenshot "$shot")

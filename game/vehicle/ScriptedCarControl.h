@@ -2,9 +2,8 @@
 /*
  * A driver that plays a timeline of commands: pedals, steering, lean, hand
  * brake and boost, each key held until the next one. Drives a car in
- * scenario tests, benchmarks and the test track's demo lap; put it on the
- * car's root and the car picks it up as its CarControl at creation, or at
- * this component's start if the car has no driver by then. A driver set on
+ * scenario tests and benchmarks; put it on the car's root and the car picks
+ * it up as its CarControl at creation, or at this component's start if the car has no driver by then. A driver set on
  * the car later (SetCarControl, e.g. the player's binding) replaces it: the
  * car polls only its one CarControl, so the timeline then drives nothing.
  *

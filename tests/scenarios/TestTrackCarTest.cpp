@@ -1,5 +1,5 @@
-// Cars on the test track itself: the scene's demo lap moves its car, and
-// traction control on the sand patch (24 x 24 m at x = -30, z = 30, grip 0.55
+// Cars on the test track itself: the player's rig takes the car on the start
+// line and N cycles the three cars, and traction control on the sand patch (24 x 24 m at x = -30, z = 30, grip 0.55
 // of asphalt) against the same launch without it: it engages and holds the
 // wheelspin down.
 #include <gtest/gtest.h>
@@ -12,6 +12,10 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
+#include "engine/render/components/Camera.h"
+#include "game/camera/CameraController.h"
+#include "game/player/CarControllerInput.h"
+#include "game/player/GameController.h"
 #include "game/vehicle/CarController.h"
 #include "game/vehicle/ScriptedCarControl.h"
 #include "game/vehicle/Wheel.h"
@@ -34,6 +38,10 @@ class TestTrackCar : public ::testing::Test {
     ASSERT_NE(sceneCar, nullptr) << "the scene has no drivable car";
   }
   void Step(int n = 1) { rt.RunFrames(n, cStep); }
+  Rovan::CarController* Find(const char* name) {
+    engine::SceneObject* o = rt.FindObjectByName(name);
+    return o ? o->GetComponent<Rovan::CarController>() : nullptr;
+  }
 
   /// A template car at pos facing +z with a scripted driver, settled and idling.
   Rovan::CarController& Car(const char* name, const Vector3& pos) {
@@ -57,16 +65,39 @@ class TestTrackCar : public ::testing::Test {
   Rovan::ScriptedCarControl* driver = nullptr;
 };
 
-TEST_F(TestTrackCar, TheDemoLapDrivesTheSceneCar) {
-  const Vector3 start = sceneCar->GetTransform().Position();
-  ASSERT_NE(sceneCar->CarControl(), nullptr) << "the demo timeline took the driverless car";
-  Step(static_cast<int>(5.0f / cStep));
-  EXPECT_TRUE(sceneCar->EngineIsOn());
-  EXPECT_GT(engine::math::Distance(sceneCar->GetTransform().Position(), start), 15.0f);
+TEST_F(TestTrackCar, ThePlayerDrivesTheCarOnTheStartLineAndNCyclesTheThreeCars) {
+  Rovan::GameController* gc = Rovan::GameController::Instance().Live();
+  ASSERT_NE(gc, nullptr);
+  Rovan::CarController* hatchback = Find("Car");
+  ASSERT_NE(hatchback, nullptr);
+  EXPECT_EQ(gc->PlayerCar1.Live(), hatchback);
+  ASSERT_EQ(gc->StartPositions.size(), 1u);
+  EXPECT_EQ(gc->StartPositions[0]->Position(), Vector3(0.0f));
+  EXPECT_EQ(gc->StartPositions[0]->Forward(), Vector3(0.0f, 0.0f, 1.0f));
+
+  // The rig drives the bound car through the player's input, and its camera
+  // chases it from behind.
+  auto* input = dynamic_cast<Rovan::CarControllerInput*>(hatchback->CarControl());
+  ASSERT_NE(input, nullptr) << "the player's input does not drive the car";
+  auto* camera = rt.FindObjectOfType<Rovan::CameraController>();
+  ASSERT_NE(camera, nullptr);
+  Step(50);
+  const Vector3 toCamera = camera->MainCamera()->GetTransform().Position() - hatchback->GetTransform().Position();
+  EXPECT_LT(toCamera.z, -2.0f) << "the chase camera is not behind the car";
+  EXPECT_GT(toCamera.y, 0.5f);
+
+  // N cycles the cars tagged "Player" in scene order and wraps.
+  const char* order[] = {"SportsCar", "Suv", "Car"};
+  for (const char* name : order) {
+    gc->SetNextCar();
+    Step();
+    EXPECT_EQ(gc->PlayerCar1.Live(), Find(name)) << name;
+    EXPECT_NE(dynamic_cast<Rovan::CarControllerInput*>(Find(name)->CarControl()), nullptr) << name;
+  }
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
 TEST_F(TestTrackCar, TractionControlOnTheSandPatchLimitsWheelspin) {
-  sceneCar->SetCarControl(nullptr);  // the demo car stays out of the way
   float times[2], lowestTcs[2] = {1.0f, 1.0f}, meanSlip[2] = {0.0f, 0.0f};
   std::string grounds[2];
   for (int withTcs = 0; withTcs < 2; ++withTcs) {

@@ -1,6 +1,6 @@
 #pragma once
 // The test track loaded from the build's generated scene into a runtime with
-// every engine and game type the scene uses registered. Shared by the scene
+// every engine and game type the scene and its player rig use registered. Shared by the scene
 // tests and the benchmark's set-up.
 #include <string>
 
@@ -14,6 +14,7 @@
 #include "game/core/GameCoreTypes.h"
 #include "game/damage/GameDamageTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
+#include "tests/game/RigTypes.h"
 
 namespace rovan_test {
 
@@ -24,6 +25,7 @@ inline void RegisterTestTrackTypes() {
   Rovan::RegisterGameCoreTypes();
   Rovan::RegisterGameDamageTypes();
   Rovan::RegisterGameVehicleTypes();
+  RegisterRigTypes();
 }
 
 /// Loads "test_track" from the scene list of `sourceAssets` (the build's

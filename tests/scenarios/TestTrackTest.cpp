@@ -140,8 +140,8 @@ class TestTrackGles : public TestTrack {
     engine::RenderSystem::Of(rt).SetBackend(std::move(backend));
     engine::RenderSystem::Of(rt).SetPresentEachFrame(false);
   }
-  /// The scene's car drives its demo lap; the pictures want it standing at the
-  /// origin, settled on its springs: driverless it idles in neutral.
+  /// The pictures want the player's car standing at the origin, settled on
+  /// its springs: driverless it idles in neutral.
   void ParkCar() {
     engine::SceneObject* car = Find("Car");
     ASSERT_NE(car, nullptr);

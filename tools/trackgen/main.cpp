@@ -324,28 +324,42 @@ int main(int argc, char** argv) {
           {"StepZ", terrain.Size().z / static_cast<float>(terrain.AlphamapHeight())}}}}});
   objects.push_back(terrainObject);
 
-  // The drivable hatchback with a demo lap: 4 s up the straight at full
-  // throttle, then left-hand laps at a fixed steer repeated every 10 s: 4 s at
-  // 0.8 throttle, 2 s on the brake at 0.3, 4 s at 0.3 throttle. An open-loop
-  // timeline with straights in its repeat drifts off the track lap by lap;
-  // this one wanders over the sand and gravel patches at 10-25 km/h and stays
-  // within 85 m of the start (3 minutes measured). It drives only while the
-  // car has no other driver.
-  json lap = json::array();
-  const auto key = [&lap](float time, float throttle, float brake, float steer) {
-    lap.push_back({{"Time", time}, {"Acceleration", throttle}, {"BrakeReverse", brake}, {"Horizontal", steer}});
-  };
-  key(0.0f, 1.0f, 0.0f, 0.0f);
-  key(4.0f, 0.8f, 0.0f, -0.6f);
-  key(8.0f, 0.0f, 0.3f, -0.6f);
-  key(10.0f, 0.3f, 0.0f, -0.6f);
-  key(14.0f, 0.8f, 0.0f, -0.6f);
-  objects.push_back(
-      {{"name", "Car"},
-       {"template", "generated/templates/Hatchback.json"},
-       {"position", Vec(0, 0, 0)},
-       {"components",
-        {{{"type", "ScriptedCarControl"}, {"fields", {{"Timeline", lap}, {"Loop", true}, {"LoopFrom", 4.0f}}}}}}});
+  // Driving: the game controller binds the player rig to the first car tagged
+  // "Player" (the hatchback on the start line) and N cycles through all three;
+  // "Respawn" is where a car from the settings would be placed when none is
+  // tagged. The cars stand side by side facing +z, 5 m apart.
+  // The time-scale read-out the controller shows while the scale is not 1.
+  json timeScale = {{"name", "TimeScale"},
+                    {"id", 9001},
+                    {"components",
+                     {{{"type", "LayoutRect"},
+                       {"fields",
+                        {{"AnchorMin", {0.5, 1.0}}, {"AnchorMax", {0.5, 1.0}}, {"Pivot", {0.5, 1.0}},
+                         {"AnchoredPosition", {0.0, -24.0, 0.0}}, {"SizeDelta", {600.0, 64.0}}}}},
+                      {{"type", "Label"},
+                       {"fields", {{"Text", "Time scale: 1"}, {"FontSize", 40}, {"Color", {1.0, 0.86, 0.3, 1.0}},
+                                   {"RaycastTarget", false}}}}}}};
+  objects.push_back({{"name", "Hud"},
+                     {"components",
+                      {{{"type", "Canvas"}},
+                       {{"type", "CanvasScaler"},
+                        {"fields", {{"ScaleMode", "ScaleWithScreenSize"}, {"ReferenceResolution", {1920.0, 1080.0}},
+                                    {"MatchWidthOrHeight", 0.5}}}}}},
+                     {"children", {timeScale}}});
+  objects.push_back({{"name", "GameController"},
+                     {"components", {{{"type", "GameController"}, {"fields", {{"TimeScaleText", {{"ref", 9001}}}}}}}}});
+  objects.push_back({{"name", "Respawn"}, {"tag", "Respawn"}, {"position", Vec(0, 0, 0)}});
+  const struct {
+    const char* name;
+    const char* model;
+    float x;
+  } cars[] = {{"Car", "Hatchback", 0.0f}, {"SportsCar", "SportsCar", -5.0f}, {"Suv", "Suv", 5.0f}};
+  for (const auto& car : cars) {
+    objects.push_back({{"name", car.name},
+                       {"tag", "Player"},
+                       {"template", std::string("generated/templates/") + car.model + ".json"},
+                       {"position", Vec(car.x, 0, 0)}});
+  }
 
   WriteText("scenes/test_track.json", json{{"name", "test_track"}, {"objects", objects}}.dump(1) + "\n");
   if (gErrors) std::fprintf(stderr, "trackgen: %d errors\n", gErrors);

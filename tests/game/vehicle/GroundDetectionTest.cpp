@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../GameTestSupport.h"
+#include "../RigTypes.h"
 #include "engine/core/Log.h"
 #include "game/vehicle/GameVehicleTypes.h"
 #include "game/vehicle/GroundDetection.h"
@@ -17,7 +18,10 @@ namespace {
 
 class GroundTest : public rovan_test::GameTest {
  protected:
-  GroundTest() { Rovan::RegisterGameVehicleTypes(); }
+  GroundTest() {
+    Rovan::RegisterGameVehicleTypes();
+    rovan_test::RegisterRigTypes();  // the settings name the rig templates
+  }
 
   static Json Config(const char* caption, const char* type, float stiffness) {
     return {{"Caption", caption}, {"GroundType", type}, {"WheelStiffness", stiffness}};
