@@ -1,9 +1,18 @@
 #include "game/ui/GameUiTypes.h"
 
 #include "engine/core/ComponentType.h"
+#include "game/ui/AccelerometerControls.h"
+#include "game/ui/BaseControls.h"
+#include "game/ui/ButtonControls.h"
+#include "game/ui/ButtonCustom.h"
 #include "game/ui/DisappearingText.h"
 #include "game/ui/LookAtTransform.h"
+#include "game/ui/MobileButtonsPanel.h"
+#include "game/ui/MobileSettingsPanel.h"
+#include "game/ui/MobileUI.h"
 #include "game/ui/QualitySwitch.h"
+#include "game/ui/SteerWheelControls.h"
+#include "game/ui/SteerWheelUI.h"
 #include "game/ui/TargetFrameSwitch.h"
 
 namespace Rovan::UI {
@@ -13,6 +22,15 @@ void RegisterGameUiTypes() {
   engine::TypeRegistry::Register<TargetFrameSwitch>("TargetFrameSwitch");
   engine::TypeRegistry::Register<QualitySwitch>("QualitySwitch");
   engine::TypeRegistry::Register<LookAtTransform>("LookAtTransform");
+  engine::TypeRegistry::Register<ButtonCustom>("ButtonCustom");
+  engine::TypeRegistry::Register<BaseControls>("BaseControls");
+  engine::TypeRegistry::Register<ButtonControls>("ButtonControls");
+  engine::TypeRegistry::Register<SteerWheelControls>("SteerWheelControls");
+  engine::TypeRegistry::Register<SteerWheelUI>("SteerWheelUI");
+  engine::TypeRegistry::Register<AccelerometerControls>("AccelerometerControls");
+  engine::TypeRegistry::Register<MobileUI>("MobileUI");
+  engine::TypeRegistry::Register<MobileButtonsPanel>("MobileButtonsPanel");
+  engine::TypeRegistry::Register<MobileSettingsPanel>("MobileSettingsPanel");
 }
 
 }  // namespace Rovan::UI
