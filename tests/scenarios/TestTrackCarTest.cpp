@@ -65,7 +65,7 @@ class TestTrackCar : public ::testing::Test {
   Rovan::ScriptedCarControl* driver = nullptr;
 };
 
-TEST_F(TestTrackCar, ThePlayerDrivesTheCarOnTheStartLineAndNCyclesTheThreeCars) {
+TEST_F(TestTrackCar, ThePlayerDrivesTheCarOnTheStartLineNCyclesTheThreeCarsAndF2RestoresTheModel) {
   Rovan::GameController* gc = Rovan::GameController::Instance().Live();
   ASSERT_NE(gc, nullptr);
   Rovan::CarController* hatchback = Find("Car");
@@ -94,6 +94,22 @@ TEST_F(TestTrackCar, ThePlayerDrivesTheCarOnTheStartLineAndNCyclesTheThreeCars) 
     EXPECT_EQ(gc->PlayerCar1.Live(), Find(name)) << name;
     EXPECT_NE(dynamic_cast<Rovan::CarControllerInput*>(Find(name)->CarControl()), nullptr) << name;
   }
+
+  // F2 on the SUV restores a fresh SUV from the settings' car templates, 2 m
+  // above where it stood.
+  gc->SetNextCar();
+  gc->SetNextCar();
+  Rovan::CarController* suv = gc->PlayerCar1.Live();
+  ASSERT_EQ(suv, Find("Suv"));
+  const Vector3 at = suv->GetTransform().Position();
+  gc->TryRestoreCar();
+  Rovan::CarController* restored = gc->PlayerCar1.Live();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_NE(restored, suv);
+  EXPECT_EQ(restored->VehicleName, "Suv");
+  EXPECT_NEAR(restored->GetTransform().Position().y, at.y + 2.0f, 1e-4f);
+  Step();
+  EXPECT_EQ(rt.FindObjectsOfType<Rovan::CarController>().size(), 3u) << "the old SUV stayed";
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 

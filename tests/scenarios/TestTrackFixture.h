@@ -4,29 +4,15 @@
 // tests and the benchmark's set-up.
 #include <string>
 
-#include "engine/bridge/BridgeRegistration.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/PhysicsRegistration.h"
-#include "engine/render/components/RenderRegistration.h"
 #include "engine/render/components/RenderSystem.h"
-#include "game/core/GameCoreTypes.h"
-#include "game/damage/GameDamageTypes.h"
-#include "game/vehicle/GameVehicleTypes.h"
-#include "tests/game/RigTypes.h"
+#include "tests/game/GameDataTypes.h"
 
 namespace rovan_test {
 
-inline void RegisterTestTrackTypes() {
-  engine::RegisterPhysicsTypes();
-  engine::RegisterRenderTypes();
-  engine::RegisterBridgeTypes();
-  Rovan::RegisterGameCoreTypes();
-  Rovan::RegisterGameDamageTypes();
-  Rovan::RegisterGameVehicleTypes();
-  RegisterRigTypes();
-}
+inline void RegisterTestTrackTypes() { RegisterGameDataTypes(); }
 
 /// Loads "test_track" from the scene list of `sourceAssets` (the build's
 /// generated content is the second root); false when the scene did not load.

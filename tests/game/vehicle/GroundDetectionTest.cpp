@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "../GameTestSupport.h"
-#include "../RigTypes.h"
+#include "../GameDataTypes.h"
 #include "engine/core/Log.h"
+#include "engine/render/components/RenderSystem.h"
 #include "game/vehicle/GameVehicleTypes.h"
 #include "game/vehicle/GroundDetection.h"
 #include "game/vehicle/ObjectGroundEntity.h"
@@ -20,7 +21,10 @@ class GroundTest : public rovan_test::GameTest {
  protected:
   GroundTest() {
     Rovan::RegisterGameVehicleTypes();
-    rovan_test::RegisterRigTypes();  // the settings name the rig templates
+    // The settings name the car and rig templates: their types and their
+    // meshes' loader must be known.
+    rovan_test::RegisterGameDataTypes();
+    engine::RenderSystem::Of(rt);
   }
 
   static Json Config(const char* caption, const char* type, float stiffness) {
