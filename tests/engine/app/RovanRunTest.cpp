@@ -8,27 +8,17 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/RunCommand.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
+using rovan_test::RunResult;
 
 RunResult RunRovan(const std::string& args) {
   // No display variables: the run must pick the offscreen context by itself.
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " " ROVAN_EXE
-                              " " + args + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return rovan_test::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " " ROVAN_EXE " " + args);
 }
 
 TEST(RovanRunTest, HeadlessRunWritesAScreenshotOfTheDemoScene) {

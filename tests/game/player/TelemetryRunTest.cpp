@@ -12,21 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/RunCommand.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using rovan_test::ReadFile;
+using rovan_test::RunResult;
 
 class TelemetryRun : public ::testing::Test {
  protected:
@@ -51,15 +44,8 @@ class TelemetryRun : public ::testing::Test {
   RunResult Run(const std::string& args) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_AUDIO=null ROVAN_RENDERER=null ROVAN_ASSET_DIR=" +
                                 (mDir / "assets").string() + " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS " " ROVAN_EXE
-                                " --scene drive --headless --seconds 4 --seed 3 --data-dir " + mDir.string() + " " + args + " 2>&1";
-    RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+                                " --scene drive --headless --seconds 4 --seed 3 --data-dir " + mDir.string() + " " + args;
+    return rovan_test::RunCommand(command);
   }
   fs::path mDir;
 };
