@@ -6,6 +6,7 @@
  *   meshes/NAME.mesh        primitives, road strips and kerbs
  *   textures/NAME.png       tileable surface textures
  *   cars/MODEL/PART.mesh    car model parts, with cars/MODEL/car.json
+ *   ui/NAME.png             HUD and touch-control sprites (HudSprites.h)
  *   templates/TestCar.json  the drivable test car on the saloon model (CarTemplate.h)
  *   templates/Hatchback.json, SportsCar.json, Suv.json  the game's cars (DrivableCars.h)
  *   manifest.json           every file written with its content hash (written last)
@@ -21,6 +22,7 @@
 
 #include "tools/content/CarModel.h"
 #include "tools/content/ContentHash.h"
+#include "tools/content/HudSprites.h"
 #include "tools/content/ImageFile.h"
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::create_directories(root / "meshes", ec);
   fs::create_directories(root / "textures", ec);
+  fs::create_directories(root / "ui", ec);
   if (ec) {
     std::fprintf(stderr, "contentgen: %s: %s\n", root.string().c_str(), ec.message().c_str());
     return 1;
@@ -153,6 +156,10 @@ int main(int argc, char** argv) {
 
   for (SurfaceTexture kind : cAllSurfaceTextures) {
     out.Texture(MakeSurfaceTexture(kind, 256, 1), "textures/" + std::string(SurfaceTextureName(kind)) + ".png");
+  }
+
+  for (const HudSpriteInfo& sprite : HudSpriteList()) {
+    out.Texture(MakeHudSprite(sprite.name), "ui/" + std::string(sprite.name) + ".png");
   }
 
   CarParams saloon;
