@@ -2,17 +2,25 @@
 // labels through the font, and pixels on a real GLES context when one exists.
 #include "UiFixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
+#include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
 #include "engine/render/Font.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/components/Texture.h"
 #include "engine/render/components/RenderSystem.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/gles3/GraphicsContext.h"
 #include "engine/render/null/NullBackend.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/UiRegistration.h"
 #include "engine/ui/UiRenderer.h"
 
 using namespace engine;
@@ -106,6 +114,63 @@ TEST_F(UiRenderTest, TheRenderSystemDrawsCanvasesAfterItsCameras) {
   EXPECT_EQ(es.ScreenHeight(), 480);
   EXPECT_EQ(render.Backend().ScreenBatch().Vertices().size(), 6u);
   ExpectBox(Bounds(render.Backend().ScreenBatch()), Vector4(10, 10, 110, 60));
+}
+
+TEST_F(UiRenderTest, SceneDataImagesDrawWithTheirTextureAssetAndUvRect) {
+  // A 4 x 2 sprite sheet on disk: red top row, blue bottom row (file rows run top to bottom).
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("rovan-uisprite-" + std::to_string(::getpid()));
+  fs::create_directories(root / "sprites");
+  engine::Image sheet{4, 2, {}};
+  for (int i = 0; i < 8; ++i) sheet.rgba.insert(sheet.rgba.end(), {uint8_t(i < 4 ? 255 : 0), 0, uint8_t(i < 4 ? 0 : 255), 255});
+  ASSERT_TRUE(SavePng(sheet, (root / "sprites/sheet.png").string()));
+  rt.Assets().SetRoot(root);
+  RegisterUiTypes();
+  RenderSystem& render = RenderSystem::Of(rt);
+  render.Backend().SetOutputSize(cWidth, cHeight);
+
+  // The top half of the sheet on one image; a second image names a file that does not exist.
+  const Json objects = Json::parse(R"([
+    {"name": "HUD", "components": [{"type": "LayoutRect"}, {"type": "Canvas"}], "children": [
+      {"name": "Icon", "components": [
+        {"type": "LayoutRect", "fields": {"AnchorMin": [0, 0], "AnchorMax": [0, 0], "Pivot": [0, 0],
+                                          "AnchoredPosition": [10, 20, 0], "SizeDelta": [64, 32]}},
+        {"type": "Image", "fields": {"Texture": "sprites/sheet.png", "UvRect": [0, 0.5, 1, 1]}}]},
+      {"name": "Lost", "components": [
+        {"type": "LayoutRect", "fields": {"AnchorMin": [0, 0], "AnchorMax": [0, 0], "Pivot": [0, 0],
+                                          "AnchoredPosition": [100, 20, 0], "SizeDelta": [10, 10]}},
+        {"type": "Image", "fields": {"Texture": "sprites/missing.png"}}]}]}
+  ])");
+  LogCapture capture;
+  int errors = -1;
+  rt.SetBuildScenes({SceneEntry{"hud", "", [&](Scene& scene) {
+                       errors = SceneFile::Load(objects, "hud.json", rt.Assets(), &scene, nullptr);
+                     }}});
+  ASSERT_TRUE(rt.LoadScene("hud"));
+  Frame();
+  Frame();
+  EXPECT_EQ(errors, 1) << "the missing file is the one error";
+  EXPECT_GE(capture.Count(LogLevel::Error, "sprites/missing.png"), 1);
+
+  const QuadBatch& drawn = render.Backend().ScreenBatch();
+  ASSERT_EQ(drawn.Vertices().size(), 12u);
+  ASSERT_EQ(drawn.Runs().size(), 2u);
+  const BatchRun& icon = drawn.Runs()[0];
+  ASSERT_TRUE(icon.texture.IsValid());
+  const TextureData* bound = render.Backend().GetTexture(icon.texture);
+  const Texture* asset = rt.Assets().Load<Texture>("sprites/sheet.png");
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(bound, asset->Data().get()) << "the batch draws the loaded asset's data";
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(bound->Width(), 4);
+  EXPECT_EQ(bound->Pixels()[(1 * 4 + 0) * 4 + 0], 255) << "texture rows run bottom to top: red on top";
+  ExpectBox(Bounds(drawn, icon.firstVertex, icon.firstVertex + icon.vertexCount), Vector4(10, 20, 74, 52));
+  for (uint32_t i = icon.firstVertex; i < icon.firstVertex + icon.vertexCount; ++i) {
+    const BatchVertex& v = drawn.Vertices()[i];
+    EXPECT_FLOAT_EQ(v.uv.y, v.position.y < 30.0f ? 0.5f : 1.0f) << "the top half of the sheet";
+  }
+  EXPECT_FALSE(drawn.Runs()[1].texture.IsValid()) << "a missing texture draws untextured";
+  fs::remove_all(root);
 }
 
 TEST_F(UiRenderTest, LabelAndImageLandInTheirPixelsOnGles) {
