@@ -247,7 +247,7 @@ void DrawRestore(SdfCanvas& c) {
 }
 
 void DrawNextCar(SdfCanvas& c) {
-  c.Fill(CarSide().Transformed({25.6f, 16.0f}, 0.8f) | Arrow({26.0f, 96.0f}, {104.0f, 96.0f}, 0.0f),
+  c.Fill(CarSide().Transformed({18.0f, 10.0f}, 0.96f) | Arrow({24.0f, 98.0f}, {106.0f, 98.0f}, 0.0f),
          cWhite);
 }
 

@@ -5,8 +5,9 @@
  * white on a transparent canvas of its listed size; HudSprites lists them
  * and makes the canvas.
  *
- * Drawn on a 128 px grid: 9 px lines (cLine), 12 px margin, round joins and
- * ends, filled arrow heads, so the set reads as one family at 48-128 px.
+ * Drawn on a 128 px grid: 9 px lines (cLine), round joins and ends, filled
+ * arrow heads, a margin of 8-16 px (the lamp brackets come to 4 px), so the
+ * set reads as one family at 48-128 px.
  */
 #include "tools/content/SdfCanvas.h"
 

@@ -110,7 +110,7 @@ void ButtonRound(SdfCanvas& c) {
   const SdfShape disc = SdfShape::Circle(o, 124.0f);
   c.Fill(disc, [&](V p) {
     const float t = Len(p, o) / 124.0f;
-    const float shade = (1.0f - 0.16f * SmoothStep(4.0f, 252.0f, p.y)) * (1.0f - 0.12f * SmoothStep(0.5f, 1.0f, t));
+    const float shade = (1.0f - 0.12f * SmoothStep(4.0f, 252.0f, p.y)) * (1.0f - 0.22f * SmoothStep(0.45f, 0.97f, t));
     return Grey(shade, 0.78f);
   });
   c.Fill(disc.Offset(-4.5f).Outline(9.0f), cWhite);
@@ -120,7 +120,7 @@ void ButtonRounded(SdfCanvas& c) {
   const SdfShape body = SdfShape::RoundedRect({4.0f, 4.0f}, {252.0f, 124.0f}, 40.0f);
   c.Fill(body, [&](V p) {
     const float inside = std::clamp(-body.Distance(p) / 40.0f, 0.0f, 1.0f);
-    const float shade = (1.0f - 0.16f * SmoothStep(4.0f, 124.0f, p.y)) * (0.88f + 0.12f * SmoothStep(0.0f, 1.0f, inside));
+    const float shade = (1.0f - 0.12f * SmoothStep(4.0f, 124.0f, p.y)) * (0.78f + 0.22f * SmoothStep(0.05f, 0.8f, inside));
     return Grey(shade, 0.78f);
   });
   c.Fill(body.Offset(-4.5f).Outline(9.0f), cWhite);

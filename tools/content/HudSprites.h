@@ -7,8 +7,8 @@
  *
  * Tintable sprites are white or light grey on transparent, so an Image's
  * colour gives them theirs; dial faces and the panel carry fixed colours.
- * All share one flat style: icons on a 128 px grid with 9 px lines and a
- * 12 px margin, round joins, one-pixel anti-aliased edges (SdfCanvas).
+ * All share one flat style: icons on a 128 px grid with 9 px lines, round
+ * joins and filled arrow heads, one-pixel anti-aliased edges (SdfCanvas).
  * Output is deterministic (same bytes on every platform).
  */
 #include <span>

@@ -9,6 +9,12 @@ namespace {
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+/// A box edge as a pixel index in [0, limit]; NaN gives 0, so a broken shape paints nothing.
+int PixelIndex(float v, int limit) {
+  if (!(v > 0.0f)) return 0;
+  return v >= static_cast<float>(limit) ? limit : static_cast<int>(v);
+}
+
 }  // namespace
 
 SdfCanvas::SdfCanvas(int width, int height)
@@ -19,13 +25,13 @@ template <class ColorAt>
 void SdfCanvas::Paint(const SdfShape& shape, ColorAt&& colorAt) {
   if (shape.IsEmpty()) return;
   const Box2f b = shape.Bounds();
-  const int x0 = std::max(0, static_cast<int>(std::floor(b.x0))), x1 = std::min(mWidth, static_cast<int>(std::ceil(b.x1)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(b.y0))), y1 = std::min(mHeight, static_cast<int>(std::ceil(b.y1)));
+  const int x0 = PixelIndex(std::floor(b.x0), mWidth), x1 = PixelIndex(std::ceil(b.x1), mWidth);
+  const int y0 = PixelIndex(std::floor(b.y0), mHeight), y1 = PixelIndex(std::ceil(b.y1), mHeight);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const Vec2f p{x + 0.5f, y + 0.5f};
-      const float coverage = std::clamp(0.5f - shape.Distance(p), 0.0f, 1.0f);
-      if (coverage <= 0.0f) continue;
+      const float coverage = std::min(0.5f - shape.Distance(p), 1.0f);
+      if (!(coverage > 0.0f)) continue;  // outside, or a NaN distance
       colorAt(p, coverage, &mPixels[(static_cast<size_t>(y) * mWidth + x) * 4]);
     }
   }

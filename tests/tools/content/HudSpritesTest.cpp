@@ -131,7 +131,7 @@ TEST(HudSpritesTest, MirroredPairsNeedlePivotTachoRedZoneAndPinnedBits) {
   // The same bytes on every platform (arm64 runs this too): only +, -, *, / and sqrt make them.
   ContentHasher all;
   for (const HudSpriteInfo& s : HudSpriteList()) all.Texture(MakeHudSprite(s.name));
-  EXPECT_EQ(all.Value(), 0x204a53f92263d084ull) << std::hex << all.Value();
+  EXPECT_EQ(all.Value(), 0x69d00d4d9ddc1733ull) << std::hex << all.Value();
 }
 
 TEST(SdfCanvasTest, CircleEdgeCoverageIsThePixelCentresDistanceFromTheEdge) {
