@@ -65,13 +65,12 @@ float Wrap360(float deg) {
 
 Vec2f PolarPoint(Vec2f c, float r, float deg) { return Add(c, Mul(Direction(deg), r)); }
 
-enum class Kind { Circle, RoundedRect, Capsule, TaperedCapsule, Bar, Polygon, Arc, Union, Subtract, Intersect,
-                  Outline, Offset, Transform, MirrorX, MirrorY };
-
 /// One node of the shape tree. `box` holds the whole region where the
 /// distance is not positive, and outside it the distance is at least the
 /// distance to the box, which is what lets a union skip far children.
 struct SdfShape::Node {
+  enum class Kind { Circle, RoundedRect, Capsule, TaperedCapsule, Bar, Polygon, Arc, Union, Subtract, Intersect,
+                    Outline, Offset, Transform, MirrorX, MirrorY };
   Kind kind;
   Box2f box;
   Vec2f a, b;                  // centres, corners, end points or the transform offset
@@ -85,6 +84,8 @@ struct SdfShape::Node {
 
   float Eval(Vec2f p) const;
 };
+
+using Kind = SdfShape::Node::Kind;
 
 float SdfShape::Node::Eval(Vec2f p) const {
   switch (kind) {
