@@ -1,8 +1,8 @@
 // End to end through the command line: the test track with --mobile spawns
 // the mobile rig, and scripted touches on its on-screen buttons drive the
-// car (--input), seen in the --telemetry CSV: a finger on the throttle
-// accelerates the hatchback from rest and a second finger on the right
-// arrow turns it right.
+// car (--input), seen in the --telemetry CSV: the mouse held on the throttle
+// (with --mobile the left button is finger 0) accelerates the hatchback from
+// rest, and a finger on the right arrow turns it right.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,7 +44,7 @@ const Row& At(const std::vector<Row>& rows, double t) {
   return rows.back();
 }
 
-TEST(MobileRun, TouchesOnTheThrottleAndTheRightArrowDriveTheCarOnTheTestTrack) {
+TEST(MobileRun, TheMouseOnTheThrottleAndAFingerOnTheRightArrowDriveTheCarOnTheTestTrack) {
   const fs::path dir = fs::temp_directory_path() / ("rovan-mobile-run-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -52,10 +52,10 @@ TEST(MobileRun, TouchesOnTheThrottleAndTheRightArrowDriveTheCarOnTheTestTrack) {
   // layout unit is 2/3 px. Throttle: 170 units left of the right edge, 215 up;
   // right arrow: 455 right of the left edge, 200 up.
   std::ofstream(dir / "touch.json") << R"({"events": [
-    {"t": 0.3, "touch": 0, "phase": "began", "x": 1166, "y": 143},
+    {"t": 0.3, "mouse": [1166, 143], "buttons": [true, false, false]},
     {"t": 2.0, "touch": 1, "phase": "began", "x": 303, "y": 133},
     {"t": 3.5, "touch": 1, "phase": "ended", "x": 303, "y": 133},
-    {"t": 3.9, "touch": 0, "phase": "ended", "x": 1166, "y": 143}
+    {"t": 3.9, "mouse": [1166, 143], "buttons": [false, false, false]}
   ]})";
   const fs::path csv = dir / "drive.csv";
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_AUDIO=null ROVAN_RENDERER=null "
@@ -74,13 +74,13 @@ TEST(MobileRun, TouchesOnTheThrottleAndTheRightArrowDriveTheCarOnTheTestTrack) {
   const std::vector<Row> rows = ReadTelemetry(csv);
   ASSERT_GE(rows.size(), 190u) << output;
   EXPECT_LT(At(rows, 0.25).speed, 0.1) << "at rest before the finger lands";
-  EXPECT_FLOAT_EQ(At(rows, 1.0).throttle, 1.0) << "the throttle button is held";
+  EXPECT_FLOAT_EQ(At(rows, 1.0).throttle, 1.0) << "the throttle button is held by the mouse as touch 0";
   EXPECT_GT(At(rows, 2.0).speed, 2.0) << "accelerating under the throttle";
   EXPECT_NEAR(At(rows, 1.9).steer, 0.0, 0.5) << "straight before the arrow";
   EXPECT_GT(At(rows, 2.5).steer, 10.0) << "steered right (degrees, + right)";
   EXPECT_GT(At(rows, 3.5).yaw - At(rows, 2.0).yaw, 20.0) << "turned right: yaw grows clockwise seen from above";
   EXPECT_GT(At(rows, 3.5).speed, At(rows, 2.0).speed);
-  EXPECT_FLOAT_EQ(rows.back().throttle, 0.0) << "released when the finger lifted";
+  EXPECT_FLOAT_EQ(rows.back().throttle, 0.0) << "released when the mouse button went up";
   fs::remove_all(dir);
 }
 
