@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/RunCommand.h"
 
 namespace fs = std::filesystem;
 
@@ -61,14 +62,10 @@ TEST(MobileRun, TheMouseOnTheThrottleAndAFingerOnTheRightArrowDriveTheCarOnTheTe
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_AUDIO=null ROVAN_RENDERER=null "
                               "ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS " " ROVAN_EXE
                               " --scene test_track --mobile --headless --seconds 4 --seed 3 --data-dir " + dir.string() +
-                              " --input " + (dir / "touch.json").string() + " --telemetry " + csv.string() + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+                              " --input " + (dir / "touch.json").string() + " --telemetry " + csv.string();
+  const rovan_test::RunResult run = rovan_test::RunCommand(command);
+  const std::string& output = run.output;
+  ASSERT_EQ(run.status, 0) << output;
   EXPECT_NE(output.find("is initialized"), std::string::npos) << output;
 
   const std::vector<Row> rows = ReadTelemetry(csv);
