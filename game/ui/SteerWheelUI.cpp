@@ -25,7 +25,8 @@ void SteerWheelUI::OnCreate() {
     MaxSteerWheelAngle = cDefaultMaxAngle;
   }
   if (!std::isfinite(SteerWheelToDefaultSpeed)) SteerWheelToDefaultSpeed = 360.0f;
-  if (!GetComponent<engine::ui::LayoutRect>()) Owner().AddComponent<engine::ui::LayoutRect>();
+  engine::ui::LayoutRect* rect = GetComponent<engine::ui::LayoutRect>();
+  mRect.Reset(rect ? rect : &Owner().AddComponent<engine::ui::LayoutRect>());
 }
 
 CarController* SteerWheelUI::Car() const {
@@ -35,7 +36,7 @@ CarController* SteerWheelUI::Car() const {
 
 Vector2 SteerWheelUI::Centre() {
   engine::Vector3 corners[4];
-  GetComponent<engine::ui::LayoutRect>()->WorldCorners(corners);
+  mRect->WorldCorners(corners);
   return Vector2(corners[0] + corners[2]) * 0.5f;
 }
 
@@ -75,7 +76,7 @@ void SteerWheelUI::OnUpdate() {
     mCurrentSteerAngle =
         engine::math::MoveTowards(mCurrentSteerAngle, rest, SteerWheelToDefaultSpeed * GetTime().Delta());
   }
-  GetComponent<engine::ui::LayoutRect>()->SetRotation(mCurrentSteerAngle);
+  mRect->SetRotation(mCurrentSteerAngle);
   const float h = -mSensitivity * mCurrentSteerAngle / MaxSteerWheelAngle;
   mHorizontalControl = engine::math::Clamp(assist ? h + drift : h, -1.0f, 1.0f);
 }

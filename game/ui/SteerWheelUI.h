@@ -23,6 +23,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/LayoutRect.h"
 #include "engine/ui/PointerEvents.h"
 #include "game/player/CarControllerInput.h"
 
@@ -70,6 +71,7 @@ class SteerWheelUI : public engine::Behaviour,
   engine::Vector2 Centre();
 
   engine::Ref<CarControllerInput> mUserInput;
+  engine::Ref<engine::ui::LayoutRect> mRect;  ///< Own rectangle, found or added in the creation call.
   float mHorizontalControl = 0.0f;
   float mCurrentSteerAngle = 0.0f;
   bool mWheelIsPressed = false;

@@ -157,31 +157,49 @@ TEST_F(MobileRigTest, TiltMapsThroughTheDeadZoneAndThePlayersSettingsFromTheDraw
   EXPECT_EQ(Ui("ButtonsPanel/Settings/CalibrationText").GetComponent<engine::ui::Label>()->Text(), "Tilt centre 12.5°");
 }
 
-TEST_F(MobileRigTest, CyclingFromTheLastStoredSchemeShowsTheFirstAndStoresIt) {
-  Prefs().SetInt(Rovan::UI::MobileUI::cControlsIndexKey, 2);
-  MakeRig();
-  auto* text = Ui("CurrentControlText").GetComponent<engine::ui::Label>();
-  EXPECT_TRUE(Shown("Tilt"));
-  EXPECT_FALSE(Shown("Buttons"));
-  EXPECT_FALSE(Shown("Steering wheel"));
-  EXPECT_EQ(text->Text(), "Tilt");
-  Tap(0, Centre("SelectNextControl"));
-  EXPECT_EQ(mobile->SelectedIndex(), 0);
-  EXPECT_EQ(Prefs().GetInt(Rovan::UI::MobileUI::cControlsIndexKey, -1), 0);
-  EXPECT_TRUE(Shown("Buttons"));
-  EXPECT_FALSE(Shown("Tilt"));
-  EXPECT_EQ(text->Text(), "Buttons");
-  Tap(0, Centre("SelectNextControl"));
-  EXPECT_EQ(text->Text(), "Steering wheel");
-  EXPECT_EQ(Prefs().GetInt(Rovan::UI::MobileUI::cControlsIndexKey, -1), 1);
+TEST_F(MobileRigTest, CyclingFromTheStoredSchemeWrapsAndStoresTheNewOne) {
+  // An index outside the list shows no scheme; the cycle wraps it into range.
+  struct Case {
+    int stored;
+    const char* shownAtStart;  // null: none
+    int afterCycle;
+    const char* shownAfter;
+  };
+  const char* names[] = {"Buttons", "Steering wheel", "Tilt"};
+  for (const Case& c : {Case{2, "Tilt", 0, "Buttons"}, Case{0, "Buttons", 1, "Steering wheel"},
+                        Case{7, nullptr, 2, "Tilt"}, Case{-1, nullptr, 0, "Buttons"}}) {
+    SCOPED_TRACE("stored " + std::to_string(c.stored));
+    rt.ResetScene();
+    Ground();
+    Prefs().SetInt(Rovan::UI::MobileUI::cControlsIndexKey, c.stored);
+    MakeRig();
+    for (const char* name : names) EXPECT_EQ(Shown(name), c.shownAtStart && std::string(name) == c.shownAtStart) << name;
+    Tap(0, Centre("SelectNextControl"));
+    EXPECT_EQ(mobile->SelectedIndex(), c.afterCycle);
+    EXPECT_EQ(Prefs().GetInt(Rovan::UI::MobileUI::cControlsIndexKey, -9), c.afterCycle);
+    for (const char* name : names) EXPECT_EQ(Shown(name), std::string(name) == c.shownAfter) << name;
+    EXPECT_EQ(Ui("CurrentControlText").GetComponent<engine::ui::Label>()->Text(), c.shownAfter);
+  }
+}
 
-  // A command button: the gear-up button shifts the car's gearbox.
+TEST_F(MobileRigTest, CommandButtonsReachTheCarAndNeedNoGameController) {
+  MakeRig();
   const int gear = car->CurrentGear();
   Tap(0, Centre("GearUp"));
   EXPECT_EQ(car->CurrentGear(), gear + 1);
-  // Restore without a GameController in the scene does nothing.
-  mobile->RestoreCarBtn.Live()->Press();
-  EXPECT_TRUE(car->Owner().ActiveInHierarchy());
+  Frame(60);  // the gearbox takes no new shift while one is in progress
+  const int before = car->CurrentGear();
+  Tap(0, Centre("GearDown"));
+  EXPECT_EQ(car->CurrentGear(), before - 1);
+  int views = 0;
+  input->OnChangeViewAction.Add([&views] { ++views; });
+  Tap(0, Centre("ChangeView"));
+  EXPECT_EQ(views, 1);
+  // The scene has no GameController: restore, restart and next car do nothing.
+  for (const auto* button : {&mobile->RestoreCarBtn, &mobile->RestartSceneBtn, &mobile->SetNextCarBtn}) button->Live()->Press();
+  Frame();
+  EXPECT_TRUE(car->IsLive());
+  EXPECT_TRUE(rig->IsInitialized());
 }
 
 TEST_F(MobileRigTest, TheLeaveCarButtonShowsOnlyForARigEnteredOnFoot) {
