@@ -5,6 +5,8 @@
 #include "game/ui/BaseControls.h"
 #include "game/ui/ButtonControls.h"
 #include "game/ui/ButtonCustom.h"
+#include "game/ui/CarStateUI.h"
+#include "game/ui/DashboardInsideCar.h"
 #include "game/ui/DisappearingText.h"
 #include "game/ui/LookAtTransform.h"
 #include "game/ui/MobileButtonsPanel.h"
@@ -31,6 +33,8 @@ void RegisterGameUiTypes() {
   engine::TypeRegistry::Register<MobileUI>("MobileUI");
   engine::TypeRegistry::Register<MobileButtonsPanel>("MobileButtonsPanel");
   engine::TypeRegistry::Register<MobileSettingsPanel>("MobileSettingsPanel");
+  engine::TypeRegistry::Register<CarStateUI>("CarStateUI");
+  engine::TypeRegistry::Register<DashboardInsideCar>("DashboardInsideCar");
 }
 
 }  // namespace Rovan::UI
