@@ -39,6 +39,7 @@
 #include "engine/render/components/RenderSystem.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/damage/GameDamageTypes.h"
+#include "game/ui/GameUiTypes.h"
 #include "game/vehicle/CarController.h"
 #include "game/vehicle/GameVehicleTypes.h"
 #include "game/vehicle/ScriptedCarControl.h"
@@ -67,6 +68,7 @@ Fleet MakeFleet(int count, int substeps) {
     Rovan::RegisterGameCoreTypes();
     Rovan::RegisterGameDamageTypes();
     Rovan::RegisterGameVehicleTypes();
+    Rovan::UI::RegisterGameUiTypes();  // the cars' in-car gauge
     return true;
   }();
   (void)registered;

@@ -52,6 +52,8 @@ std::string_view PartRoleName(PartRole role) {
     case PartRole::WheelHub: return "wheelHub";
     case PartRole::SteeringWheel: return "steeringWheel";
     case PartRole::SeatPoint: return "seatPoint";
+    case PartRole::GaugeCluster: return "gaugeCluster";
+    case PartRole::GaugeNeedle: return "gaugeNeedle";
   }
   return "body";
 }
@@ -124,6 +126,9 @@ const Color cRubber{0.05f, 0.05f, 0.05f, 1.0f};
 const Color cAlloy{0.72f, 0.73f, 0.75f, 1.0f};
 const Color cHubGrey{0.30f, 0.30f, 0.32f, 1.0f};
 const Color cTrim{0.08f, 0.08f, 0.09f, 1.0f};
+const Color cGaugeFace{0.03f, 0.03f, 0.035f, 1.0f};
+const Color cGaugeNeedle{1.0f, 0.32f, 0.08f, 1.0f};
+constexpr float cGaugeDialSpacing = 0.13f;  // m between the two dials' centres
 
 // Panel skins stand a few millimetres proud of the body shell.
 constexpr float cPanelOuter = 0.005f, cPanelInner = 0.001f;
@@ -355,6 +360,20 @@ CarModel GenerateCar(const CarParams& requested) {
   model.parts.push_back(std::move(wheel));
   model.parts.push_back(
       MakePart("SeatPoint", PartRole::SeatPoint, Corner::None, Vector3(driverX, seatY, seatZ), paint, MeshData()));
+
+  // --- In-car gauge: two dials 0.80 m ahead of the hip point and 0.50 m up. The
+  // eye sits 0.62 m above the hip point, so the sight line to the dials' lower
+  // edge (0.445 m) passes the tilted rim's top (about 0.52 m up, 0.38 m ahead)
+  // some 2 cm above it: the dials show over the wheel. Needles sit 1 cm in
+  // front of the faces, speed on the left, engine speed on the right.
+  const Vector3 cluster(driverX, seatY + 0.50f, seatZ + 0.80f);
+  model.parts.push_back(MakePart("GaugeCluster", PartRole::GaugeCluster, Corner::None, cluster, cGaugeFace,
+                                 MakeGaugeCluster(cGaugeDialSpacing)));
+  for (int i = 0; i < 2; ++i) {
+    const float x = (i == 0 ? -0.5f : 0.5f) * cGaugeDialSpacing;
+    model.parts.push_back(MakePart(i == 0 ? "SpeedNeedle" : "RpmNeedle", PartRole::GaugeNeedle, Corner::None,
+                                   cluster + Vector3(x, 0.0f, -0.01f), cGaugeNeedle, MakeGaugeNeedle()));
+  }
   return model;
 }
 

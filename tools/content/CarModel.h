@@ -49,6 +49,8 @@ enum class PartRole {
   WheelHub,
   SteeringWheel,
   SeatPoint,
+  GaugeCluster,  ///< Dial faces of the in-car gauge behind the steering wheel.
+  GaugeNeedle,   ///< A needle of that gauge; its frame origin is the pivot, the needle points down (-y).
 };
 
 std::string_view RoofStyleName(RoofStyle style);

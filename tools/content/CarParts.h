@@ -17,6 +17,14 @@ WheelMeshes MakeWheel(float radius, float width, bool left, std::string_view suf
 /// Rim of radius ~0.19 m in the local xy plane, column along +z (away from the driver).
 MeshData MakeSteeringWheel();
 
+/// The in-car gauge's faces: two dials of radius 0.055 m `spacing` apart along
+/// x on a shallow backing plate, facing -z (the driver), centred on the origin.
+MeshData MakeGaugeCluster(float spacing);
+
+/// A needle 4 cm long and 5 mm wide pointing down (-y) from its pivot at the
+/// origin, with a 6 mm tail above it.
+MeshData MakeGaugeNeedle();
+
 /// Matrix taking a lathe's +y axis to +x (a rotation of -90 degrees about z).
 Matrix4 AxisYToX();
 /// Matrix taking +y to +z (a rotation of +90 degrees about x).

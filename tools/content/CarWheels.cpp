@@ -131,4 +131,30 @@ MeshData MakeSteeringWheel() {
   return b.Build("SteeringWheel");
 }
 
+MeshData MakeGaugeCluster(float spacing) {
+  MeshBuilder b;
+  // The plate stands 1 cm behind the dials so their rims read against it.
+  MeshData plate = MakeBox(Vector3(spacing + 0.13f, 0.12f, 0.01f), "plate");
+  Matrix4 back(1.0f);
+  back[3] = Vector4(0.0f, 0.0f, 0.01f, 1.0f);
+  TransformMesh(plate, back);
+  b.Append(plate);
+  for (int i = 0; i < 2; ++i) {
+    MeshData dial = MakeCylinder(0.055f, 0.008f, 32, "dial");
+    Matrix4 m = AxisYToZ();
+    m[3] = Vector4((i == 0 ? -0.5f : 0.5f) * spacing, 0.0f, 0.0f, 1.0f);
+    TransformMesh(dial, m);
+    b.Append(dial);
+  }
+  return b.Build("GaugeCluster");
+}
+
+MeshData MakeGaugeNeedle() {
+  MeshData needle = MakeBox(Vector3(0.005f, 0.046f, 0.003f), "needle");
+  Matrix4 m(1.0f);
+  m[3] = Vector4(0.0f, 0.006f - 0.023f, 0.0f, 1.0f);  // from 6 mm above the pivot to 40 mm below
+  TransformMesh(needle, m);
+  return needle;
+}
+
 }  // namespace engine::content

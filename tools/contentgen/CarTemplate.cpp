@@ -34,6 +34,7 @@ constexpr float cFrontAntiRoll = 1.5f;
 constexpr float cRearAntiRoll = 1.0f;
 constexpr float cCamber = 3.0f;            // degrees of visual tilt over the travel
 constexpr float cEyeAboveSeat = 0.62f;     // m, driver's eye above the hip point
+constexpr float cNeedleRestRad = 30.0f * 3.14159265f / 180.0f;
 
 json Vec(const Vector3& v) { return {v.x, v.y, v.z}; }
 json Quat(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
@@ -134,6 +135,11 @@ class Builder {
         root["children"].push_back(eye);
         continue;
       }
+      if (part.role == PartRole::GaugeNeedle) continue;  // under the gauge below
+      if (part.role == PartRole::GaugeCluster) {
+        root["children"].push_back(Gauge(part));
+        continue;
+      }
       json obj = Object(part.name, part.position, part.rotation);
       AddVisual(obj, part);
       root["children"].push_back(obj);
@@ -214,6 +220,27 @@ class Builder {
                                     {"BaseViews", json::array()},
                                     {"FirstPersonCameraPos", eyeId ? Ref(eyeId) : json(nullptr)}}}});
     return {{"template", root}};
+  }
+
+  /// The in-car gauge "Dashboard": the dial faces and the needles as its children.
+  /// It is turned half a turn about y so that its forward axis points at the
+  /// driver: a positive needle angle about that axis then sweeps clockwise as
+  /// the driver sees it. The needles rest at 30 degrees, the gauge's stop.
+  json Gauge(const CarPart& cluster) {
+    const Quaternion flip(0.0f, 0.0f, 1.0f, 0.0f);  // w, x, y, z: 180 degrees about y
+    json gauge = Object(cDashboardObject, cluster.position, flip);
+    json faces = Object(cluster.name, Vector3(0.0f), flip * cluster.rotation);
+    AddVisual(faces, cluster);
+    gauge["children"].push_back(faces);
+    for (const CarPart& part : mModel.parts) {
+      if (part.role != PartRole::GaugeNeedle) continue;
+      const Vector3 d = part.position - cluster.position;
+      const Quaternion rest(std::cos(0.5f * cNeedleRestRad), 0.0f, 0.0f, std::sin(0.5f * cNeedleRestRad));
+      json needle = Object(part.name, Vector3(-d.x, d.y, -d.z), rest);
+      AddVisual(needle, part);
+      gauge["children"].push_back(needle);
+    }
+    return gauge;
   }
 
   const std::map<std::string, Color>& Materials() const { return mMaterials; }

@@ -3,8 +3,9 @@
  * The drivable car template built from a generated car model: the model's
  * parts as named child objects (meshes from generated/cars/MODEL/), a
  * 1 300 kg rigid body with its centre of mass below the body's centre, box
- * colliders for the body, and four wheels (wheel collider + Wheel, each with
- * its view, hub and anti-roll partner). contentgen writes it after the car
+ * colliders for the body, four wheels (wheel collider + Wheel, each with
+ * its view, hub and anti-roll partner), and the in-car gauge's dials and
+ * needles behind the steering wheel. contentgen writes it after the car
  * model's meshes; tests and scenes instantiate "generated/templates/NAME.json".
  */
 #include <filesystem>
@@ -15,6 +16,11 @@
 #include "tools/content/CarModel.h"
 
 namespace engine::content {
+
+/// Name of the in-car gauge object in the template (the needles are its
+/// children "SpeedNeedle" and "RpmNeedle"); the drivable cars put their
+/// DashboardInsideCar on it.
+inline constexpr const char* cDashboardObject = "Dashboard";
 
 /// Writes templates/NAME.json and its materials (templates/NAME/*.json) under
 /// `root` (the generated directory) for `model`, whose meshes were written to

@@ -1,5 +1,6 @@
 #include "tools/contentgen/DrivableCars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -124,6 +125,16 @@ json* FindComponent(json& obj, const char* type) {
   return nullptr;
 }
 
+int MaxId(const json& obj) {
+  int id = obj.value("id", 0);
+  for (const json& c : obj["components"]) id = std::max(id, c.value("id", 0));
+  for (const json& child : obj["children"]) id = std::max(id, MaxId(child));
+  return id;
+}
+
+/// The speed needle ends its scale at 280 km/h, the engine needle at MaxRPM.
+constexpr float cGaugeMaxSpeed = 280.0f / 3.6f;  // m/s
+
 /// Turns the written test-car template into this car.
 void Apply(const CarTuning& t, const CarModel& model, json& root) {
   const float axleMiddle = 0.5f * (model.wheelCentres[0].z + model.wheelCentres[2].z);
@@ -135,10 +146,25 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
   const float damper = 2.0f * t.dampingRatio * std::sqrt(spring * quarter);
 
   int steerWheelId = 0;
+  int nextId = MaxId(root);
   for (json& child : root["children"]) {
     const std::string name = child["name"];
     if (name == "COM") child["position"] = {0.0f, t.comHeight, axleMiddle + t.comForward};
     if (name == "SteeringWheel") steerWheelId = child["id"];
+    if (name == cDashboardObject) {
+      // The in-car gauge: a part with health like a window, its needles its children.
+      int speedId = 0, rpmId = 0;
+      for (const json& needle : child["children"]) {
+        if (needle["name"] == "SpeedNeedle") speedId = needle["id"];
+        if (needle["name"] == "RpmNeedle") rpmId = needle["id"];
+      }
+      child["components"].push_back({{"type", "DashboardInsideCar"},
+                                     {"fields",
+                                      {{"Health", 100.0f},
+                                       {"SpeedArrow", speedId ? json{{"ref", speedId}} : json(nullptr)},
+                                       {"MaxSpeed", cGaugeMaxSpeed},
+                                       {"RPMArrow", rpmId ? json{{"ref", rpmId}} : json(nullptr)}}}});
+    }
     if (name.rfind("Wheel_", 0) != 0) continue;
     const bool front = name[6] == 'F';
     json* collider = FindComponent(child, "WheelCollider");
@@ -154,6 +180,15 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
     wf["MaxBrakeTorque"] = front ? t.frontBrake : t.rearBrake;
     wf["AntiRollBar"] = front ? t.frontAntiRoll : t.rearAntiRoll;
   }
+  // The engine's health, under the bonnet between the front wheels: read by the
+  // dashboard's damage map (and by the engine's pull through EngineHealth).
+  const int engineId = ++nextId;
+  root["children"].push_back({{"id", engineId},
+                              {"name", "Engine"},
+                              {"position", {0.0f, 0.55f * model.params.height, model.wheelCentres[0].z}},
+                              {"rotation", {0.0f, 0.0f, 0.0f, 1.0f}},
+                              {"components", {{{"type", "DamageableObject"}, {"fields", {{"Health", 100.0f}}}}}},
+                              {"children", json::array()}});
   if (json* rb = FindComponent(root, "RigidBody")) {
     (*rb)["fields"]["Mass"] = t.mass;
     (*rb)["fields"]["Drag"] = t.drag;
@@ -164,6 +199,7 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
     f["VehicleName"] = t.name;
     f["SteerWheelMaxAngle"] = t.steerWheelMaxAngle;
     f["SteerWheel"] = steerWheelId ? json{{"ref", steerWheelId}} : json(nullptr);
+    f["EngineDamageableObject"] = json{{"ref", engineId}};
     f["StartEngineInAwake"] = false;
     f["StartEngineDellay"] = 0.5f;
     f["Engine"] = t.engine;

@@ -1,6 +1,7 @@
 #pragma once
 // The vehicle tests' fixture: a runtime with the physics, render (null
-// backend) and game types, flat static ground, and the generated test car
+// backend) and game types (the UI ones too: the cars carry an in-car gauge),
+// flat static ground, and the generated test car
 // ("generated/templates/TestCar.json") dropped onto it. Frames are one fixed
 // step (0.02 s) each.
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "engine/render/components/RenderSystem.h"
 #include "game/core/B.h"
 #include "game/damage/GameDamageTypes.h"
+#include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/vehicle/Wheel.h"
@@ -37,6 +39,7 @@ class VehicleTest : public GameTest {
     engine::RegisterRenderTypes();
     Rovan::RegisterGameDamageTypes();
     Rovan::RegisterGameVehicleTypes();
+    Rovan::UI::RegisterGameUiTypes();  // the game's cars carry an in-car gauge
     engine::RenderSystem::Of(rt);  // mesh loaders, null backend
   }
 

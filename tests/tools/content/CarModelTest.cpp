@@ -55,6 +55,8 @@ TEST_P(CarStyleTest, HasEveryPartAsAClosedOutwardSolid) {
   EXPECT_EQ(roles[PartRole::Indicator], 4);
   EXPECT_EQ(roles[PartRole::SteeringWheel], 1);
   EXPECT_EQ(roles[PartRole::SeatPoint], 1);
+  EXPECT_EQ(roles[PartRole::GaugeCluster], 1);
+  EXPECT_EQ(roles[PartRole::GaugeNeedle], 2) << "speed and engine speed";
   const std::set<Corner> all{Corner::FL, Corner::FR, Corner::RL, Corner::RR};
   for (PartRole wheel : {PartRole::WheelTyre, PartRole::WheelRim, PartRole::WheelHub, PartRole::Indicator}) {
     EXPECT_EQ(roles[wheel], 4);
@@ -156,7 +158,7 @@ TEST(CarModelTest, SameParametersGiveTheSameBitsOnEveryPlatform) {
   const uint64_t first = HashCar(GenerateCar(p));
   EXPECT_EQ(HashCar(GenerateCar(p)), first);
   // Pinned: amd64 and arm64 (under qemu) must both produce exactly this.
-  EXPECT_EQ(first, 0xf237749d5fc3d3caull) << std::hex << first;
+  EXPECT_EQ(first, 0x9c14bf82f276604eull) << std::hex << first;
 }
 
 TEST(CarModelTest, UnusableParametersAreReportedAndReplaced) {
