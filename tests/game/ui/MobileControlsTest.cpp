@@ -1,9 +1,10 @@
 // The mobile rig's on-screen controls through real touches: the routing of
-// the button scheme (steer by sliding, pedals held until lift, released by a
-// scheme switch), the wheel's quarter turn and spring-back, the tilt mapping
-// with the player's sensitivity, dead zone and calibration, scheme cycling
-// and persistence, the leave-car button, the desktop hiding the panel, and
-// the drawer's remembered state and slide speed.
+// the button scheme (steer by sliding, pedals held until the last finger
+// lifts, released by a scheme switch), the wheel's quarter turn and
+// spring-back, the tilt mapping with the player's sensitivity, dead zone and
+// calibration, scheme cycling and persistence, the command buttons, the
+// leave-car button, the desktop hiding the panel, and the drawer's
+// remembered state and slide speed.
 #include <cmath>
 
 #include "MobileRigFixture.h"
@@ -61,6 +62,14 @@ TEST_F(MobileRigTest, ButtonSchemeSteersBySlidingAndHoldsThePedalsUntilTheFinger
   Lift(3, Centre("Buttons/Brake"));
   Lift(2, gap);
   EXPECT_FLOAT_EQ(input->BrakeReverse(), 0.0f);
+
+  // Two fingers on the throttle: it holds until the last one lifts.
+  Down(4, throttle);
+  Down(5, throttle + Vector2(10.0f, 10.0f));
+  Lift(4, throttle);
+  EXPECT_FLOAT_EQ(input->Acceleration(), 1.0f) << "the other finger still holds it";
+  Lift(5, throttle + Vector2(10.0f, 10.0f));
+  EXPECT_FLOAT_EQ(input->Acceleration(), 0.0f);
 }
 
 TEST_F(MobileRigTest, SwitchingSchemeWhileHoldingTheThrottleReleasesIt) {
