@@ -3,12 +3,14 @@
 #include "engine/core/ComponentType.h"
 #include "game/damage/DamageableObject.h"
 #include "game/damage/MoveableDO.h"
+#include "game/damage/VehicleDamageController.h"
 
 namespace Rovan {
 
 void RegisterGameDamageTypes() {
   engine::TypeRegistry::Register<DamageableObject>("DamageableObject");
   engine::TypeRegistry::Register<MoveableDO>("MoveableDO");
+  engine::TypeRegistry::Register<VehicleDamageController>("VehicleDamageController");
 }
 
 }  // namespace Rovan

@@ -1,7 +1,7 @@
 #pragma once
 /*
  * Registers the damage components under the names data files use
- * ("DamageableObject", "MoveableDO"). Called once at start-up.
+ * ("DamageableObject", "MoveableDO", "VehicleDamageController"). Called once at start-up.
  */
 namespace Rovan {
 void RegisterGameDamageTypes();
