@@ -35,6 +35,9 @@ constexpr float cRearAntiRoll = 1.0f;
 constexpr float cCamber = 3.0f;            // degrees of visual tilt over the travel
 constexpr float cEyeAboveSeat = 0.62f;     // m, driver's eye above the hip point
 constexpr float cNeedleRestRad = 30.0f * 3.14159265f / 180.0f;
+// A head-on hit at 15 m/s offers a lamp at the impact about 15 x 0.6 / 3 = 3
+// per contact and pass; a few such passes break it.
+constexpr float cLampHealth = 10.0f;
 
 json Vec(const Vector3& v) { return {v.x, v.y, v.z}; }
 json Quat(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
@@ -142,6 +145,9 @@ class Builder {
       }
       json obj = Object(part.name, part.position, part.rotation);
       AddVisual(obj, part);
+      // Lamps break in a crash; their health is measured at the lamp's origin.
+      if (part.role == PartRole::HeadLamp || part.role == PartRole::BrakeLamp)
+        obj["components"].push_back({{"type", "DamageableObject"}, {"fields", {{"Health", cLampHealth}}}});
       root["children"].push_back(obj);
     }
 
@@ -212,6 +218,13 @@ class Builder {
 
     root["components"].push_back(
         {{"type", "RigidBody"}, {"fields", {{"Mass", cMass}, {"Drag", 0.0f}, {"AngularDrag", 0.05f}}}});
+    // Crash damage dents every body mesh; the wheels (tyres, rims, hubs) keep
+    // their shape and take damage as parts instead.
+    root["components"].push_back(
+        {{"type", "VehicleDamageController"},
+         {"fields",
+          {{"DamageDistanceCurve", {{0.0f, 1.0f}, {1.0f, 0.0f}}},
+           {"IgnoreFindInChildsMeshesAndColliders", wheelRefs}}}});
     root["components"].push_back({{"type", "VehicleController"},
                                   {"fields",
                                    {{"VehicleName", mName},
