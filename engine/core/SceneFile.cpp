@@ -131,7 +131,7 @@ struct SceneFileBuilder {
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     ctx.path = path;
     static const char* known[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
-                                  "scale", "components", "children", "template"};
+                                  "scale", "components", "children", "template", "overrides"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool ok = false;
       for (const char* k : known) ok = ok || it.key() == k;
@@ -144,6 +144,7 @@ struct SceneFileBuilder {
       if (!o) return nullptr;
     } else {
       o = NewObject(name, parent, sceneless);
+      if (j.contains("overrides")) ctx.Error("overrides", "only a template copy takes overrides");
     }
     Register(j, o, path);
     ctx.path = path;
@@ -191,8 +192,69 @@ struct SceneFileBuilder {
     }
     SceneObject* o = ObjectCloner::Clone(tmpl->Root(), scene, parent, sceneless);
     if (j.contains("name") && j["name"].is_string()) o->SetName(j["name"].get<std::string>());
-    (void)path;
+    if (j.contains("overrides")) ReadOverrides(j["overrides"], *o, path);
     return o;
+  }
+
+  /// Changes inside a template copy: [{"path": "Child/Grandchild", "active": b,
+  /// "position"/"rotation"/"scale": ..., "type": "Component", "fields": {...}}].
+  /// The path is relative to the copy's root ("" is the root); "type" picks
+  /// the first component of exactly that type on the object.
+  void ReadOverrides(const Json& list, SceneObject& root, const std::string& path) {
+    if (!list.is_array()) {
+      ctx.path = path;
+      ctx.Error("overrides", "expected an array");
+      return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Json& oj = list[i];
+      ctx.path = path;
+      const std::string key = "overrides[" + std::to_string(i) + "]";
+      if (!oj.is_object() || !oj.contains("path") || !oj["path"].is_string()) {
+        ctx.Error(key, "expected an object with a \"path\" string");
+        continue;
+      }
+      for (auto it = oj.begin(); it != oj.end(); ++it) {
+        static const char* known[] = {"path", "active", "position", "rotation", "scale", "type", "fields"};
+        bool ok = false;
+        for (const char* k : known) ok = ok || it.key() == k;
+        if (!ok) ctx.Error(key + "." + it.key(), "unknown key of an override");
+      }
+      const std::string target = oj["path"].get<std::string>();
+      Transform* t = target.empty() ? &root.GetTransform() : root.GetTransform().Find(target);
+      if (!t) {
+        ctx.Error(key, "no object \"" + target + "\" in the template copy");
+        continue;
+      }
+      SceneObject& o = t->Owner();
+      ctx.path = target.empty() ? path : path + "/" + target;
+      if (oj.contains("active")) {
+        if (oj["active"].is_boolean()) o.mActiveSelf = oj["active"].get<bool>();
+        else ctx.Error("active", "expected true or false");
+      }
+      ReadPose(oj, o.GetTransform());
+      if (!oj.contains("type") && !oj.contains("fields")) continue;
+      if (!oj.contains("type") || !oj["type"].is_string() || !oj.contains("fields")) {
+        ctx.Error(key, "a field override needs a \"type\" name and \"fields\"");
+        continue;
+      }
+      const std::string typeName = oj["type"].get<std::string>();
+      Component* c = nullptr;
+      for (const auto& candidate : o.Components()) {
+        if (candidate->Type().name == typeName) {
+          c = candidate.get();
+          break;
+        }
+      }
+      if (!c) {
+        ctx.Error(key, "the object has no " + typeName + " component");
+        continue;
+      }
+      const std::string outer = ctx.path;
+      ctx.path = outer + " (" + typeName + ")";
+      LoadFields(c->Type().fields, c->Type().self(c), oj["fields"], ctx, typeName);
+      ctx.path = outer;
+    }
   }
 };
 

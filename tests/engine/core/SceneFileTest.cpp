@@ -137,6 +137,48 @@ TEST_F(SceneFileTest, LoadsFieldsReferencesAssetsAndTemplates) {
   EXPECT_TRUE(spawned->GetComponent<Car>()->Created);
 }
 
+TEST_F(SceneFileTest, TemplateCopiesTakeOverridesInsideTheirTree) {
+  Write("templates/rig.json", R"({"template": {"name": "Rig", "children": [
+    {"name": "Body", "children": [{"name": "Lamp", "components": [{"type": "Car", "fields": {"Mass": 5}}]}]}]}})");
+  Write("scenes/level.json", R"({"objects": [
+    {"name": "Plain", "template": "templates/rig.json"},
+    {"name": "Tuned", "template": "templates/rig.json", "overrides": [
+      {"path": "", "scale": [2, 2, 2]},
+      {"path": "Body/Lamp", "active": false, "position": [0, 1, 0], "type": "Car", "fields": {"Mass": 7}},
+      {"path": "Body/Horn", "type": "Car", "fields": {}},
+      {"path": "Body", "type": "Car", "fields": {"Mass": 1}},
+      {"path": "Body", "colour": 1}
+    ]},
+    {"name": "Loose", "overrides": []}
+  ]})");
+  LogCapture capture;
+  rt.SetBuildScenes({{"level", "scenes/level.json", {}}});
+  rt.LoadScene("level");
+  rt.RunFrame(0.01f);
+  const std::string file = (root / "scenes/level.json").string();
+  auto has = [&](const std::string& fragment) { return capture.Count(LogLevel::Error, fragment) == 1; };
+  EXPECT_TRUE(has(file + ": Tuned: overrides[2]: no object \"Body/Horn\" in the template copy"));
+  EXPECT_TRUE(has(file + ": Tuned/Body: overrides[3]: the object has no Car component"));
+  EXPECT_TRUE(has(file + ": Tuned: overrides[4].colour: unknown key of an override"));
+  EXPECT_TRUE(has(file + ": Loose: overrides: only a template copy takes overrides"));
+  EXPECT_EQ(capture.Count(LogLevel::Error), 4);
+
+  SceneObject* tuned = rt.FindObjectByName("Tuned");
+  ASSERT_NE(tuned, nullptr);
+  Transform* lamp = tuned->GetTransform().Find("Body/Lamp");
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_FLOAT_EQ(lamp->Owner().GetComponent<Car>()->Mass, 7.0f);
+  EXPECT_FALSE(lamp->Owner().ActiveSelf());
+  EXPECT_FALSE(lamp->Owner().GetComponent<Car>()->Created);  // inactive from the start
+  EXPECT_TRUE(math::Equal(lamp->Position(), Vector3(0, 2, 0)));  // under the doubled root
+  // The template and the plain copy keep the authored values.
+  Transform* plainLamp = rt.FindObjectByName("Plain")->GetTransform().Find("Body/Lamp");
+  EXPECT_FLOAT_EQ(plainLamp->Owner().GetComponent<Car>()->Mass, 5.0f);
+  EXPECT_TRUE(plainLamp->Owner().GetComponent<Car>()->Created);
+  const Template* tmpl = rt.Assets().Load<Template>("templates/rig.json");
+  EXPECT_FLOAT_EQ(tmpl->Root().GetTransform().Find("Body/Lamp")->Owner().GetComponent<Car>()->Mass, 5.0f);
+}
+
 TEST_F(SceneFileTest, BadDataNamesFileObjectAndKeyAndKeepsDefaults) {
   Write("scenes/bad.json", R"({"objects": [
     {"name": "Car", "colour": 1, "components": [
