@@ -3,13 +3,14 @@
 // lifts, released by a scheme switch), the wheel's quarter turn and
 // spring-back, the tilt mapping with the player's sensitivity, dead zone and
 // calibration, scheme cycling and persistence, the command buttons, the
-// leave-car button, the desktop hiding the panel, and the drawer's
-// remembered state and slide speed.
+// leave-car button, the dashboard's place, the desktop hiding the panel, and
+// the drawer's remembered state and slide speed.
 #include <cmath>
 
 #include "MobileRigFixture.h"
 #include "engine/ui/Slider.h"
 #include "game/ui/AccelerometerControls.h"
+#include "game/ui/CarStateUI.h"
 #include "game/ui/MobileButtonsPanel.h"
 #include "game/ui/MobileControlSettings.h"
 #include "game/ui/SteerWheelUI.h"
@@ -209,6 +210,19 @@ TEST_F(MobileRigTest, CommandButtonsReachTheCarAndNeedNoGameController) {
   Frame();
   EXPECT_TRUE(car->IsLive());
   EXPECT_TRUE(rig->IsInitialized());
+}
+
+TEST_F(MobileRigTest, TheRigCarriesTheDashboardInTheTopRightCornerBoundToTheCar) {
+  MakeRig();
+  auto* dashboard = rig->Owner().GetComponentInChildren<Rovan::UI::CarStateUI>();
+  ASSERT_NE(dashboard, nullptr);
+  EXPECT_TRUE(dashboard->IsInitialized());
+  EXPECT_EQ(dashboard->Vehicle(), car);
+  // The pedals own the bottom corners on a phone: the cluster moves to the top right.
+  auto* cluster = dashboard->GetTransform().Find("Dashboard")->Owner().GetComponent<engine::ui::LayoutRect>();
+  ASSERT_NE(cluster, nullptr);
+  EXPECT_EQ(cluster->AnchorMin(), Vector2(1.0f, 1.0f));
+  EXPECT_EQ(cluster->Pivot(), Vector2(1.0f, 1.0f));
 }
 
 TEST_F(MobileRigTest, TheLeaveCarButtonShowsOnlyForARigEnteredOnFoot) {
