@@ -1,0 +1,161 @@
+// Crash-deformation cost: one impact on the hatchback's body mesh against a
+// plain pass over the same vertices, in the same run.
+//
+// The generated Hatchback template with only its Body mesh deformable (every
+// other mesh is listed in IgnoreDeformMeshes) takes a 15 m/s head-on hit at
+// the middle of its front (radius of influence 0.9 m). Dents add up without
+// limit, so a fresh car is made (untimed) for every ten impacts, after one
+// untimed warm-up impact. Per iteration:
+//   base_us    a plain pass over the body's vertices: the squared distance of
+//              each to the impact point, summed for those within the radius
+//   impact_us  one impact through the damage pass: AddDamageToQueue, then the
+//              controller's fixed step (record application on the Verts copy
+//              with noise and fall-off, part offers, pushes, then the commit:
+//              vertex upload, normals, bounds, part damage); the arguments switch CalculateNormals
+//              and UseNoise (the template's setting is on for both)
+//   ratio      impact_us / base_us
+//   allocs     heap allocations per impact (aim: 0)
+//   verts      vertices of the body mesh
+// The Time column includes the untimed car set-up; read the counters.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/render/components/MeshFilter.h"
+#include "engine/render/components/RenderRegistration.h"
+#include "engine/render/components/RenderSystem.h"
+#include "game/core/GameCoreTypes.h"
+#include "game/damage/GameDamageTypes.h"
+#include "game/damage/VehicleDamageController.h"
+#include "game/ui/GameUiTypes.h"
+#include "game/vehicle/GameVehicleTypes.h"
+#include "tests/support/CountingAllocator.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* cCar = "generated/templates/Hatchback.json";
+constexpr float cHitSpeed = 15.0f;  // m/s
+constexpr int cImpactsPerCar = 10;
+
+struct Car {
+  std::unique_ptr<Runtime> rt;
+  Rovan::VehicleDamageController* dc = nullptr;
+  Rovan::DamageData hit;
+};
+
+/// The hatchback at the origin, started, with only its body deformable; no dc when the template is missing.
+Car MakeCar() {
+  static const bool registered = [] {
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    Rovan::RegisterGameCoreTypes();
+    Rovan::RegisterGameDamageTypes();
+    Rovan::RegisterGameVehicleTypes();
+    Rovan::UI::RegisterGameUiTypes();  // the car's in-car gauge
+    return true;
+  }();
+  (void)registered;
+  Car c;
+  c.rt = std::make_unique<Runtime>();
+  c.rt->Assets().SetRoot(ROVAN_SOURCE_ASSETS);
+  RenderSystem::Of(*c.rt);
+  auto* tmpl = c.rt->Assets().Load<Template>(cCar);
+  if (!tmpl) {
+    Log::Error("{0} is missing: contentgen did not run", cCar);
+    return c;
+  }
+  SceneObject* o = Instantiate(*tmpl);
+  auto* dc = o->GetComponent<Rovan::VehicleDamageController>();
+  if (!dc) return c;
+  for (MeshFilter* filter : o->GetComponentsInChildren<MeshFilter>())
+    if (filter->Owner().Name() != "Body") dc->IgnoreDeformMeshes.emplace_back(filter);
+  c.rt->RunFrames(1, 0.02f);  // start-up
+  if (dc->DamageableMeshes().size() != 1) return c;
+  // The middle of the body's front, half-way up, hit straight backwards.
+  const Bounds& b = dc->DamageableMeshes()[0].LocalBounds;
+  const Transform& body = *dc->DamageableMeshes()[0].Transform;
+  c.hit.DamagePoint = body.TransformPoint(Vector3(b.Center().x, b.Center().y, b.Max().z));
+  c.hit.DamageForce = body.TransformDirection(Vector3(0, 0, -cHitSpeed));
+  c.hit.SurfaceNormal = body.TransformDirection(Vector3(0, 0, -1));
+  c.dc = dc;
+  return c;
+}
+
+void Impact(Car& c) {
+  c.dc->AddDamageToQueue(c.hit);
+  c.dc->OnFixedStep();
+}
+
+void BM_BodyImpact(benchmark::State& state) {
+  Car car;
+  std::vector<Vector3> verts;
+  Vector3 p(0.0f);
+  float r2 = 0.0f;
+  int impacts = cImpactsPerCar;
+  using Clock = std::chrono::steady_clock;
+  double base = 0.0, impact = 0.0;
+  long allocs = 0, n = 0;
+  for (auto _ : state) {
+    if (impacts == cImpactsPerCar) {
+      car = MakeCar();
+      if (!car.dc) {
+        state.SkipWithError("no hatchback with a deformable body");
+        return;
+      }
+      car.dc->CalculateNormals = state.range(0) != 0;
+      car.dc->UseNoise = state.range(1) != 0;
+      const Rovan::DamageMeshData& body = car.dc->DamageableMeshes()[0];
+      verts = body.Verts;
+      p = body.Transform->InverseTransformPoint(car.hit.DamagePoint);
+      const float r = car.dc->MaxDeformRadiusInMaxMag * cHitSpeed / car.dc->MaxCollisionMagnitude;
+      r2 = r * r;
+      Impact(car);  // warm-up
+      impacts = 0;
+    }
+    const auto t0 = Clock::now();
+    float sum = 0.0f;
+    for (const Vector3& v : verts) {
+      const Vector3 d = v - p;
+      const float s = glm::dot(d, d);
+      if (s < r2) sum += s;
+    }
+    benchmark::DoNotOptimize(sum);
+    const auto t1 = Clock::now();
+    const long a0 = gAllocations.load(std::memory_order_relaxed);
+    Impact(car);
+    const long a1 = gAllocations.load(std::memory_order_relaxed);
+    const auto t2 = Clock::now();
+    ++impacts;
+    base += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    impact += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    allocs += a1 - a0;
+    ++n;
+  }
+  if (n == 0) return;
+  state.counters["base_us"] = base / static_cast<double>(n);
+  state.counters["impact_us"] = impact / static_cast<double>(n);
+  state.counters["ratio"] = base > 0.0 ? impact / base : 0.0;
+  state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(n);
+  state.counters["verts"] = static_cast<double>(verts.size());
+}
+BENCHMARK(BM_BodyImpact)
+    ->ArgNames({"normals", "noise"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
