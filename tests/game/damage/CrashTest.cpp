@@ -36,47 +36,68 @@ TEST_F(CrashTest, ABeginningCollisionDentsTheBodyInTheSameStep) {
   ground.GetTransform().SetPosition(Vector3(0, -0.5f, 0));
   ground.AddComponent<engine::BoxCollider>().SetSize(Vector3(50, 1, 50));
 
-  // A 1 x 1 x 1 m box body whose panels are its bottom (y = 0) and top faces,
-  // dropped from 0.6 m: it lands at about 3.4 m/s.
-  engine::SceneObject& body = Object("Body");
-  body.SetActive(false);
-  body.GetTransform().SetPosition(Vector3(0, 0.6f, 0));
-  auto& rb = body.AddComponent<engine::RigidBody>();
-  rb.SetMass(500.0f);
-  auto& box = body.AddComponent<engine::BoxCollider>();
-  box.SetSize(Vector3(1.0f));
-  box.SetCenter(Vector3(0, 0.5f, 0));
-  engine::SceneObject& bottom = MeshObject("Bottom", body, Vector3(0, 0, 0), Grid(1.0f, 9));
-  bottom.GetTransform().SetLocalRotation(engine::math::Euler(90.0f, 0.0f, 0.0f));
-  engine::SceneObject& top = MeshObject("Top", body, Vector3(0, 1, 0), Grid(1.0f, 9));
-  top.GetTransform().SetLocalRotation(engine::math::Euler(90.0f, 0.0f, 0.0f));
-  auto& probe = body.AddComponent<CollisionProbe>();
-  auto& dc = body.AddComponent<VehicleDamageController>();
-  body.SetActive(true);
-
-  Step();  // start-up: the body now shows its own mesh instances
-  const engine::Mesh& mesh = MeshOf(bottom);
-  const uint64_t topVersion = MeshOf(top).Version();
-  ASSERT_TRUE(bottom.GetComponent<engine::MeshFilter>()->HasInstance());
-  int landed = -1;
-  for (int step = 1; step < 60 && landed < 0; ++step) {
-    const uint64_t version = mesh.Version();
-    Step();
-    if (probe.enters > 0) {
-      landed = step;
-      EXPECT_NE(mesh.Version(), version) << "the dent waited for a later step";
-      EXPECT_TRUE(dc.DamageQueue().Empty());
+  // A 1 x 1 x 1 m body whose panels are its bottom (y = 0) and top faces,
+  // dropped from 0.6 m: it lands at about 3.4 m/s. It collides through a box,
+  // or through its bottom panel made a 10 cm slab with a convex mesh collider,
+  // which is rebuilt from the dent inside the collision call.
+  for (const bool hull : {false, true}) {
+    SCOPED_TRACE(hull ? "mesh collider" : "box collider");
+    engine::SceneObject& body = Object(hull ? "HullBody" : "BoxBody");
+    body.SetActive(false);
+    body.GetTransform().SetPosition(Vector3(hull ? 5.0f : -5.0f, 0.6f, 0));
+    auto& rb = body.AddComponent<engine::RigidBody>();
+    rb.SetMass(500.0f);
+    engine::SceneObject& bottom = MeshObject("Bottom", body, Vector3(0, 0, 0), Grid(1.0f, 9, hull ? 0.1f : 0.0f));
+    // Turned so the grid lies in the xz plane, its slab side (local -z) up.
+    bottom.GetTransform().SetLocalRotation(engine::math::Euler(90.0f, 0.0f, 0.0f));
+    if (hull) {
+      bottom.AddComponent<engine::MeshCollider>().SetConvex(true);
     } else {
-      EXPECT_EQ(mesh.Version(), version) << "dented before any contact";
+      auto& box = body.AddComponent<engine::BoxCollider>();
+      box.SetSize(Vector3(1.0f));
+      box.SetCenter(Vector3(0, 0.5f, 0));
     }
+    engine::SceneObject& top = MeshObject("Top", body, Vector3(0, 1, 0), Grid(1.0f, 9));
+    top.GetTransform().SetLocalRotation(engine::math::Euler(90.0f, 0.0f, 0.0f));
+    auto& probe = body.AddComponent<CollisionProbe>();
+    auto& dc = body.AddComponent<VehicleDamageController>();
+    body.SetActive(true);
+
+    Step();  // start-up: the body now shows its own mesh instances
+    const engine::Mesh& mesh = MeshOf(bottom);
+    const uint64_t topVersion = MeshOf(top).Version();
+    ASSERT_TRUE(bottom.GetComponent<engine::MeshFilter>()->HasInstance());
+    int landed = -1;
+    for (int step = 1; step < 60 && landed < 0; ++step) {
+      const uint64_t version = mesh.Version();
+      Step();
+      if (probe.enters > 0) {
+        landed = step;
+        EXPECT_NE(mesh.Version(), version) << "the dent waited for a later step";
+        EXPECT_TRUE(dc.DamageQueue().Empty());
+      } else {
+        EXPECT_EQ(mesh.Version(), version) << "dented before any contact";
+      }
+    }
+    ASSERT_GE(landed, 0) << "the body never landed";
+    // The corners that touched (bottom face: the first 81 vertices) were
+    // pushed up into the body; the top is out of reach.
+    float highest = 0.0f;
+    const auto positions = mesh.Data()->Positions();
+    for (size_t i = 0; i < 81; ++i)
+      highest = std::fmax(highest, body.GetTransform().InverseTransformPoint(bottom.GetTransform().TransformPoint(positions[i])).y);
+    EXPECT_GT(highest, 0.001f);
+    EXPECT_EQ(MeshOf(top).Version(), topVersion);
+    if (hull) {
+      const auto* collider = bottom.GetComponent<engine::MeshCollider>();
+      ASSERT_NE(collider->Mesh(), nullptr);
+      EXPECT_EQ(collider->Mesh()->positions, std::vector<Vector3>(positions.begin(), positions.end()));
+    }
+    // It comes to rest on the ground on its rebuilt shape.
+    Step(60);
+    EXPECT_NEAR(body.GetTransform().Position().y, 0.0f, 0.05f);
+    EXPECT_LT(rb.Velocity().y, 0.1f);
   }
-  ASSERT_GE(landed, 0) << "the body never landed";
-  // The corners that touched were pushed up into the body; the top is out of reach.
-  float highest = 0.0f;
-  for (const Vector3& v : mesh.Data()->Positions())
-    highest = std::fmax(highest, body.GetTransform().InverseTransformPoint(bottom.GetTransform().TransformPoint(v)).y);
-  EXPECT_GT(highest, 0.001f);
-  EXPECT_EQ(MeshOf(top).Version(), topVersion);
 }
 
 class WallCrashTest : public ::testing::Test {

@@ -217,6 +217,38 @@ TEST_F(DeformTest, TheMeshColliderFollowsTheDentAndAnUndentedOneIsNotRebuilt) {
   EXPECT_EQ(backCollider->Mesh()->version, backVersion);
 }
 
+TEST_F(DeformTest, AColliderOnlyMeshIsDentedOnTheVehiclesOwnCopyNeverOnTheSharedMesh) {
+  // One shared source, as identical meshes share one: two vehicles use it.
+  auto source = std::make_shared<engine::PhysicsMeshSource>();
+  {
+    auto grid = Grid(2.0f, 5, 0.2f);
+    source->positions.assign(grid->Positions().begin(), grid->Positions().end());
+    source->indices.assign(grid->Indices().begin(), grid->Indices().end());
+  }
+  const std::vector<Vector3> original = source->positions;
+  engine::MeshCollider* collider = nullptr;
+  VehicleDamageController& dc = Rig([&](VehicleDamageController& c) {
+    engine::SceneObject& o = Object("Hull", &c.Owner());
+    o.GetTransform().SetLocalPosition(Vector3(0, 0, 1.2f));
+    collider = &o.AddComponent<engine::MeshCollider>();
+    collider->SetConvex(true);
+    collider->SetMesh(source);
+  });
+  engine::SceneObject& other = Object("OtherVehicle");
+  other.GetTransform().SetPosition(Vector3(0, 0, 30));
+  auto& otherCollider = other.AddComponent<engine::MeshCollider>();
+  otherCollider.SetConvex(true);
+  otherCollider.SetMesh(source);
+
+  dc.AddDamageToQueue(Hit(Vector3(0, 0, 1.2f), Vector3(0, 0, -50), Vector3(0, 0, -1)));
+  Step();
+  EXPECT_NE(collider->Mesh(), source);
+  EXPECT_EQ(collider->Mesh()->positions, dc.DamageableMeshes().back().Verts);
+  EXPECT_NE(collider->Mesh()->positions, original);
+  EXPECT_EQ(source->positions, original);
+  EXPECT_EQ(otherCollider.Mesh(), source);
+}
+
 TEST_F(DeformTest, RecordsWithBrokenValuesAndDestroyedMeshesAreSkipped) {
   constexpr float cNaN = std::numeric_limits<float>::quiet_NaN();
   constexpr float cInf = std::numeric_limits<float>::infinity();

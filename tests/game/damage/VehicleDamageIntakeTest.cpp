@@ -45,7 +45,7 @@ class DamageIntakeTest : public DamageRigTest {
 
 TEST_F(DamageIntakeTest, StartUpGathersMeshesPartsAndTheCentreAndHonoursTheIgnoreLists) {
   engine::SceneObject *ignored = nullptr, *below = nullptr, *skipped = nullptr, *unreadable = nullptr,
-                      *shared = nullptr, *hull = nullptr, *off = nullptr;
+                      *shared = nullptr, *ignoredCollider = nullptr, *hull = nullptr, *off = nullptr;
   Rovan::DamageableObject* part = nullptr;
   Rovan::MoveableDO *wheel = nullptr, *offWheel = nullptr;
   VehicleDamageController& dc = Rig([&](VehicleDamageController& c) {
@@ -61,6 +61,11 @@ TEST_F(DamageIntakeTest, StartUpGathersMeshesPartsAndTheCentreAndHonoursTheIgnor
     // A mesh with its own collider, and a collider without a visual.
     shared = &MeshObject("Shared", r, Vector3(2, 0, 0), Grid(1.0f, 3, 0.2f));
     shared->AddComponent<engine::MeshCollider>().SetConvex(true);
+    // A listed collider is neither given the visual's copy nor taken on its own.
+    ignoredCollider = &MeshObject("IgnoredCollider", r, Vector3(-2, 0, 0), Grid(1.0f, 3, 0.2f));
+    auto& listed = ignoredCollider->AddComponent<engine::MeshCollider>();
+    listed.SetConvex(true);
+    c.IgnoreDeformColliders.emplace_back(&listed);
     hull = &Object("Hull", &r);
     auto& hullCollider = hull->AddComponent<engine::MeshCollider>();
     hullCollider.SetConvex(true);
@@ -81,17 +86,19 @@ TEST_F(DamageIntakeTest, StartUpGathersMeshesPartsAndTheCentreAndHonoursTheIgnor
 
   std::vector<std::string> names;
   for (const Rovan::DamageMeshData& m : dc.DamageableMeshes()) names.push_back(m.Transform->Owner().Name());
-  EXPECT_EQ(names, (std::vector<std::string>{"Front", "Back", "Ignored", "Shared", "Hull"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Front", "Back", "Ignored", "Shared", "IgnoredCollider", "Hull"}));
   const auto meshes = dc.DamageableMeshes();
   // The visual with a collider: the collider now uses the vehicle's copy of the instance.
   EXPECT_EQ(meshes[3].Mesh.Get(), &MeshOf(*shared));
   EXPECT_TRUE(shared->GetComponent<engine::MeshFilter>()->HasInstance());
   ASSERT_NE(meshes[3].ColliderMesh, nullptr);
   EXPECT_EQ(shared->GetComponent<engine::MeshCollider>()->Mesh().get(), meshes[3].ColliderMesh.get());
+  EXPECT_TRUE(meshes[4].Collider.IsEmpty());
+  EXPECT_EQ(ignoredCollider->GetComponent<engine::MeshCollider>()->Mesh(), nullptr);
   // The collider-only mesh keeps its shared mesh until it is dented.
-  EXPECT_TRUE(meshes[4].Mesh.IsEmpty());
-  EXPECT_NE(hull->GetComponent<engine::MeshCollider>()->Mesh().get(), meshes[4].ColliderMesh.get());
-  EXPECT_EQ(meshes[4].Verts.size(), 4u);
+  EXPECT_TRUE(meshes[5].Mesh.IsEmpty());
+  EXPECT_NE(hull->GetComponent<engine::MeshCollider>()->Mesh().get(), meshes[5].ColliderMesh.get());
+  EXPECT_EQ(meshes[5].Verts.size(), 4u);
   EXPECT_FALSE(below->GetComponent<engine::MeshFilter>()->HasInstance());
   EXPECT_FALSE(skipped->GetComponent<engine::MeshFilter>()->HasInstance());
 
@@ -103,10 +110,11 @@ TEST_F(DamageIntakeTest, StartUpGathersMeshesPartsAndTheCentreAndHonoursTheIgnor
   EXPECT_EQ(dc.MoveObjects()[1].Get(), wheel);
 
   // Mean of every vertex plus its object's local position: the panels (289
-  // each) balance at the origin; Ignored (9 at y = 3), Shared (18 at x = 2)
-  // and Hull (mean (0.25, 0.25, 0.25) of 4) pull it.
-  const float n = 289.0f * 2 + 9 + 18 + 4;
-  const Vector3 expected = (Vector3(0, 27, 0) + Vector3(36, 0, -1.8f) + Vector3(1, 1, 1)) / n;
+  // each) balance at the origin; Ignored (9 at y = 3), Shared and
+  // IgnoredCollider (18 each at x = +-2, half of them at z = -0.2) and Hull
+  // (mean (0.25, 0.25, 0.25) of 4) pull it.
+  const float n = 289.0f * 2 + 9 + 18 + 18 + 4;
+  const Vector3 expected = (Vector3(0, 27, 0) + Vector3(0, 0, -3.6f) + Vector3(1, 1, 1)) / n;
   EXPECT_NEAR(dc.LocalCenterPoint().x, expected.x, 1e-5f);
   EXPECT_NEAR(dc.LocalCenterPoint().y, expected.y, 1e-5f);
   EXPECT_NEAR(dc.LocalCenterPoint().z, expected.z, 1e-5f);
