@@ -27,7 +27,9 @@ void Button::ApplyTint() {
 }
 
 void Button::Press() {
-  if (mInteractable && IsActiveAndEnabled()) mOnClick.Invoke();
+  if (!mInteractable || !IsActiveAndEnabled()) return;
+  InvokeBindings(mOnClickBindings, *this, "OnClick");
+  mOnClick.Invoke();
 }
 
 void Button::OnPointerEnter(const PointerEvent&) {

@@ -26,6 +26,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/EventBinding.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 
@@ -40,8 +41,10 @@ class Button : public Behaviour,
                public PointerUpHandler,
                public PointerClickHandler {
  public:
-  /// Click listeners, called in the order they were added.
+  /// Click listeners, called in the order they were added, after the calls
+  /// authored in the data ("OnClick", see EventBinding).
   Event<>& OnClick() { return mOnClick; }
+  std::vector<EventBinding>& OnClickBindings() { return mOnClickBindings; }
 
   bool Interactable() const { return mInteractable; }
   void SetInteractable(bool on);
@@ -76,6 +79,7 @@ class Button : public Behaviour,
     b.Field("HighlightedColor", &Button::mHighlightedColor);
     b.Field("PressedColor", &Button::mPressedColor);
     b.Field("DisabledColor", &Button::mDisabledColor);
+    b.Field("OnClick", &Button::mOnClickBindings);
   }
 
  protected:
@@ -84,6 +88,7 @@ class Button : public Behaviour,
 
  private:
   Event<> mOnClick;
+  std::vector<EventBinding> mOnClickBindings;
   Ref<Graphic> mTargetGraphic;
   bool mInteractable = true;
   int mHoverCount = 0;

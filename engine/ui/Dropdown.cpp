@@ -33,6 +33,7 @@ void Dropdown::SetValue(int value) {
   if (value == mValue) return;
   mValue = value;
   RefreshCaption();
+  InvokeBindings(mOnValueChangedBindings, *this, "OnValueChanged", {mValue, std::nullopt});
   mOnValueChanged.Invoke(mValue);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/EventBinding.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/PointerEvents.h"
 
@@ -32,6 +33,8 @@ class Dropdown : public Behaviour, public PointerClickHandler {
   void SetValue(int value);
   void SetValueWithoutNotify(int value);
   Event<int>& OnValueChanged() { return mOnValueChanged; }
+  /// Calls authored in the data ("OnValueChanged"), run before the listeners.
+  std::vector<EventBinding>& OnValueChangedBindings() { return mOnValueChangedBindings; }
 
   const std::vector<std::string>& Options() const { return mOptions; }
   /// Replaces the options; the value is clamped into them without notifying.
@@ -56,6 +59,7 @@ class Dropdown : public Behaviour, public PointerClickHandler {
     b.Field("Options", &Dropdown::mOptions);
     b.Field("Value", &Dropdown::mValue);
     b.Field("Interactable", &Dropdown::mInteractable);
+    b.Field("OnValueChanged", &Dropdown::mOnValueChangedBindings);
     b.Field("CaptionText", &Dropdown::mCaption);
     b.Field("ItemHeight", &Dropdown::mItemHeight);
   }
@@ -72,6 +76,7 @@ class Dropdown : public Behaviour, public PointerClickHandler {
   float mItemHeight = 40.0f;  ///< Layout units per list row.
   Ref<SceneObject> mList;
   Event<int> mOnValueChanged;
+  std::vector<EventBinding> mOnValueChangedBindings;
 };
 
 /// One row of an open drop-down list (made by Dropdown::Show).

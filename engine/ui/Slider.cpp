@@ -25,6 +25,7 @@ void Slider::SetValue(float value) {
   if (value == mValue) return;
   mValue = value;
   UpdateVisuals();
+  InvokeBindings(mOnValueChangedBindings, *this, "OnValueChanged", {std::nullopt, mValue});
   mOnValueChanged.Invoke(mValue);
 }
 

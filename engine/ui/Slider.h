@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/EventBinding.h"
 #include "engine/ui/LayoutRect.h"
 #include "engine/ui/PointerEvents.h"
 
@@ -39,6 +40,8 @@ class Slider : public Behaviour, public PointerDownHandler, public DragHandler {
   void SetValue(float value);
   void SetValueWithoutNotify(float value);
   Event<float>& OnValueChanged() { return mOnValueChanged; }
+  /// Calls authored in the data ("OnValueChanged"), run before the listeners.
+  std::vector<EventBinding>& OnValueChangedBindings() { return mOnValueChangedBindings; }
 
   float MinValue() const { return mMin; }
   float MaxValue() const { return mMax; }
@@ -70,6 +73,7 @@ class Slider : public Behaviour, public PointerDownHandler, public DragHandler {
     b.Field("Value", &Slider::mValue);
     b.Field("Direction", &Slider::mDirection);
     b.Field("Interactable", &Slider::mInteractable);
+    b.Field("OnValueChanged", &Slider::mOnValueChangedBindings);
     b.Field("FillRect", &Slider::mFillRect);
     b.Field("HandleRect", &Slider::mHandleRect);
   }
@@ -88,6 +92,7 @@ class Slider : public Behaviour, public PointerDownHandler, public DragHandler {
   Ref<LayoutRect> mFillRect;
   Ref<LayoutRect> mHandleRect;
   Event<float> mOnValueChanged;
+  std::vector<EventBinding> mOnValueChangedBindings;
 };
 
 }  // namespace engine::ui

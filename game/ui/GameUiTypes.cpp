@@ -1,6 +1,7 @@
 #include "game/ui/GameUiTypes.h"
 
 #include "engine/core/ComponentType.h"
+#include "engine/core/MethodRegistry.h"
 #include "game/ui/AccelerometerControls.h"
 #include "game/ui/BaseControls.h"
 #include "game/ui/ButtonControls.h"
@@ -35,6 +36,16 @@ void RegisterGameUiTypes() {
   engine::TypeRegistry::Register<MobileSettingsPanel>("MobileSettingsPanel");
   engine::TypeRegistry::Register<CarStateUI>("CarStateUI");
   engine::TypeRegistry::Register<DashboardInsideCar>("DashboardInsideCar");
+
+  // Button targets for scene data.
+  ENGINE_METHOD(TargetFrameSwitch, OnClick);
+  ENGINE_METHOD(QualitySwitch, OnClick);
+  ENGINE_METHOD(MobileUI, OnSelectNextControl);
+  ENGINE_METHOD(MobileButtonsPanel, Open);
+  ENGINE_METHOD(MobileButtonsPanel, Close);
+  ENGINE_METHOD(MobileSettingsPanel, OnSensitivityChanged);
+  ENGINE_METHOD(MobileSettingsPanel, OnDeadZoneChanged);
+  ENGINE_METHOD(MobileSettingsPanel, OnCalibrateTilt);
 }
 
 }  // namespace Rovan::UI
