@@ -17,6 +17,7 @@
 #include "game/camera/GameCameraTypes.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/damage/GameDamageTypes.h"
+#include "game/effects/GameEffectsTypes.h"
 #include "game/player/GamePlayerTypes.h"
 #include "game/player/Telemetry.h"
 #include "game/ui/GameUiTypes.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   Rovan::RegisterGameCoreTypes();
   Rovan::RegisterGameDamageTypes();
   Rovan::RegisterGameVehicleTypes();
+  Rovan::RegisterGameEffectsTypes();
   Rovan::RegisterGamePlayerTypes();
   Rovan::RegisterGameCameraTypes();
   Rovan::UI::RegisterGameUiTypes();

@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/null/NullAudioBackend.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
@@ -39,6 +41,7 @@
 #include "engine/render/components/RenderSystem.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/damage/GameDamageTypes.h"
+#include "game/effects/GameEffectsTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/CarController.h"
 #include "game/vehicle/GameVehicleTypes.h"
@@ -68,6 +71,7 @@ Fleet MakeFleet(int count, int substeps) {
     Rovan::RegisterGameCoreTypes();
     Rovan::RegisterGameDamageTypes();
     Rovan::RegisterGameVehicleTypes();
+    Rovan::RegisterGameEffectsTypes();
     Rovan::UI::RegisterGameUiTypes();  // the cars' in-car gauge
     return true;
   }();
@@ -77,6 +81,7 @@ Fleet MakeFleet(int count, int substeps) {
   Runtime& rt = *f.rt;
   rt.Assets().SetRoot(ROVAN_SOURCE_ASSETS);
   RenderSystem::Of(rt);  // mesh loaders, null backend
+  AudioSystem::Install(rt, std::make_unique<NullAudioBackend>());  // the cars' sounds, without a device
   const int columns = 20;
   const int rows = (count + columns - 1) / columns;
   SceneObject& ground = rt.ActiveScene().CreateObject("Runway");

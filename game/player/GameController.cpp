@@ -15,6 +15,7 @@
 #include "game/core/GameSettings.h"
 #include "game/core/ResourcesSettings.h"
 #include "game/core/SoundHelper.h"
+#include "game/effects/VehicleSFX.h"
 #include "game/player/InitializePlayer.h"
 #include "game/player/PlayerController.h"
 #include "game/vehicle/CarController.h"
@@ -114,6 +115,9 @@ void GameController::UpdateSelectedCars() { Player1.Reset(UpdateSelectedCar(Play
 
 void GameController::SetNextCar() {
   if (AllCars.empty()) return;
+  if (CarController* current = PlayerCar1.Live()) {
+    if (VehicleSFX* sfx = current->VehicleSFX()) sfx->RemoveStudioListiner();
+  }
   const int count = static_cast<int>(AllCars.size());
   int i = 1;
   if (PlayerCar1) {

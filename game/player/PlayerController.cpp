@@ -9,6 +9,7 @@
 #include "engine/core/AssetDatabase.h"
 #include "game/core/B.h"
 #include "game/core/ResourcesSettings.h"
+#include "game/effects/VehicleSFX.h"
 #include "game/vehicle/CarController.h"
 
 namespace Rovan {
@@ -47,6 +48,9 @@ bool PlayerController::Initialize(VehicleController* vehicle) {
     if (InitializePlayer* m = member.Live()) m->Initialize(vehicle);
   }
   Vehicle()->SetIsPlayerVehicle(true);
+  if (auto* car = dynamic_cast<CarController*>(Vehicle())) {
+    if (VehicleSFX* sfx = car->VehicleSFX()) sfx->AddStudioListiner();
+  }
   return true;
 }
 
@@ -54,7 +58,10 @@ void PlayerController::Uninitialize() {
   // The vehicle may be waiting for its deferred destruction (a restore): it is
   // still reached so its engine stops and its flag clears.
   if (VehicleController* v = VehicleRef().Get()) {
-    if (auto* car = dynamic_cast<CarController*>(v)) car->StopEngine();
+    if (auto* car = dynamic_cast<CarController*>(v)) {
+      if (VehicleSFX* sfx = car->VehicleSFX()) sfx->RemoveStudioListiner();
+      car->StopEngine();
+    }
     v->SetIsPlayerVehicle(false);
   }
   InitializePlayer::Uninitialize();

@@ -7,8 +7,9 @@
  * on-foot character binds it through EnterInCar and leaves through
  * ExitFromCar.
  *
- * A rig that fails to bind destroys itself. Car sounds (the audio listener
- * hand-over) are not modelled yet.
+ * A rig that fails to bind destroys itself. Binding a car hands it the audio
+ * listener (its sound component adds one to the car's object); unbinding
+ * takes it back.
  */
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include "game/camera/GameCameraTypes.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/damage/GameDamageTypes.h"
+#include "game/effects/GameEffectsTypes.h"
 #include "game/player/GamePlayerTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
@@ -23,6 +24,7 @@ inline void RegisterGameDataTypes() {
   Rovan::RegisterGameCoreTypes();
   Rovan::RegisterGameDamageTypes();
   Rovan::RegisterGameVehicleTypes();
+  Rovan::RegisterGameEffectsTypes();
   Rovan::RegisterGamePlayerTypes();
   Rovan::RegisterGameCameraTypes();
   Rovan::UI::RegisterGameUiTypes();

@@ -4,6 +4,10 @@
 // tests and the benchmark's set-up.
 #include <string>
 
+#include <memory>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/null/NullAudioBackend.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -19,6 +23,8 @@ inline void RegisterTestTrackTypes() { RegisterGameDataTypes(); }
 inline bool LoadTestTrack(engine::Runtime& rt, const std::string& sourceAssets) {
   rt.Assets().SetRoot(sourceAssets);
   engine::RenderSystem::Of(rt);  // registers the mesh and texture loaders
+  // The cars' clip loaders, and the null backend: every source keeps its state without a device.
+  engine::AudioSystem::Install(rt, std::make_unique<engine::NullAudioBackend>());
   if (!rt.LoadBuildSceneList() || !rt.LoadScene("test_track")) return false;
   return rt.ApplyPendingSceneLoad();
 }

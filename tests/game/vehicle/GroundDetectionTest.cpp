@@ -3,6 +3,7 @@
 
 #include "../GameTestSupport.h"
 #include "../GameDataTypes.h"
+#include "engine/audio/AudioFile.h"
 #include "engine/core/Log.h"
 #include "engine/render/components/RenderSystem.h"
 #include "game/vehicle/GameVehicleTypes.h"
@@ -22,9 +23,10 @@ class GroundTest : public rovan_test::GameTest {
   GroundTest() {
     Rovan::RegisterGameVehicleTypes();
     // The settings name the car and rig templates: their types and their
-    // meshes' loader must be known.
+    // meshes' and clips' loaders must be known.
     rovan_test::RegisterGameDataTypes();
     engine::RenderSystem::Of(rt);
+    engine::RegisterAudioAssets(rt.Assets());
   }
 
   static Json Config(const char* caption, const char* type, float stiffness) {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "../GameTestSupport.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/null/NullAudioBackend.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Template.h"
@@ -20,6 +22,7 @@
 #include "engine/render/components/RenderSystem.h"
 #include "game/core/B.h"
 #include "game/damage/GameDamageTypes.h"
+#include "game/effects/GameEffectsTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
 #include "game/vehicle/VehicleController.h"
@@ -40,7 +43,11 @@ class VehicleTest : public GameTest {
     Rovan::RegisterGameDamageTypes();
     Rovan::RegisterGameVehicleTypes();
     Rovan::UI::RegisterGameUiTypes();  // the game's cars carry an in-car gauge
+    Rovan::RegisterGameEffectsTypes();
     engine::RenderSystem::Of(rt);  // mesh loaders, null backend
+    // The cars' sounds: clip loaders and the null backend, which keeps every
+    // source's state without a device.
+    engine::AudioSystem::Install(rt, std::make_unique<engine::NullAudioBackend>());
   }
 
   /// Settings of this runtime, writable for cases that need another option.

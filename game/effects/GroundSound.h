@@ -1,0 +1,46 @@
+#pragma once
+/*
+ * The tyre clips of one kind of ground, authored in VehicleSFX's GroundSounds
+ * list: a rolling loop and a skidding loop. At run time VehicleSFX gives the
+ * entry an audio source and gathers into it, every frame, how many live
+ * wheels roll on this ground and the largest slip among them.
+ */
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Object.h"
+#include "game/vehicle/GroundType.h"
+
+namespace Rovan {
+
+class GroundSound {
+ public:
+  Rovan::GroundType GroundType = Rovan::GroundType::Default;
+  /// Rolling sound (looped).
+  engine::Ref<engine::AudioClip> IdleGroundClip;
+  /// Skidding sound (looped), heard once a wheel's SlipNormalized reaches 0.9.
+  engine::Ref<engine::AudioClip> SlipGroundClip;
+
+  /// The source assigned at run time; null until a wheel first touches this ground.
+  engine::AudioSource* Source() const { return mSource.Live(); }
+  void SetSource(engine::AudioSource* source) { mSource.Reset(source); }
+  /// Largest SlipNormalized of the wheels on this ground this frame.
+  float Slip() const { return mSlip; }
+  void SetSlip(float slip) { mSlip = slip; }
+  /// Live wheels on this ground this frame.
+  int WheelsCount() const { return mWheelsCount; }
+  void SetWheelsCount(int count) { mWheelsCount = count; }
+
+  template <class B>
+  static void Reflect(B& b) {
+    b.Field("GroundType", &GroundSound::GroundType);
+    b.Field("IdleGroundClip", &GroundSound::IdleGroundClip);
+    b.Field("SlipGroundClip", &GroundSound::SlipGroundClip);
+  }
+
+ private:
+  engine::Ref<engine::AudioSource> mSource;
+  float mSlip = 0.0f;
+  int mWheelsCount = 0;
+};
+
+}  // namespace Rovan
