@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "tools/content/ContentHash.h"
+#include "tools/contentgen/CarSounds.h"
 
 namespace engine::content {
 
@@ -215,6 +216,8 @@ class Builder {
       root["children"].push_back(wheels[i]);
       wheelRefs.push_back(Ref(wheelIds[i]));
     }
+
+    root["children"].push_back(VehicleSoundsObject(mNextId));
 
     root["components"].push_back(
         {{"type", "RigidBody"}, {"fields", {{"Mass", cMass}, {"Drag", 0.0f}, {"AngularDrag", 0.05f}}}});

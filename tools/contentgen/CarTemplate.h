@@ -5,9 +5,9 @@
  * 1 300 kg rigid body with its centre of mass below the body's centre, box
  * colliders for the body, four wheels (wheel collider + Wheel, each with
  * its view, hub and anti-roll partner), the in-car gauge's dials and
- * needles behind the steering wheel, and crash damage: a
- * VehicleDamageController that dents every body mesh but the wheels', and
- * head and brake lamps that take damage. contentgen writes it after the car
+ * needles behind the steering wheel, the "Sounds" object (CarSounds.h),
+ * and crash damage: a VehicleDamageController that dents every body mesh
+ * but the wheels', and head and brake lamps that take damage. contentgen writes it after the car
  * model's meshes; tests and scenes instantiate "generated/templates/NAME.json".
  */
 #include <filesystem>

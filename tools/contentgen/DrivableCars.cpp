@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "tools/content/ContentHash.h"
+#include "tools/contentgen/CarSounds.h"
 #include "tools/contentgen/CarTemplate.h"
 
 namespace engine::content {
@@ -39,6 +40,8 @@ struct CarTuning {
   Tyre forward, sideways;
   float steerWheelMaxAngle;  // degrees of the cabin's steering wheel at full lock
   json engine, gearbox, steer;
+  const char* engineSound;   // engine family of the synthesised clips
+  int cylinders;
 };
 
 // Offline estimate behind the documented figures: a point mass on flat ground
@@ -75,7 +78,8 @@ const CarTuning cTunings[] = {
       {"SteerChangeSpeedFromVelocity", {{0, 50}, {20, 80}, {90, 120}}},
       {"HandBrakeAngularHelpCurve", {{-4, 0}, {-2, 1.5}, {0, 2.5}, {2, 1.5}, {4, 0}}},
       {"DriftResistanceCurve", {{-2, 0}, {0, 0.5}, {2, 2.5}}},
-      {"DriftLimitAngle", 60.0f}, {"ABS", 1.0f}, {"TCS", 1.0f}}},
+      {"DriftLimitAngle", 60.0f}, {"ABS", 1.0f}, {"TCS", 1.0f}},
+     "hatchback", 4},
     {"SportsCar", 1400.0f, 0.035f, 0.45f, 0.0f, Drive::Rear, 1.9f, 0.65f, 1600.0f, 1050.0f, 2.0f, 1.2f,
      {0.18f, 1.10f, 0.80f, 0.70f}, {0.20f, 1.10f, 0.55f, 0.80f}, 240.0f,
      {{"MaxMotorTorque", 350.0f},
@@ -94,7 +98,8 @@ const CarTuning cTunings[] = {
       {"SteerChangeSpeedFromVelocity", {{0, 60}, {20, 100}, {90, 150}}},
       {"HandBrakeAngularHelpCurve", {{-4, 0}, {-2, 2.0}, {0, 3.0}, {2, 2.0}, {4, 0}}},
       {"DriftResistanceCurve", {{-2, 0}, {0, 0.4}, {2, 2.0}}},
-      {"DriftLimitAngle", 0.0f}, {"ABS", 0.6f}, {"TCS", 0.5f}}},
+      {"DriftLimitAngle", 0.0f}, {"ABS", 0.6f}, {"TCS", 0.5f}},
+     "sportscar", 6},
     {"Suv", 1900.0f, 0.035f, 0.62f, 0.15f, Drive::All, 1.4f, 0.6f, 2400.0f, 1600.0f, 2.2f, 1.6f,
      {0.22f, 0.95f, 0.90f, 0.62f}, {0.25f, 0.92f, 0.70f, 0.72f}, 300.0f,
      {{"MaxMotorTorque", 400.0f},
@@ -111,7 +116,8 @@ const CarTuning cTunings[] = {
       {"SteerChangeSpeedFromVelocity", {{0, 45}, {20, 70}, {90, 100}}},
       {"HandBrakeAngularHelpCurve", {{-4, 0}, {-2, 1.2}, {0, 2.0}, {2, 1.2}, {4, 0}}},
       {"DriftResistanceCurve", {{-2, 0}, {0, 0.6}, {2, 3.0}}},
-      {"DriftLimitAngle", 45.0f}, {"ABS", 1.0f}, {"TCS", 1.0f}}},
+      {"DriftLimitAngle", 45.0f}, {"ABS", 1.0f}, {"TCS", 1.0f}},
+     "suv", 8},
 };
 
 json Friction(const Tyre& t) {
@@ -148,6 +154,10 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
   int steerWheelId = 0;
   int nextId = MaxId(root);
   for (json& child : root["children"]) {
+    if (child["name"] == "Sounds") {
+      EngineSoundChoice sound{t.engineSound, t.engine.value("EnableTurbo", false), t.engine.value("EnableBoost", false)};
+      AddEngineSounds(child, nextId, sound);
+    }
     const std::string name = child["name"];
     if (name == "COM") child["position"] = {0.0f, t.comHeight, axleMiddle + t.comForward};
     if (name == "SteeringWheel") steerWheelId = child["id"];
@@ -209,6 +219,14 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
 }
 
 }  // namespace
+
+std::vector<EngineSoundSpec> DrivableCarEngineSounds() {
+  std::vector<EngineSoundSpec> specs;
+  uint32_t seed = 0;
+  for (const CarTuning& t : cTunings)
+    specs.push_back({t.engineSound, t.cylinders, t.engine["MinRPM"].get<float>(), t.engine["MaxRPM"].get<float>(), ++seed});
+  return specs;
+}
 
 bool WriteDrivableCar(const fs::path& root, const std::string& name, const std::string& modelDir,
                       const CarModel& model, nlohmann::json& files, std::string& error) {

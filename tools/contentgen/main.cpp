@@ -7,10 +7,12 @@
  *   textures/NAME.png       tileable surface textures
  *   cars/MODEL/PART.mesh    car model parts, with cars/MODEL/car.json
  *   ui/NAME.png             HUD and touch-control sprites (HudSprites.h)
+ *   sounds/NAME.wav         engine, tyre, impact and effect clips (SoundSynth.h)
  *   templates/TestCar.json  the drivable test car on the saloon model (CarTemplate.h)
  *   templates/Hatchback.json, SportsCar.json, Suv.json  the game's cars (DrivableCars.h)
  *   manifest.json           every file written with its content hash (written last)
  */
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,7 +29,9 @@
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
+#include "tools/content/SoundSynth.h"
 #include "tools/content/Textures.h"
+#include "tools/content/WavFile.h"
 #include "tools/contentgen/CarTemplate.h"
 #include "tools/contentgen/DrivableCars.h"
 
@@ -64,6 +68,19 @@ struct Output {
       return;
     }
     files.push_back({{"path", relative}, {"hash", Hex(HashTexture(texture))}});
+  }
+  void Sound(const SoundClipData& clip) {
+    std::string error;
+    const std::string relative = "sounds/" + clip.name + ".wav";
+    const fs::path path = root / relative;
+    if (!WriteWav(clip.samples, cSampleRate, path.string(), error)) {
+      std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+      ++errors;
+      return;
+    }
+    ContentHasher h;
+    for (float s : clip.samples) h.U32(static_cast<uint16_t>(WavSample(s)));
+    files.push_back({{"path", relative}, {"hash", Hex(h.Value())}, {"seconds", clip.Seconds()}, {"loop", clip.loop}});
   }
 };
 
@@ -133,6 +150,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "meshes", ec);
   fs::create_directories(root / "textures", ec);
   fs::create_directories(root / "ui", ec);
+  fs::create_directories(root / "sounds", ec);
   if (ec) {
     std::fprintf(stderr, "contentgen: %s: %s\n", root.string().c_str(), ec.message().c_str());
     return 1;
@@ -160,6 +178,21 @@ int main(int argc, char** argv) {
 
   for (const HudSpriteInfo& sprite : HudSpriteList()) {
     out.Texture(MakeHudSprite(sprite.name), "ui/" + std::string(sprite.name) + ".png");
+  }
+
+  {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<SoundClipData> clips = SynthSharedSounds();
+    for (const EngineSoundSpec& engine : DrivableCarEngineSounds()) {
+      for (SoundClipData& clip : SynthEngineSet(engine)) clips.push_back(std::move(clip));
+    }
+    double seconds = 0.0;
+    for (const SoundClipData& clip : clips) {
+      out.Sound(clip);
+      seconds += clip.Seconds();
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("contentgen: %zu sounds (%.1f s of audio) in %.0f ms\n", clips.size(), seconds, ms);
   }
 
   CarParams saloon;
