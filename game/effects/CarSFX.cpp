@@ -111,6 +111,13 @@ void CarSFX::SetUpEngineSources() {
   }
 }
 
+float CarSFX::EngineSourceVolume(std::span<const float> ranges, size_t index, float r) {
+  if (index >= ranges.size()) return 0.0f;
+  if (index > 0 && r < ranges[index - 1]) return Clamp01(1.0f - (ranges[index - 1] - r) / cFadeInWidth);
+  if (r > ranges[index]) return Clamp01(1.0f - (r - ranges[index]) / cFadeOutWidth);
+  return 1.0f;
+}
+
 void CarSFX::UpdateEngine() {
   const CarController* car = mCar.Live();
   if (!car) return;
@@ -153,13 +160,7 @@ void CarSFX::UpdateEngine() {
     engine::AudioSource* s = mEngineSources[i].Live();
     if (!s) continue;
     s->SetPitch(pitch);
-    const float top = mEngineSourcesRanges[i];
-    float volume = 1.0f;
-    if (i > 0 && r < mEngineSourcesRanges[i - 1]) {
-      volume = Clamp01(1.0f - (mEngineSourcesRanges[i - 1] - r) / cFadeInWidth);
-    } else if (r > top) {
-      volume = Clamp01(1.0f - (r - top) / cFadeOutWidth);
-    }
+    const float volume = EngineSourceVolume(mEngineSourcesRanges, i, r);
     s->SetVolume(volume);
     const bool silent = engine::math::Approximately(volume, 0.0f);
     if (silent && s->IsPlaying()) {

@@ -19,6 +19,7 @@
  * one runs down towards lerp(0, MinEnginePitch, EngineRPM / MinRPM) at no
  * more than 1 per second and the others stop.
  */
+#include <span>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -37,6 +38,10 @@ class CarSFX : public VehicleSFX {
   const std::vector<float>& EngineSourcesRanges() const { return mEngineSourcesRanges; }
   /// One source per engine recording in use, low to high.
   const std::vector<engine::Ref<engine::AudioSource>>& EngineSources() const { return mEngineSources; }
+
+  /// Cross-fade weight 0..1 of recording `index` at normalised engine speed r
+  /// for the band table `ranges` (upper ends, ascending).
+  static float EngineSourceVolume(std::span<const float> ranges, size_t index, float r);
 
   void OnStart() override;
   void OnDestroy() override;

@@ -23,6 +23,11 @@ using engine::math::Lerp;
 
 constexpr float cSlipThreshold = 0.9f;       // SlipNormalized from which the skid clip plays
 constexpr float cFullSoundSpeed = 30.0f;     // m/s of full tyre and scraping volume
+// A parked car's body never rests exactly: it keeps a few hundredths of a
+// mm/s, which would hold its tyre sources at an inaudible volume forever,
+// each on a voice. Below walking pace of a wheel (0.1 m/s, a volume of
+// 0.003) the car counts as standing.
+constexpr float cStandingSpeed = 0.1f;       // m/s
 constexpr float cTyreVolumeRate = 10.0f;     // 1/s: tyre volume follows its target with t = dt x 10
 constexpr float cKnockQuietTime = 0.5f;      // s after the level load without suspension knocks
 constexpr float cMaxDivider = 40.0f;         // m/s: impact dividers are clamped to [0, 40]
@@ -139,7 +144,8 @@ void VehicleSFX::UpdateWheels() {
     entry->SetWheelsCount(entry->WheelsCount() + 1);
     if (wheel->SlipNormalized() > entry->Slip()) entry->SetSlip(wheel->SlipNormalized());
   }
-  const float speedFactor = Clamp01(vehicle->CurrentSpeed() / cFullSoundSpeed);
+  const float speed = vehicle->CurrentSpeed();
+  const float speedFactor = speed < cStandingSpeed ? 0.0f : Clamp01(speed / cFullSoundSpeed);
   const float rate = GetTime().Delta() * cTyreVolumeRate;
   for (auto& [type, entry] : mWheelSounds) {
     engine::AudioSource* source = entry->Source();

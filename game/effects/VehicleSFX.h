@@ -18,6 +18,9 @@
  * lazily, one per ground type and one per scraping clip, and live with the
  * component. Nothing allocates per frame once they exist.
  *
+ * Tyre volume follows clamp01(speed / 30 m/s), with speeds below 0.1 m/s
+ * taken as standing (0) so that a parked car's tyre sources stop.
+ *
  * Times: impacts and scraping use game time, suspension knocks time since
  * the level was loaded, glass real time. Strengths are speeds (m/s);
  * volumes 0..1.

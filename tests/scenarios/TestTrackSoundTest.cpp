@@ -1,0 +1,85 @@
+// The test track's sounds: the player's car carries the audio listener, and
+// it moves to the next car on N (the game controller's SetNextCar) and to a
+// restored car on F2; the player's engine plays once started.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "game/effects/CarSFX.h"
+#include "game/player/GameController.h"
+#include "game/vehicle/CarController.h"
+#include "tests/scenarios/TestTrackFixture.h"
+
+namespace rovan_test {
+namespace {
+
+constexpr float cStep = 0.02f;
+
+class TestTrackSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestTrackTypes();
+    ASSERT_TRUE(LoadTestTrack(rt, ROVAN_SOURCE_ASSETS)) << "test_track did not load";
+    Step();
+    gc = Rovan::GameController::Instance().Live();
+    ASSERT_NE(gc, nullptr);
+  }
+  void Step(int n = 1) { rt.RunFrames(n, cStep); }
+
+  /// The car whose object carries the heard listener; also checks that no other car has one.
+  Rovan::CarController* HeardCar() {
+    engine::AudioListener* heard = engine::AudioSystem::Of(rt).ActiveListener();
+    Rovan::CarController* found = nullptr;
+    for (Rovan::CarController* car : rt.FindObjectsOfType<Rovan::CarController>()) {
+      auto* l = car->GetComponent<engine::AudioListener>();
+      if (!l) continue;
+      EXPECT_EQ(found, nullptr) << "two cars carry a listener";
+      EXPECT_EQ(l, heard) << car->Owner().Name() << "'s listener is not the one heard";
+      found = car;
+    }
+    return found;
+  }
+
+  engine::LogCapture log{false};
+  engine::Runtime rt;
+  Rovan::GameController* gc = nullptr;
+};
+
+TEST_F(TestTrackSound, TheListenerRidesInThePlayersCar) {
+  ASSERT_NE(gc->PlayerCar1.Live(), nullptr);
+  EXPECT_EQ(HeardCar(), gc->PlayerCar1.Live());
+  for (int i = 0; i < 4; ++i) {
+    Rovan::CarController* before = gc->PlayerCar1.Live();
+    gc->SetNextCar();
+    Step();
+    EXPECT_NE(gc->PlayerCar1.Live(), before);
+    EXPECT_EQ(HeardCar(), gc->PlayerCar1.Live()) << "after N #" << i + 1;
+  }
+  gc->TryRestoreCar();
+  Step();
+  EXPECT_EQ(HeardCar(), gc->PlayerCar1.Live()) << "after F2";
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(TestTrackSound, ThePlayersEngineSoundsOnceStarted) {
+  Rovan::CarController* car = gc->PlayerCar1.Live();
+  ASSERT_NE(car, nullptr);
+  auto* sfx = car->VehicleSFX<Rovan::CarSFX>();
+  ASSERT_NE(sfx, nullptr);
+  ASSERT_EQ(sfx->EngineSources().size(), 3u);
+  Step(10);
+  if (!car->EngineIsOn()) car->StartEngine();
+  Step(60);
+  ASSERT_TRUE(car->EngineIsOn());
+  const engine::AudioSource* low = sfx->EngineSources()[0].Live();
+  EXPECT_TRUE(low->IsPlaying());
+  EXPECT_GE(low->Pitch(), 0.5f);
+  EXPECT_GT(engine::AudioSystem::Of(rt).ActiveVoices(), 0);
+}
+
+}  // namespace
+}  // namespace rovan_test

@@ -1,0 +1,149 @@
+// The synthesised clips: loops join without a click, engine loops carry
+// their firing harmonic and brighten with load, one-shots start and end
+// quietly and decay, the set is deterministic, and the WAV files read back
+// through the game's audio loader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioFile.h"
+#include "tools/content/SoundSynth.h"
+#include "tools/content/WavFile.h"
+
+namespace engine::content {
+namespace {
+
+/// Power of the component at hz (Goertzel over the whole clip), normalised by length.
+double PowerAt(const std::vector<float>& x, double hz) {
+  const double w = 2.0 * 3.14159265358979323846 * hz / cSampleRate;
+  const double c = 2.0 * std::cos(w);
+  double s1 = 0.0, s2 = 0.0;
+  for (float v : x) {
+    const double s0 = v + c * s1 - s2;
+    s2 = s1, s1 = s0;
+  }
+  const double p = s1 * s1 + s2 * s2 - c * s1 * s2;
+  return p / (static_cast<double>(x.size()) * x.size());
+}
+
+/// RMS of the first differences, and the step across the loop's seam.
+struct Seam {
+  double typical, wrap, typical2, wrap2;
+};
+Seam SeamOf(const std::vector<float>& x) {
+  const size_t n = x.size();
+  double d1 = 0.0, d2 = 0.0;
+  for (size_t i = 2; i < n; ++i) {
+    const double a = x[i] - x[i - 1], b = x[i] - 2.0 * x[i - 1] + x[i - 2];
+    d1 += a * a, d2 += b * b;
+  }
+  return {std::sqrt(d1 / (n - 2)), std::fabs(x[0] - x[n - 1]), std::sqrt(d2 / (n - 2)),
+          std::fabs(x[0] - 2.0 * x[n - 1] + x[n - 2])};
+}
+
+const std::vector<SoundClipData>& AllClips() {
+  static const std::vector<SoundClipData> clips = [] {
+    std::vector<SoundClipData> all = SynthSharedSounds();
+    for (const EngineSoundSpec& e : {EngineSoundSpec{"four", 4, 800.0f, 7000.0f, 1},
+                                     EngineSoundSpec{"eight", 8, 750.0f, 5200.0f, 3}}) {
+      for (SoundClipData& c : SynthEngineSet(e)) all.push_back(std::move(c));
+    }
+    return all;
+  }();
+  return clips;
+}
+
+TEST(SoundSynth, EveryClipIsInRangeAndLoopsJoinLikeAnyOtherSample) {
+  int loops = 0;
+  for (const SoundClipData& clip : AllClips()) {
+    ASSERT_FALSE(clip.samples.empty()) << clip.name;
+    float peak = 0.0f;
+    for (float s : clip.samples) peak = std::max(peak, std::fabs(s));
+    EXPECT_LE(peak, 1.0f) << clip.name;
+    EXPECT_GT(Rms(clip.samples), 0.03f) << clip.name << " is (nearly) silent";
+    if (!clip.loop) continue;
+    ++loops;
+    // The seam is an ordinary step: first and second differences within the
+    // spread of the clip's own (a click is a step of many times that).
+    const Seam s = SeamOf(clip.samples);
+    EXPECT_LE(s.wrap, 4.0 * s.typical) << clip.name;
+    EXPECT_LE(s.wrap2, 4.0 * s.typical2) << clip.name;
+  }
+  EXPECT_GE(loops, 15);
+}
+
+TEST(SoundSynth, OneShotsStartAndEndQuietlyAndDecay) {
+  for (const SoundClipData& clip : AllClips()) {
+    if (clip.loop || clip.name.find("start") != std::string::npos) continue;  // the start clip builds up
+    const size_t n = clip.samples.size(), q = n / 4;
+    EXPECT_LT(std::fabs(clip.samples.front()), 0.01f) << clip.name;
+    EXPECT_LT(std::fabs(clip.samples.back()), 0.01f) << clip.name;
+    EXPECT_GT(Rms(clip.samples, 0, q), 3.0f * Rms(clip.samples, n - q, n)) << clip.name << " does not decay";
+  }
+}
+
+// A four-cylinder at 3 000 rpm turns at 50 Hz and fires at 100 Hz: the
+// firing harmonic stands far above the spectrum between the crank orders
+// and above the weak odd orders, and more load moves energy into the upper
+// harmonics.
+TEST(SoundSynth, EngineLoopsCarryTheFiringHarmonicAndBrightenWithLoad) {
+  EngineToneParams p;
+  p.cylinders = 4;
+  p.rpm = 3000.0f;
+  p.load = 0.1f;
+  const SoundClipData light = SynthEngineLoop("light", p);
+  p.load = 0.9f;
+  const SoundClipData heavy = SynthEngineLoop("heavy", p);
+  const double firing = 100.0;
+  for (const SoundClipData* c : {&light, &heavy}) {
+    EXPECT_GT(PowerAt(c->samples, firing), 50.0 * PowerAt(c->samples, 1.25 * firing)) << c->name << ": between orders";
+    EXPECT_GT(PowerAt(c->samples, firing), 5.0 * PowerAt(c->samples, 0.5 * firing)) << c->name << ": odd crank order";
+  }
+  auto brightness = [&](const SoundClipData& c) {
+    double upper = 0.0;
+    for (int h = 6; h <= 12; ++h) upper += PowerAt(c.samples, h * firing);
+    return upper / PowerAt(c.samples, firing);
+  };
+  std::printf("upper harmonics 6-12 over the firing harmonic: load 0.1 %.3f, load 0.9 %.3f\n", brightness(light),
+              brightness(heavy));
+  EXPECT_GT(brightness(heavy), 3.0 * brightness(light));
+}
+
+TEST(SoundSynth, BandRecordingsSoundAtTheTrueEngineSpeedAtTheirBandCentres) {
+  // At r = 0.45 of 800-7000 rpm (3 590 rpm) the pitch is 0.95: made at 3 779 rpm.
+  EXPECT_NEAR(EngineBandRpm(800.0f, 7000.0f, 0.45f), 3590.0f / 0.95f, 0.5f);
+  EXPECT_NEAR(EngineBandRpm(800.0f, 7000.0f, 0.0f), 1600.0f, 0.5f);
+}
+
+TEST(SoundSynth, TheSameParametersGiveTheSameSamples) {
+  const std::vector<SoundClipData> again = SynthSharedSounds();
+  const std::vector<SoundClipData>& first = AllClips();
+  ASSERT_LE(again.size(), first.size());
+  for (size_t i = 0; i < again.size(); ++i) {
+    EXPECT_EQ(again[i].name, first[i].name);
+    EXPECT_TRUE(again[i].samples == first[i].samples) << again[i].name;
+  }
+}
+
+TEST(SoundSynth, WavFilesReadBackThroughTheAudioLoader) {
+  const SoundClipData& clip = AllClips().front();
+  const auto path = std::filesystem::temp_directory_path() / "rovan_synth_test.wav";
+  std::string error;
+  ASSERT_TRUE(WriteWav(clip.samples, cSampleRate, path.string(), error)) << error;
+  const std::unique_ptr<AudioClip> loaded = LoadAudioFile(path);
+  std::filesystem::remove(path);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Channels(), 1);
+  EXPECT_EQ(loaded->Frequency(), cSampleRate);
+  ASSERT_EQ(loaded->Frames(), clip.samples.size());
+  for (size_t i = 0; i < clip.samples.size(); i += 97)
+    ASSERT_NEAR(loaded->Samples()[i], clip.samples[i], 1.0f / 16000.0f) << "sample " << i;
+  EXPECT_FALSE(WriteWav(clip.samples, cSampleRate, "/nonexistent-dir/x.wav", error));
+  EXPECT_NE(error.find("/nonexistent-dir/x.wav"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace engine::content
