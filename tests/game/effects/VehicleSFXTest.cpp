@@ -116,8 +116,10 @@ TEST_P(TyreSounds, RollAndSkidOnTheirGround) {
   for (int i = 0; i < 60; ++i) frame("slide", i);
   EXPECT_GT(rolling, 20) << "rolled audibly";
   EXPECT_GT(skidding, 5) << "skidded audibly";
-  for (const auto& [type, other] : sfx.WheelSounds())
-    if (type != g.type) EXPECT_FALSE(other->Source()->IsPlaying()) << "every wheel was on " << g.ground;
+  for (const auto& [type, other] : sfx.WheelSounds()) {
+    if (type == g.type) continue;
+    EXPECT_FALSE(other->Source()->IsPlaying()) << "every wheel was on " << g.ground;
+  }
 
   Drive(0.0f, 0.0f, 0.0f, true);
   EXPECT_GE(RunUntil([&] { return !source->IsPlaying(); }, 20.0f), 0.0f) << "a standing car's tyres fall silent";
