@@ -37,12 +37,20 @@ struct Order {
   double level, phase;
 };
 
+/// The orders worth computing: below 7 kHz and at least 1/500 (-54 dB) of
+/// the strongest; the weaker upper orders are inaudible beside the firing
+/// orders and cost most of the time.
 std::vector<Order> EngineOrders(double rotationHz, int cylinders, double load, Rng& rng) {
-  std::vector<Order> orders;
+  std::vector<Order> all;
+  double strongest = 0.0;
   for (int m = 1; m * rotationHz < 7000.0 && m <= 160; ++m) {
     const double a = OrderLevel(m, rotationHz, cylinders, load);
-    orders.push_back({m, a, rng.Uniform()});
+    all.push_back({m, a, rng.Uniform()});
+    strongest = std::max(strongest, a);
   }
+  std::vector<Order> orders;
+  for (const Order& o : all)
+    if (o.level >= strongest / 500.0) orders.push_back(o);
   return orders;
 }
 
@@ -68,6 +76,10 @@ Buffer EngineSweep(const std::vector<double>& rotation, const std::vector<double
   double turns = 0.0;
   for (size_t i = 0; i < n; ++i) {
     turns += rotation[i] / cSr;
+    if (level[i] == 0.0) {
+      out[i] = 0.0;
+      continue;
+    }
     double s = 0.0;
     for (const Order& o : orders) {
       if (o.m * rotation[i] > 7000.0) continue;
@@ -157,7 +169,7 @@ SoundClipData SynthEngineStart(const std::string& name, int cylinders, float idl
     const double t = static_cast<double>(i) / cSr;
     const double env = std::min(1.0, t / 0.03) * std::clamp((0.65 - t) / 0.05, 0.0, 1.0);
     const double pulse = 0.55 + 0.45 * sin(crankHz * t);
-    b[i] += 0.35 * env * pulse * (sin(185.0 * t) + 0.4 * sin(370.0 * t) + 0.15 * sin(1110.0 * t) + 0.3 * hiss(rng.Signed()));
+    b[i] += 0.6 * env * pulse * (sin(185.0 * t) + 0.4 * sin(370.0 * t) + 0.15 * sin(1110.0 * t) + 0.3 * hiss(rng.Signed()));
   }
   Edges(b, 0.05);
   return Finish(name, std::move(b), 0.8, false);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -182,17 +183,25 @@ int main(int argc, char** argv) {
 
   {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<SoundClipData> clips = SynthSharedSounds();
-    for (const EngineSoundSpec& engine : DrivableCarEngineSounds()) {
-      for (SoundClipData& clip : SynthEngineSet(engine)) clips.push_back(std::move(clip));
+    // Each family on its own thread: every clip depends only on its own
+    // parameters and seed, so the files do not depend on the scheduling.
+    std::vector<std::future<std::vector<SoundClipData>>> families;
+    families.push_back(std::async(std::launch::async, SynthSharedSounds));
+    for (const EngineSoundSpec& engine : DrivableCarEngineSounds())
+      families.push_back(std::async(std::launch::async, SynthEngineSet, engine));
+    std::vector<SoundClipData> clips;
+    for (auto& family : families) {
+      for (SoundClipData& clip : family.get()) clips.push_back(std::move(clip));
     }
+    const auto synthesised = std::chrono::steady_clock::now();
     double seconds = 0.0;
     for (const SoundClipData& clip : clips) {
       out.Sound(clip);
       seconds += clip.Seconds();
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("contentgen: %zu sounds (%.1f s of audio) in %.0f ms\n", clips.size(), seconds, ms);
+    const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+    std::printf("contentgen: %zu sounds (%.1f s of audio) synthesised in %.0f ms, written in %.0f ms\n", clips.size(),
+                seconds, ms(start, synthesised), ms(synthesised, std::chrono::steady_clock::now()));
   }
 
   CarParams saloon;

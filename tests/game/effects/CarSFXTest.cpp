@@ -223,6 +223,54 @@ TEST_F(CarSFXTest, BackfiresUseEveryClipButTheLast) {
   EXPECT_TRUE(audio->StartsOf(Clip("backfire_3")).empty());
 }
 
+// A recording whose file is missing: the load names the file and the field,
+// and the car sounds with the two recordings left (ranges 0.3 and 1), the
+// template source keeping the high one; missing start, stop, turbo, boost
+// and wind settings switch those sounds off.
+TEST_F(CarSFXTest, AMissingRecordingLeavesTwoThatCrossFade) {
+  engine::LogCapture log;
+  Runway();
+  Rovan::CarController& car = Car("Hatchback");
+  car.GetTransform().Find("Sounds")->Owner().SetActive(false);
+  auto source = [](int id, const char* name, engine::Json clip) {
+    return engine::Json{{"id", id}, {"name", name},
+                        {"components", {{{"type", "AudioSource"},
+                                         {"fields", {{"Clip", clip}, {"Loop", true}, {"SpatialBlend", 0.0f}}}}}}};
+  };
+  const engine::Json objects = engine::Json::array(
+      {{{"id", 1},
+        {"name", "TestSounds"},
+        {"components",
+         {{{"type", "CarSFX"},
+           {"fields",
+            {{"EngineSourceRef", {{"ref", 2}}},
+             {"LowEngineClip", "generated/sounds/engine_hatchback_low.wav"},
+             {"MediumEngineClip", "generated/sounds/no_such_recording.wav"},
+             {"HighEngineClip", "generated/sounds/engine_hatchback_high.wav"},
+             {"OtherEffectsSource", {{"ref", 3}}}}}}}},
+        {"children",
+         {source(2, "EngineSource", "generated/sounds/engine_hatchback_high.wav"), source(3, "Other", nullptr)}}}});
+  engine::SceneObject& sounds = Load(objects, car.Owner(), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "no_such_recording.wav: cannot read audio file"), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "TestSounds (CarSFX): MediumEngineClip"), 1);
+  auto& sfx = *sounds.GetComponent<CarSFX>();
+  StartAndSettle(car);
+  ASSERT_EQ(sfx.EngineSources().size(), 2u);
+  EXPECT_EQ(sfx.EngineSourcesRanges(), (std::vector<float>{0.3f, 1.0f}));
+  EXPECT_EQ(sfx.EngineSources()[1]->Owner().Name(), "Engine source (1)");
+  EXPECT_EQ(sfx.EngineSources()[1]->Clip(), Clip("engine_hatchback_high")) << "the template plays its own clip";
+  Drive(1.0f);
+  for (int frame = 0; frame < 150; ++frame) {
+    Step();
+    for (size_t i = 0; i < 2; ++i)
+      ASSERT_NEAR(sfx.EngineSources()[i]->Volume(), CarSFX::EngineSourceVolume(sfx.EngineSourcesRanges(), i, R(car)),
+                  1e-5f);
+  }
+  car.StopEngine();
+  Step();
+  EXPECT_TRUE(audio->starts.empty() || audio->StartsOf(Clip("engine_hatchback_stop")).empty());
+}
+
 // A car whose sound object has no vehicle above it, and one on a vehicle
 // that is not a car: each logs its error, disables itself and the frame
 // loop goes on.
@@ -234,12 +282,14 @@ TEST_F(CarSFXTest, SoundsWithoutTheirVehicleLogAndSwitchOff) {
   Rovan::VehicleController& plain = TestCar(engine::Vector3(5.0f, 0.0f, 0.0f));
   auto& onPlain = Object("Car sounds", &plain.Owner()).AddComponent<CarSFX>();
   Run(0.5f);
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[Loose sounds] VehicleSFX without VehicleController in parent"));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[Car sounds] CarSFX without CarController in parent"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "[Loose sounds] VehicleSFX without VehicleController in parent"), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "[Car sounds] CarSFX without CarController in parent"), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "no audio listener added"), 0);
   EXPECT_FALSE(orphan.Enabled());
   EXPECT_FALSE(onPlain.Enabled());
   orphan.AddStudioListiner();  // logs, adds nothing
   EXPECT_EQ(loose.GetComponent<engine::AudioListener>(), nullptr);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "[Loose sounds] VehicleSFX without VehicleController in parent: no audio listener added"), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../GameDataTypes.h"
 #include "../vehicle/CarFixture.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
@@ -55,6 +56,7 @@ class RecordingBackend : public engine::NullAudioBackend {
 class SoundTest : public CarTest {
  protected:
   SoundTest() {
+    RegisterGameDataTypes();  // the settings name the rig templates
     auto b = std::make_unique<RecordingBackend>();
     audio = b.get();
     engine::AudioSystem::Install(rt, std::move(b));
@@ -75,10 +77,10 @@ class SoundTest : public CarTest {
 
   /// Builds objects from scene-file JSON as children of `parent` (their
   /// references {"ref": id} resolve among them); the first root is returned.
-  engine::SceneObject& Load(const engine::Json& objects, engine::SceneObject& parent) {
+  engine::SceneObject& Load(const engine::Json& objects, engine::SceneObject& parent, int expectedErrors = 0) {
     std::vector<engine::SceneObject*> before;
     for (const auto& r : rt.ActiveScene().Roots()) before.push_back(r.get());
-    EXPECT_EQ(engine::SceneFile::Load(objects, "test", rt.Assets(), &rt.ActiveScene(), nullptr), 0);
+    EXPECT_EQ(engine::SceneFile::Load(objects, "test", rt.Assets(), &rt.ActiveScene(), nullptr), expectedErrors);
     engine::SceneObject* first = nullptr;
     for (const auto& r : rt.ActiveScene().Roots()) {
       if (std::find(before.begin(), before.end(), r.get()) != before.end()) continue;

@@ -29,19 +29,19 @@ double PowerAt(const std::vector<float>& x, double hz) {
   return p / (static_cast<double>(x.size()) * x.size());
 }
 
-/// RMS of the first differences, and the step across the loop's seam.
+/// The largest first and second differences inside a clip, and those across
+/// the loop's seam (last sample to first).
 struct Seam {
-  double typical, wrap, typical2, wrap2;
+  double largest, wrap, largest2, wrap2;
 };
 Seam SeamOf(const std::vector<float>& x) {
   const size_t n = x.size();
-  double d1 = 0.0, d2 = 0.0;
+  Seam s{0.0, std::fabs(x[0] - x[n - 1]), 0.0, std::fabs(x[0] - 2.0 * x[n - 1] + x[n - 2])};
   for (size_t i = 2; i < n; ++i) {
-    const double a = x[i] - x[i - 1], b = x[i] - 2.0 * x[i - 1] + x[i - 2];
-    d1 += a * a, d2 += b * b;
+    s.largest = std::max(s.largest, std::fabs(static_cast<double>(x[i]) - x[i - 1]));
+    s.largest2 = std::max(s.largest2, std::fabs(static_cast<double>(x[i]) - 2.0 * x[i - 1] + x[i - 2]));
   }
-  return {std::sqrt(d1 / (n - 2)), std::fabs(x[0] - x[n - 1]), std::sqrt(d2 / (n - 2)),
-          std::fabs(x[0] - 2.0 * x[n - 1] + x[n - 2])};
+  return s;
 }
 
 const std::vector<SoundClipData>& AllClips() {
@@ -66,11 +66,11 @@ TEST(SoundSynth, EveryClipIsInRangeAndLoopsJoinLikeAnyOtherSample) {
     EXPECT_GT(Rms(clip.samples), 0.03f) << clip.name << " is (nearly) silent";
     if (!clip.loop) continue;
     ++loops;
-    // The seam is an ordinary step: first and second differences within the
-    // spread of the clip's own (a click is a step of many times that).
+    // The seam is an ordinary step: its first and second differences are no
+    // larger than the clip's own largest (a click is a step far beyond them).
     const Seam s = SeamOf(clip.samples);
-    EXPECT_LE(s.wrap, 4.0 * s.typical) << clip.name;
-    EXPECT_LE(s.wrap2, 4.0 * s.typical2) << clip.name;
+    EXPECT_LE(s.wrap, s.largest) << clip.name;
+    EXPECT_LE(s.wrap2, s.largest2) << clip.name;
   }
   EXPECT_GE(loops, 15);
 }
