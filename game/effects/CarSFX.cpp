@@ -92,7 +92,7 @@ void CarSFX::SetUpEngineSources() {
       source = engine::Instantiate(*tmpl, parent);
       if (!source) continue;
       source->SetClip(engine::Ref<engine::AudioClip>(recordings[i]));
-      source->Play();
+      KeepSounding(*source);
     }
     source->Owner().SetName(engine::Format(cEngineSourceName, i));
     mEngineSources.emplace_back(source);
@@ -143,7 +143,7 @@ void CarSFX::UpdateEngine() {
         s->SetPitch(MoveTowards(s->Pitch(), p0, dt));
       } else {
         s->SetPitch(p0);
-        if (s->IsPlaying()) s->Stop();
+        StopSounding(*s);
       }
     }
     return;
@@ -162,11 +162,10 @@ void CarSFX::UpdateEngine() {
     s->SetPitch(pitch);
     const float volume = EngineSourceVolume(mEngineSourcesRanges, i, r);
     s->SetVolume(volume);
-    const bool silent = engine::math::Approximately(volume, 0.0f);
-    if (silent && s->IsPlaying()) {
-      s->Stop();
-    } else if (!silent && !s->IsPlaying()) {
-      s->Play();
+    if (engine::math::Approximately(volume, 0.0f)) {
+      StopSounding(*s);
+    } else {
+      KeepSounding(*s);
     }
   }
 }
@@ -192,10 +191,10 @@ void CarSFX::UpdateBoost() {
   const CarController* car = mCar.Live();
   engine::AudioSource* boost = BoostSource.Live();
   if (!car || !car->Engine.EnableBoost || !IsUsable(boost)) return;
-  if (car->InBoost() && !boost->IsPlaying()) {
-    boost->Play();
-  } else if (!car->InBoost() && boost->IsPlaying()) {
-    boost->Stop();
+  if (car->InBoost()) {
+    KeepSounding(*boost);
+  } else {
+    StopSounding(*boost);
   }
 }
 
@@ -204,12 +203,12 @@ void CarSFX::UpdateWind() {
   engine::AudioSource* wind = SpeedWindSource.Live();
   if (!car || !wind) return;
   if (!car->IsPlayerVehicle()) {
-    if (wind->IsPlaying()) wind->Stop();
+    StopSounding(*wind);
     return;
   }
   const float span = WindSoundMaxSpeed - WindSoundStartSpeed;
   const float t = span > 0.0f ? Clamp01((car->CurrentSpeed() - WindSoundStartSpeed) / span) : 0.0f;
-  if (t > 0.0f && !wind->IsPlaying()) wind->Play();
+  if (t > 0.0f) KeepSounding(*wind);
   wind->SetVolume(t);
   wind->SetPitch(Lerp(WindSoundStartPitch, WindSoundMaxPitch, t));
 }

@@ -44,7 +44,7 @@ bool IsUsable(const engine::AudioSource* s) { return s && s->Owner().ActiveInHie
 VehicleController* VehicleSFX::Vehicle() const { return mVehicle.Live(); }
 
 void VehicleSFX::OnStart() {
-  mStarted = true;
+  mSoundingSince.reserve(16);
   VehicleController* vehicle = GetComponentInParent<VehicleController>();
   mVehicle.Reset(vehicle);
   if (!vehicle) {
@@ -156,18 +156,40 @@ void VehicleSFX::UpdateWheels() {
     const int wheels = entry->WheelsCount();
     entry->SetWheelsCount(0);
     if (!source) continue;
-    if (clip && clip != source->Clip()) source->SetClip(engine::Ref<engine::AudioClip>(clip));
+    if (clip && clip != source->Clip()) {
+      // A new clip stops the old one: by choice, not for want of a voice.
+      source->SetClip(engine::Ref<engine::AudioClip>(clip));
+      StopSounding(*source);
+    }
     if (speedFactor == 0.0f || wheels == 0 || !clip) target = 0.0f;
     const float volume = Lerp(source->Volume(), target, rate);
     source->SetVolume(volume);
     source->SetPitch(Lerp(0.7f, 1.2f, volume));
-    const bool silent = engine::math::Approximately(volume, 0.0f);
-    if (silent && source->IsPlaying()) {
-      source->Stop();
-    } else if (!silent && !source->IsPlaying()) {
-      source->Play();
+    if (engine::math::Approximately(volume, 0.0f)) {
+      StopSounding(*source);
+    } else {
+      KeepSounding(*source);
     }
   }
+}
+
+void VehicleSFX::KeepSounding(engine::AudioSource& source) {
+  if (source.IsPlaying()) return;
+  const double now = GetTime().RealtimeSinceStartup();
+  auto it = std::find_if(mSoundingSince.begin(), mSoundingSince.end(),
+                         [&](const auto& e) { return e.first == &source; });
+  if (it != mSoundingSince.end() && now - it->second < cVoiceRetryTime) return;
+  source.Play();
+  if (it != mSoundingSince.end()) {
+    it->second = now;
+  } else {
+    mSoundingSince.emplace_back(&source, now);
+  }
+}
+
+void VehicleSFX::StopSounding(engine::AudioSource& source) {
+  if (source.IsPlaying()) source.Stop();
+  std::erase_if(mSoundingSince, [&](const auto& e) { return e.first == &source; });
 }
 
 // --- Suspension ---
@@ -283,7 +305,7 @@ void VehicleSFX::Scrape(int layer, float magnitude) {
   FrictionSoundData* data = FrictionSoundFor(clip);
   if (!data) return;
   engine::AudioSource* source = data->Source.Live();
-  if (source && !source->IsPlaying()) source->Play();
+  if (source) KeepSounding(*source);
   data->LastFrictionTime = GetTime().TimeF();
 }
 
@@ -299,7 +321,7 @@ void VehicleSFX::UpdateFriction() {
     if (elapsed > PlayFrictionTime) {
       source->SetPitch(0.0f);
       source->SetVolume(0.0f);
-      source->Stop();
+      StopSounding(*source);
     } else {
       source->SetPitch(Lerp(0.4f, 1.2f, speedFactor));
       const float fade = PlayFrictionTime > 0.0f ? 1.0f - elapsed / PlayFrictionTime : 0.0f;

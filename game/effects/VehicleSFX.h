@@ -19,7 +19,9 @@
  * component. Nothing allocates per frame once they exist.
  *
  * Tyre volume follows clamp01(speed / 30 m/s), with speeds below 0.1 m/s
- * taken as standing (0) so that a parked car's tyre sources stop.
+ * taken as standing (0) so that a parked car's tyre sources stop. A looped
+ * source that should sound but lost its voice to the voice cap waits
+ * cVoiceRetryTime before taking one back (KeepSounding).
  *
  * Times: impacts and scraping use game time, suspension knocks time since
  * the level was loaded, glass real time. Strengths are speeds (m/s);
@@ -114,6 +116,18 @@ class VehicleSFX : public engine::Behaviour {
   }
 
  protected:
+  /// Starts a looped source that should sound and is silent, unless this
+  /// component started it less than cVoiceRetryTime ago: then it lost its
+  /// voice to the voice cap, and taking a voice back every frame would
+  /// restart another car's loop every frame (with 40 cars, 40 restarts a
+  /// frame). It tries again once that time has passed.
+  void KeepSounding(engine::AudioSource& source);
+  /// Stops a source that plays; a later KeepSounding starts it at once.
+  void StopSounding(engine::AudioSource& source);
+
+  /// Real time (s) a source that lost its voice waits before taking one again.
+  static constexpr double cVoiceRetryTime = 1.0;
+
   /// Raised every frame; the sound families' updates subscribe to it.
   engine::Event<> UpdateAction;
   engine::Ref<VehicleController> mVehicle;
@@ -170,7 +184,9 @@ class VehicleSFX : public engine::Behaviour {
   double mEasyLastPlayTime = -std::numeric_limits<double>::infinity();
   double mMediumLastPlayTime = -std::numeric_limits<double>::infinity();
   double mHardLastPlayTime = -std::numeric_limits<double>::infinity();
-  bool mStarted = false;
+  /// Sources started by KeepSounding and still meant to sound, with the real
+  /// time of the start. The pointers only identify sources, never dereferenced.
+  std::vector<std::pair<const engine::AudioSource*, double>> mSoundingSince;
 };
 
 }  // namespace Rovan

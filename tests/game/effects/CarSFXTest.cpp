@@ -223,6 +223,28 @@ TEST_F(CarSFXTest, BackfiresUseEveryClipButTheLast) {
   EXPECT_TRUE(audio->StartsOf(Clip("backfire_3")).empty());
 }
 
+// Forty cars with their engines on want more voices than the cap of 32: a
+// source that lost its voice waits a second before taking one back, instead
+// of restarting some other car's loop every frame.
+TEST_F(CarSFXTest, ManyCarsShareTheVoicesWithoutRestartingLoopsEveryFrame) {
+  Runway();
+  std::vector<Rovan::CarController*> cars;
+  for (int i = 0; i < 40; ++i) {
+    Rovan::CarController& car = Car("Hatchback", engine::Vector3((i % 8) * 6.0f, 0.0f, (i / 8) * 8.0f));
+    cars.push_back(&car);
+  }
+  Run(0.5f);
+  for (Rovan::CarController* car : cars) car->StartEngine();
+  Run(2.0f);
+  audio->starts.clear();
+  Run(1.0f);
+  EXPECT_EQ(engine::AudioSystem::Of(rt).ActiveVoices(), engine::AudioSystem::Of(rt).VoiceLimit());
+  EXPECT_LE(audio->starts.size(), 2 * cars.size()) << "50 frames: at most a retry a second per source";
+  int sounding = 0;
+  for (Rovan::CarController* car : cars) sounding += SfxOf(*car).EngineSources()[0]->IsPlaying() ? 1 : 0;
+  EXPECT_GE(sounding, 20) << "most engines keep their voice";
+}
+
 // A recording whose file is missing: the load names the file and the field,
 // and the car sounds with the two recordings left (ranges 0.3 and 1), the
 // template source keeping the high one; missing start, stop, turbo, boost

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "../vehicle/VehicleFixture.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputSystem.h"
@@ -85,6 +87,22 @@ TEST_F(GameControllerTest, StartBindsTheFirstPlayerCarAndNCyclesWithWrap) {
   EXPECT_FALSE(b.IsPlayerVehicle()) << "the previous car is released";
   EXPECT_EQ(b.CarControl(), nullptr);
   EXPECT_EQ(gc.Player1.Live(), rig) << "one rig, rebound";
+}
+
+// The player's car carries the audio listener; N with a single car hands
+// it from the car to itself: the listener taken back in the same frame must
+// not leave the car deaf.
+TEST_F(GameControllerTest, TheListenerStaysWithTheOnlyCarThroughN) {
+  Rovan::CarController& a = Car("A", Vector3(0, 0.1f, 0));
+  Controller();
+  Step();
+  auto heard = [&] { return engine::AudioSystem::Of(rt).ActiveListener(); };
+  ASSERT_NE(heard(), nullptr);
+  EXPECT_EQ(&heard()->Owner(), &a.Owner());
+  Key(engine::KeyCode::N);
+  ASSERT_NE(heard(), nullptr) << "the car lost its listener";
+  EXPECT_EQ(&heard()->Owner(), &a.Owner());
+  EXPECT_EQ(a.GetComponents<engine::AudioListener>().size(), 1u);
 }
 
 TEST_F(GameControllerTest, WithoutPlayerCarsTheFirstCarTemplateIsSpawnedAtTheRespawnPoint) {
