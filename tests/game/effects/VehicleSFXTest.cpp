@@ -196,6 +196,7 @@ TEST_F(VehicleSFXTest, ImpactClipAndLoudnessFollowLayerAndStrength) {
       {8, 5.0f, "glass_easy", 0.25f},     // the layer's own band comes first in the list
       {9, 2.0f, "scrape", 2.0f / 3.0f},
       {9, 50.0f, "impact_light", 1.0f},   // no band for layer 9 at 50: the default clip, clamped
+      {0, std::nanf(""), "impact_light", 0.0f},  // a broken contact matches no band and is silent
   };
   for (const Case& c : cases) {
     audio->starts.clear();
