@@ -10,6 +10,13 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Shared libraries may still reach the sanitizer's own operator new, whose
+// blocks then come back through this free(): not a fault of the code under
+// test, so the sanitizer is told not to pair allocation and release kinds.
+extern "C" const char* __asan_default_options() { return "alloc_dealloc_mismatch=0"; }
+#endif
+
 namespace {
 std::atomic<long> gAllocations{0};
 // Out of line so the compiler does not pair an inlined free with a new-expression.
