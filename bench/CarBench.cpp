@@ -18,7 +18,11 @@
 //                             last commands). Counters per car-step (us):
 //                             car_us, wheels_us (baseline) and ctrl_share =
 //                             (car_us - wheels_us) / car_us.
-// Both report kph, the fleet's mean speed at the end (the cars are rolling).
+//   SoundStep/cars            100 whole frames with the cars' sounds on, then
+//                             100 with their "Sounds" objects inactive.
+//                             Counters per car-frame (us): with_us,
+//                             without_us, sound_us and sound_share.
+// Controller and CarStep report kph, the fleet's mean speed at the end (the cars are rolling).
 // Aim: ctrl_ns well under 1000.
 #include <benchmark/benchmark.h>
 
@@ -34,6 +38,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/WheelCollider.h"
@@ -169,6 +174,41 @@ void CarStep(benchmark::State& state) {
   state.counters["kph"] = MeanKph(f);
 }
 
+/// The cars' sounds: frames with every car's "Sounds" object active against
+/// the same frames with them inactive. Counters per car-frame (us): with_us,
+/// without_us, sound_us (the difference: VehicleSFX/CarSFX updates and the
+/// audio system's voices) and sound_share of with_us.
+void SoundStep(benchmark::State& state) {
+  Fleet f = MakeFleet(static_cast<int>(state.range(0)), 20);
+  if (f.cars.empty()) {
+    state.SkipWithError("no car template");
+    return;
+  }
+  std::vector<SceneObject*> sounds;
+  for (auto* c : f.cars)
+    if (Transform* t = c->GetTransform().Find("Sounds")) sounds.push_back(&t->Owner());
+  const double n = static_cast<double>(f.cars.size()) * cSteps;
+  double with = 0.0, without = 0.0;
+  for (auto _ : state) {
+    for (auto* o : sounds) o->SetActive(true);
+    f.rt->RunFrames(5, cDt);
+    auto t0 = std::chrono::steady_clock::now();
+    f.rt->RunFrames(cSteps, cDt);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    with = seconds / n * 1e6;
+    for (auto* o : sounds) o->SetActive(false);
+    f.rt->RunFrames(5, cDt);
+    t0 = std::chrono::steady_clock::now();
+    f.rt->RunFrames(cSteps, cDt);
+    without = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n * 1e6;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["with_us"] = with;
+  state.counters["without_us"] = without;
+  state.counters["sound_us"] = with - without;
+  state.counters["sound_share"] = (with - without) / with;
+}
+
 }  // namespace
 
 BENCHMARK(Controller)->Arg(200)->ArgName("cars")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
@@ -178,5 +218,7 @@ BENCHMARK(CarStep)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3);
+
+BENCHMARK(SoundStep)->Arg(40)->ArgName("cars")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3);
 
 BENCHMARK_MAIN();
