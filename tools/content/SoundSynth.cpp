@@ -132,9 +132,20 @@ SoundClipData SynthEngineLoop(const std::string& name, const EngineToneParams& p
   const double noiseRms = std::sqrt(noiseSum / std::max<size_t>(n, 1));
   const double noiseGain = noiseRms > 0.0 ? (0.10 + 0.15 * load) * toneRms / noiseRms : 0.0;
   const Buffer wobble = LoopWobble(n, rng, 3, 11, 4, 0.06);
+  // No two combustions are alike: each firing of the loop gets its own
+  // strength (+-7 %, less under load, where the mixture burns evenly),
+  // blended smoothly into the next. The loop holds a whole number of
+  // firings, so the last blends into the first.
+  const long long firings = turns * perTurn;
+  std::vector<double> strength(static_cast<size_t>(firings));
+  for (double& g : strength) g = 1.0 + (0.14 - 0.08 * load) * (rng.Uniform() - 0.5);
   for (size_t i = 0; i < n; ++i) {
-    const double firing = static_cast<double>((static_cast<long long>(i) * turns * perTurn) % static_cast<long long>(n)) / n;
-    tone[i] = (tone[i] + noiseGain * 2.0 * noise[i] * FiringPulse(firing)) * wobble[i];
+    const long long pos = static_cast<long long>(i) * firings;  // firings x n after i samples
+    const double firing = static_cast<double>(pos % static_cast<long long>(n)) / n;
+    const size_t k = static_cast<size_t>(pos / static_cast<long long>(n));
+    const double blend = firing * firing * (3.0 - 2.0 * firing);
+    const double g = strength[k] + (strength[(k + 1) % strength.size()] - strength[k]) * blend;
+    tone[i] = g * (tone[i] + noiseGain * 2.0 * noise[i] * FiringPulse(firing)) * wobble[i];
   }
   return Finish(name, std::move(tone), 0.7, true);
 }
