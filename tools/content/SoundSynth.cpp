@@ -203,7 +203,7 @@ SoundClipData SynthEngineStop(const std::string& name, int cylinders, float idle
   return Finish(name, std::move(b), 0.8, false);
 }
 
-std::vector<SoundClipData> SynthEngineSet(const EngineSoundSpec& spec) {
+std::vector<SoundClipData> SynthEngineSet(const EngineSoundFamily& family) {
   // Band centres of the three recordings' ranges (0-0.3, 0.3-0.6, 0.6-1);
   // higher bands are made at more load, as a car at high revs mostly pulls.
   struct Band {
@@ -212,17 +212,17 @@ std::vector<SoundClipData> SynthEngineSet(const EngineSoundSpec& spec) {
   };
   static constexpr Band cBands[] = {{"low", 0.15f, 0.25f}, {"medium", 0.45f, 0.55f}, {"high", 0.8f, 0.85f}};
   std::vector<SoundClipData> out;
-  uint32_t seed = spec.seed * 16u;
+  uint32_t seed = family.seed * 16u;
   for (const Band& band : cBands) {
     EngineToneParams p;
-    p.cylinders = spec.cylinders;
-    p.rpm = EngineBandRpm(spec.minRpm, spec.maxRpm, band.centre);
+    p.cylinders = family.cylinders;
+    p.rpm = EngineBandRpm(family.minRpm, family.maxRpm, band.centre);
     p.load = band.load;
     p.seed = ++seed;
-    out.push_back(SynthEngineLoop("engine_" + spec.name + "_" + band.suffix, p));
+    out.push_back(SynthEngineLoop("engine_" + family.name + "_" + band.suffix, p));
   }
-  out.push_back(SynthEngineStart("engine_" + spec.name + "_start", spec.cylinders, spec.minRpm * 1.1f, ++seed));
-  out.push_back(SynthEngineStop("engine_" + spec.name + "_stop", spec.cylinders, spec.minRpm * 1.1f, ++seed));
+  out.push_back(SynthEngineStart("engine_" + family.name + "_start", family.cylinders, family.minRpm * 1.1f, ++seed));
+  out.push_back(SynthEngineStop("engine_" + family.name + "_stop", family.cylinders, family.minRpm * 1.1f, ++seed));
   return out;
 }
 

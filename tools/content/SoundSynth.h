@@ -47,7 +47,7 @@ struct EngineToneParams {
 
 /// An engine family: its recordings and start/stop sounds, named
 /// "engine_NAME_low|medium|high", "engine_NAME_start", "engine_NAME_stop".
-struct EngineSoundSpec {
+struct EngineSoundFamily {
   std::string name;
   int cylinders = 4;
   float minRpm = 800.0f;   ///< The car's MinRPM and MaxRPM: the recordings' rpm follow from them.
@@ -64,7 +64,7 @@ SoundClipData SynthEngineLoop(const std::string& name, const EngineToneParams& p
 SoundClipData SynthEngineStart(const std::string& name, int cylinders, float idleRpm, uint32_t seed);
 SoundClipData SynthEngineStop(const std::string& name, int cylinders, float idleRpm, uint32_t seed);
 /// The three band loops and the start and stop clips of one engine.
-std::vector<SoundClipData> SynthEngineSet(const EngineSoundSpec& spec);
+std::vector<SoundClipData> SynthEngineSet(const EngineSoundFamily& family);
 
 /// Every other clip of the game (tyres, knocks, impacts, scraping, glass,
 /// turbo, blow-off, boost, wind, backfires): "tyre_GROUND_roll" and

@@ -220,12 +220,12 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
 
 }  // namespace
 
-std::vector<EngineSoundSpec> DrivableCarEngineSounds() {
-  std::vector<EngineSoundSpec> specs;
+std::vector<EngineSoundFamily> DrivableCarEngineSounds() {
+  std::vector<EngineSoundFamily> families;
   uint32_t seed = 0;
   for (const CarTuning& t : cTunings)
-    specs.push_back({t.engineSound, t.cylinders, t.engine["MinRPM"].get<float>(), t.engine["MaxRPM"].get<float>(), ++seed});
-  return specs;
+    families.push_back({t.engineSound, t.cylinders, t.engine["MinRPM"].get<float>(), t.engine["MaxRPM"].get<float>(), ++seed});
+  return families;
 }
 
 bool WriteDrivableCar(const fs::path& root, const std::string& name, const std::string& modelDir,

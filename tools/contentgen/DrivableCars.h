@@ -26,7 +26,7 @@ inline constexpr const char* cDrivableCarNames[3] = {"Hatchback", "SportsCar", "
 /// False with `error` set for an unknown name or a file that cannot be written.
 /// The engine sound family of each drivable car (cylinders and rpm range
 /// from its engine), for the synthesiser: clips "engine_FAMILY_...".
-std::vector<EngineSoundSpec> DrivableCarEngineSounds();
+std::vector<EngineSoundFamily> DrivableCarEngineSounds();
 
 bool WriteDrivableCar(const std::filesystem::path& root, const std::string& name, const std::string& modelDir,
                       const CarModel& model, nlohmann::json& files, std::string& error);

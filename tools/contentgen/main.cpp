@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     // parameters and seed, so the files do not depend on the scheduling.
     std::vector<std::future<std::vector<SoundClipData>>> families;
     families.push_back(std::async(std::launch::async, SynthSharedSounds));
-    for (const EngineSoundSpec& engine : DrivableCarEngineSounds())
+    for (const EngineSoundFamily& engine : DrivableCarEngineSounds())
       families.push_back(std::async(std::launch::async, SynthEngineSet, engine));
     std::vector<SoundClipData> clips;
     for (auto& family : families) {

@@ -30,8 +30,8 @@ class CarSFXTest : public SoundTest {
   }
 };
 
-// The cross-fade table: two and three recordings at the engine speeds the
-// design names, and the edges of each band.
+// The cross-fade table: two and three recordings at telling engine speeds,
+// and the edges of each band.
 TEST(CarSFXCrossFade, WeightsFollowTheBands) {
   const std::vector<float> three = {0.3f, 0.6f, 1.0f}, two = {0.3f, 1.0f};
   struct Case {

@@ -47,8 +47,8 @@ Seam SeamOf(const std::vector<float>& x) {
 const std::vector<SoundClipData>& AllClips() {
   static const std::vector<SoundClipData> clips = [] {
     std::vector<SoundClipData> all = SynthSharedSounds();
-    for (const EngineSoundSpec& e : {EngineSoundSpec{"four", 4, 800.0f, 7000.0f, 1},
-                                     EngineSoundSpec{"eight", 8, 750.0f, 5200.0f, 3}}) {
+    for (const EngineSoundFamily& e : {EngineSoundFamily{"four", 4, 800.0f, 7000.0f, 1},
+                                     EngineSoundFamily{"eight", 8, 750.0f, 5200.0f, 3}}) {
       for (SoundClipData& c : SynthEngineSet(e)) all.push_back(std::move(c));
     }
     return all;
