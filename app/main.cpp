@@ -7,21 +7,10 @@
 #include "app/EngineInputSource.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
-#include "engine/bridge/BridgeRegistration.h"
-#include "engine/audio/AudioRegistration.h"
 #include "engine/bridge/PhysicsDebugBridge.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/PhysicsRegistration.h"
-#include "engine/render/components/RenderRegistration.h"
-#include "engine/ui/UiRegistration.h"
-#include "game/camera/GameCameraTypes.h"
-#include "game/core/GameCoreTypes.h"
-#include "game/damage/GameDamageTypes.h"
-#include "game/effects/GameEffectsTypes.h"
-#include "game/player/GamePlayerTypes.h"
+#include "game/GameTypes.h"
 #include "game/player/Telemetry.h"
-#include "game/ui/GameUiTypes.h"
-#include "game/vehicle/GameVehicleTypes.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -35,18 +24,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", engine::UsageText());
     return 0;
   }
-  engine::RegisterAudioTypes();
-  engine::RegisterPhysicsTypes();
-  engine::RegisterRenderTypes();
-  engine::RegisterBridgeTypes();
-  engine::ui::RegisterUiTypes();
-  Rovan::RegisterGameCoreTypes();
-  Rovan::RegisterGameDamageTypes();
-  Rovan::RegisterGameVehicleTypes();
-  Rovan::RegisterGameEffectsTypes();
-  Rovan::RegisterGamePlayerTypes();
-  Rovan::RegisterGameCameraTypes();
-  Rovan::UI::RegisterGameUiTypes();
+  Rovan::RegisterGameTypes();
   rovan_demo::RegisterDemoTypes();
   // The game's device helpers read the engine's input of the running frame.
   static rovan_app::EngineInputSource inputSource;

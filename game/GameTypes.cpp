@@ -1,0 +1,33 @@
+#include "game/GameTypes.h"
+
+#include "engine/audio/AudioRegistration.h"
+#include "engine/bridge/BridgeRegistration.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/render/components/RenderRegistration.h"
+#include "engine/ui/UiRegistration.h"
+#include "game/camera/GameCameraTypes.h"
+#include "game/core/GameCoreTypes.h"
+#include "game/damage/GameDamageTypes.h"
+#include "game/effects/GameEffectsTypes.h"
+#include "game/player/GamePlayerTypes.h"
+#include "game/ui/GameUiTypes.h"
+#include "game/vehicle/GameVehicleTypes.h"
+
+namespace Rovan {
+
+void RegisterGameTypes() {
+  engine::RegisterAudioTypes();
+  engine::RegisterPhysicsTypes();
+  engine::RegisterRenderTypes();
+  engine::RegisterBridgeTypes();
+  engine::ui::RegisterUiTypes();
+  RegisterGameCoreTypes();
+  RegisterGameDamageTypes();
+  RegisterGameVehicleTypes();
+  RegisterGameEffectsTypes();
+  RegisterGamePlayerTypes();
+  RegisterGameCameraTypes();
+  UI::RegisterGameUiTypes();
+}
+
+}  // namespace Rovan
