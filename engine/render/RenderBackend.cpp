@@ -334,9 +334,13 @@ void RenderBackend::EndFrame() {
   mLightsSelected.assign(mItems.size(), 0);
 
   mCameraOrder.clear();
-  for (uint32_t c = 0; c < mCameras.size(); ++c) mCameraOrder.push_back(c);
-  std::stable_sort(mCameraOrder.begin(), mCameraOrder.end(),
-                   [this](uint32_t a, uint32_t b) { return mCameras[a].depth < mCameras[b].depth; });
+  // Insertion sort by depth, stable: a handful of cameras, and std::stable_sort
+  // would take a temporary buffer from the heap every frame.
+  for (uint32_t c = 0; c < mCameras.size(); ++c) {
+    mCameraOrder.push_back(c);
+    for (size_t i = mCameraOrder.size() - 1; i > 0 && mCameras[mCameraOrder[i - 1]].depth > mCameras[c].depth; --i)
+      std::swap(mCameraOrder[i - 1], mCameraOrder[i]);
+  }
 
   const bool shadowsOn = mSettings.shadowResolution > 0 && mSunIndex >= 0 && mLights[mSunIndex].castShadows;
   BeginScene();

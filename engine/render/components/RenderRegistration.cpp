@@ -7,8 +7,10 @@
 #include "engine/render/components/Material.h"
 #include "engine/render/components/MeshFilter.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/ParticleSystem.h"
 #include "engine/render/components/RenderEnvironment.h"
 #include "engine/render/components/TerrainRenderer.h"
+#include "engine/render/components/TrailRenderer.h"
 
 namespace engine {
 
@@ -19,6 +21,8 @@ void RegisterRenderTypes() {
   TypeRegistry::Register<Light>("Light");
   TypeRegistry::Register<RenderEnvironment>("RenderEnvironment");
   TypeRegistry::Register<TerrainRenderer>("TerrainRenderer");
+  TypeRegistry::Register<ParticleSystem>("ParticleSystem");
+  TypeRegistry::Register<TrailRenderer>("TrailRenderer");
   DataAssetRegistry::Register<Material>("Material");
 }
 

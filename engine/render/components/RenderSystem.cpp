@@ -6,6 +6,7 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/render/null/NullBackend.h"
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Light.h"
@@ -13,10 +14,12 @@
 #include "engine/render/components/Mesh.h"
 #include "engine/render/components/MeshFilter.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/ParticleSystem.h"
 #include "engine/render/components/RenderAssets.h"
 #include "engine/render/components/RenderEnvironment.h"
 #include "engine/render/components/TerrainRenderer.h"
 #include "engine/render/components/Texture.h"
+#include "engine/render/components/TrailRenderer.h"
 
 namespace engine {
 
@@ -67,6 +70,10 @@ void RenderSystem::Register(RenderEnvironment& e) { AddUnique(mEnvironments, e);
 void RenderSystem::Unregister(RenderEnvironment& e) { RemoveKeepingOrder(mEnvironments, e); }
 void RenderSystem::Register(TerrainRenderer& t) { AddUnique(mTerrains, t); }
 void RenderSystem::Unregister(TerrainRenderer& t) { RemoveKeepingOrder(mTerrains, t); }
+void RenderSystem::Register(ParticleSystem& p) { AddUnique(mParticleSystems, p); }
+void RenderSystem::Unregister(ParticleSystem& p) { RemoveKeepingOrder(mParticleSystems, p); }
+void RenderSystem::Register(TrailRenderer& t) { AddUnique(mTrails, t); }
+void RenderSystem::Unregister(TrailRenderer& t) { RemoveKeepingOrder(mTrails, t); }
 
 // --- Resources ---------------------------------------------------------------
 
@@ -154,6 +161,7 @@ void RenderSystem::SubmitRenderer(MeshRenderer& renderer) {
 
 void RenderSystem::RenderFrame() {
   ReleaseDeadResources();
+  StepEffects();
   RenderBackend& b = *mBackend;
   b.BeginFrame();
   b.SetEnvironment(mEnvironments.empty() ? mDefaultEnvironment : mEnvironments.front()->ToData());
@@ -166,6 +174,7 @@ void RenderSystem::RenderFrame() {
     t->mVisible = false;
     if (t->BuildItem(*this, mTerrainItem)) mSubmittedTerrains.emplace_back(t, b.Submit(mTerrainItem));
   }
+  DrawEffects(b);
   mOverlays.Invoke(b);
   b.EndFrame();
   if (mPresent) b.Present();
@@ -177,6 +186,88 @@ void RenderSystem::RenderFrame() {
     s.renderer->mVisible = visible;
   }
   for (const auto& [terrain, item] : mSubmittedTerrains) terrain->mVisible = b.WasVisible(item);
+}
+
+// --- Particles and trails ------------------------------------------------------
+
+void RenderSystem::StepEffects() {
+  const Time& time = mRuntime.GetTime();
+  const float dt = time.Delta();
+  const double now = time.FrameTime();
+  for (ParticleSystem* p : mParticleSystems) p->Simulate(dt);
+  for (TrailRenderer* t : mTrails) t->UpdateTrail(now);
+}
+
+TextureHandle RenderSystem::SoftSprite() {
+  if (mSoftSpriteEpoch == mEpoch && mBackend->GetTexture(mSoftSprite)) return mSoftSprite;
+  if (!mSoftSpriteData) {
+    // 32 x 32 white disc whose alpha falls as (1 - r^2)^2 from the centre to the edge.
+    constexpr int cSize = 32;
+    mSoftSpriteData = std::make_shared<TextureData>(cSize, cSize, 0xFFFFFF00u, false);
+    mSoftSpriteData->SetName("ParticleSoftSprite");
+    mSoftSpriteData->SetWrap(TextureWrap::Clamp);
+    mSoftSpriteData->SetFilter(TextureFilter::Linear);
+    for (int y = 0; y < cSize; ++y) {
+      for (int x = 0; x < cSize; ++x) {
+        const float u = (x + 0.5f) / cSize * 2.0f - 1.0f;
+        const float v = (y + 0.5f) / cSize * 2.0f - 1.0f;
+        const float k = std::max(0.0f, 1.0f - (u * u + v * v));
+        mSoftSpriteData->SetPixel(x, y, 255, 255, 255, static_cast<uint8_t>(k * k * 255.0f + 0.5f));
+      }
+    }
+  }
+  mSoftSprite = mBackend->CreateTexture(mSoftSpriteData);
+  mSoftSpriteEpoch = mEpoch;
+  return mSoftSprite;
+}
+
+void RenderSystem::DrawEffects(RenderBackend& b) {
+  if (mParticleSystems.empty() && mTrails.empty()) return;
+  QuadBatch& batch = b.WorldBatch();
+  if (!mParticleSystems.empty() && !mCameras.empty()) {
+    const Quaternion facing = mCameras.front()->ToData().rotation;
+    const Vector3 right = facing * Vector3(1.0f, 0.0f, 0.0f);
+    const Vector3 up = facing * Vector3(0.0f, 1.0f, 0.0f);
+    static constexpr Vector2 cUvs[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    const TextureHandle soft = SoftSprite();
+    for (ParticleSystem* system : mParticleSystems) {
+      Texture* own = system->SpriteTexture();
+      const TextureHandle texture = own ? HandleFor(*own) : soft;
+      for (const Particle& p : system->Particles()) {
+        const float half = 0.5f * system->SizeOf(p);
+        const Vector3 r = right * half;
+        const Vector3 u = up * half;
+        const Vector3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+        batch.AddQuad(corners, cUvs, system->ColorOf(p), texture);
+      }
+    }
+  }
+  const double now = mRuntime.GetTime().FrameTime();
+  for (TrailRenderer* trail : mTrails) {
+    const int n = trail->PointCount();
+    if (n < 2) continue;
+    const float half = 0.5f * trail->Width();
+    const Color& color = trail->TrailColor();
+    for (int i = 0; i + 1 < n; ++i) {
+      const TrailRenderer::Point& p0 = trail->GetPoint(i);
+      const TrailRenderer::Point& p1 = trail->GetPoint(i + 1);
+      const Vector3 along = p1.position - p0.position;
+      const Vector3 across = glm::cross(p0.up, along);
+      const float length = glm::length(across);
+      if (!(length > 1e-6f)) continue;
+      const Vector3 side = across * (half / length);
+      Vector4 c0 = color.ToVector4();
+      Vector4 c1 = c0;
+      c0.w *= trail->FadeOf(p0, now);
+      c1.w *= trail->FadeOf(p1, now);
+      const BatchVertex a{p0.position - side, {0.0f, 0.0f}, c0};
+      const BatchVertex bb{p0.position + side, {1.0f, 0.0f}, c0};
+      const BatchVertex c{p1.position + side, {1.0f, 1.0f}, c1};
+      const BatchVertex d{p1.position - side, {0.0f, 1.0f}, c1};
+      batch.AddTriangle(a, bb, c, TextureHandle{});
+      batch.AddTriangle(a, c, d, TextureHandle{});
+    }
+  }
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {

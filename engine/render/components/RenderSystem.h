@@ -17,6 +17,11 @@
  * frame. Components register themselves in their enable call and leave in
  * their disable call, in that order, so the per-frame walk touches only what
  * draws and allocates nothing in steady state.
+ *
+ * Particle systems and trails are stepped here, before the frame is built,
+ * with the frame's delta and game time; they are drawn into the world batch
+ * (blended, depth-tested, no depth writes): particles as quads facing the
+ * first enabled camera, trails as ribbons of per-vertex faded quads.
  */
 #include <cstdint>
 #include <memory>
@@ -36,9 +41,11 @@ class Light;
 class Material;
 class Mesh;
 class MeshRenderer;
+class ParticleSystem;
 class RenderEnvironment;
 class TerrainRenderer;
 class Texture;
+class TrailRenderer;
 
 class RenderSystem final : public RuntimeSystem {
  public:
@@ -94,10 +101,19 @@ class RenderSystem final : public RuntimeSystem {
   void Unregister(RenderEnvironment& e);
   void Register(TerrainRenderer& t);
   void Unregister(TerrainRenderer& t);
+  void Register(ParticleSystem& p);
+  void Unregister(ParticleSystem& p);
+  void Register(TrailRenderer& t);
+  void Unregister(TrailRenderer& t);
+  size_t ParticleSystemCount() const { return mParticleSystems.size(); }
+  size_t TrailCount() const { return mTrails.size(); }
 
  private:
   void ReleaseDeadResources();
   void SubmitRenderer(MeshRenderer& renderer);
+  void StepEffects();
+  void DrawEffects(RenderBackend& backend);
+  TextureHandle SoftSprite();
 
   Runtime& mRuntime;
   std::unique_ptr<RenderBackend> mBackend;
@@ -112,6 +128,11 @@ class RenderSystem final : public RuntimeSystem {
   std::vector<Light*> mLights;
   std::vector<RenderEnvironment*> mEnvironments;
   std::vector<TerrainRenderer*> mTerrains;
+  std::vector<ParticleSystem*> mParticleSystems;
+  std::vector<TrailRenderer*> mTrails;
+  std::shared_ptr<TextureData> mSoftSpriteData;  ///< Round sprite of particles without a texture.
+  TextureHandle mSoftSprite;
+  uint64_t mSoftSpriteEpoch = 0;
   std::vector<std::pair<TerrainRenderer*, uint32_t>> mSubmittedTerrains;  ///< This frame's terrains and items.
   DrawItem mTerrainItem;  ///< Scratch, reused every frame.
 
