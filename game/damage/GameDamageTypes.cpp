@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "game/damage/DamageableObject.h"
+#include "game/damage/LightObject.h"
 #include "game/damage/MoveableDO.h"
 #include "game/damage/VehicleDamageController.h"
 
@@ -10,6 +11,7 @@ namespace Rovan {
 void RegisterGameDamageTypes() {
   engine::TypeRegistry::Register<DamageableObject>("DamageableObject");
   engine::TypeRegistry::Register<MoveableDO>("MoveableDO");
+  engine::TypeRegistry::Register<LightObject>("LightObject");
   engine::TypeRegistry::Register<VehicleDamageController>("VehicleDamageController");
 }
 

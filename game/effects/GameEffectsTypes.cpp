@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioRegistration.h"
 #include "engine/core/ComponentType.h"
+#include "game/effects/CarLighting.h"
 #include "game/effects/CarSFX.h"
 #include "game/effects/VehicleSFX.h"
 
@@ -12,6 +13,7 @@ void RegisterGameEffectsTypes() {
   engine::RegisterAudioTypes();
   engine::TypeRegistry::Register<VehicleSFX>("VehicleSFX");
   engine::TypeRegistry::Register<CarSFX>("CarSFX");
+  engine::TypeRegistry::Register<CarLighting>("CarLighting");
 }
 
 }  // namespace Rovan

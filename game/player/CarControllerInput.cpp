@@ -19,6 +19,7 @@ CarController* CarControllerInput::Car() const { return dynamic_cast<CarControll
 bool CarControllerInput::Initialize(VehicleController* vehicle) {
   PlayerLookInput::Initialize(vehicle);
   mIsFirstPlayer = true;
+  mCarLighting.Reset(Car() ? Car()->GetComponent<Rovan::CarLighting>() : nullptr);
   // Path-following AI drivers do not exist yet, so nothing keeps its seat: the
   // player always becomes the car's driver.
   if (CarController* car = Car()) car->SetCarControl(this);
@@ -29,6 +30,7 @@ void CarControllerInput::Uninitialize() {
   if (CarController* car = Car()) {
     if (car->CarControl() == this) car->SetCarControl(nullptr);
   }
+  mCarLighting.Reset(nullptr);
   PlayerLookInput::Uninitialize();
 }
 
@@ -39,6 +41,18 @@ void CarControllerInput::NextGear() {
 }
 void CarControllerInput::PrevGear() {
   if (CarController* car = Car()) car->PrevGear();
+}
+void CarControllerInput::SwitchLights() {
+  if (Rovan::CarLighting* lighting = mCarLighting.Live()) lighting->SwitchMainLights();
+}
+void CarControllerInput::SwitchLeftTurnSignal() {
+  if (Rovan::CarLighting* lighting = mCarLighting.Live()) lighting->TurnsEnable(TurnsStates::Left);
+}
+void CarControllerInput::SwitchRightTurnSignal() {
+  if (Rovan::CarLighting* lighting = mCarLighting.Live()) lighting->TurnsEnable(TurnsStates::Right);
+}
+void CarControllerInput::SwitchAlarm() {
+  if (Rovan::CarLighting* lighting = mCarLighting.Live()) lighting->TurnsEnable(TurnsStates::Alarm);
 }
 void CarControllerInput::ConnectTrailer() {
   if (CarController* car = Car()) car->TryConnectDisconnectTrailer();

@@ -23,6 +23,7 @@
 #include "engine/core/Event.h"
 #include "engine/input/InputState.h"
 #include "engine/input/KeyCode.h"
+#include "game/effects/CarLighting.h"
 #include "game/player/PlayerLookInput.h"
 #include "game/vehicle/ICarControl.h"
 
@@ -84,6 +85,8 @@ class CarControllerInput : public PlayerLookInput, public ICarControl {
 
   float TargetHorizontal() const { return mTargetHorizontal; }
   bool IsFirstPlayer() const { return mIsFirstPlayer; }
+  /// The bound car's lighting, found when the rig binds (null without one).
+  Rovan::CarLighting* CarLighting() const { return mCarLighting.Live(); }
   int RotateTouchId() const { return mRotateTouchId; }
   /// Direction-pad edges of this frame's reading (named-axis mode).
   bool DpadUpDown() const { return mDpadUpDown; }
@@ -107,10 +110,11 @@ class CarControllerInput : public PlayerLookInput, public ICarControl {
   // Commands.
   void NextGear();
   void PrevGear();
-  void SwitchLights() {}
-  void SwitchLeftTurnSignal() {}
-  void SwitchRightTurnSignal() {}
-  void SwitchAlarm() {}
+  /// Head-light toggle and turn signals of the bound car's CarLighting; nothing without one.
+  void SwitchLights();
+  void SwitchLeftTurnSignal();
+  void SwitchRightTurnSignal();
+  void SwitchAlarm();
   void ConnectTrailer();
   void ResetCar();
   void TryExitFromCar();
@@ -137,6 +141,7 @@ class CarControllerInput : public PlayerLookInput, public ICarControl {
   engine::Touch mTouch;
   int mRotateTouchId = 0;
   bool mIsFirstPlayer = false;
+  engine::Ref<Rovan::CarLighting> mCarLighting;
   int mPrevDpadX = 0, mPrevDpadY = 0;
   bool mDpadUpDown = false, mDpadDownDown = false, mDpadLeftDown = false, mDpadRightDown = false;
 };

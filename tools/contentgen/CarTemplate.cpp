@@ -1,6 +1,7 @@
 #include "tools/contentgen/CarTemplate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -39,6 +40,8 @@ constexpr float cNeedleRestRad = 30.0f * 3.14159265f / 180.0f;
 // A head-on hit at 15 m/s offers a lamp at the impact about 15 x 0.6 / 3 = 3
 // per contact and pass; a few such passes break it.
 constexpr float cLampHealth = 10.0f;
+// A lamp's lit material is its own material with the emission keyword on: "HeadLamp" + "On".
+constexpr const char* cLitSuffix = "On";
 
 json Vec(const Vector3& v) { return {v.x, v.y, v.z}; }
 json Quat(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
@@ -146,11 +149,11 @@ class Builder {
       }
       json obj = Object(part.name, part.position, part.rotation);
       AddVisual(obj, part);
-      // Lamps break in a crash; their health is measured at the lamp's origin.
-      if (part.role == PartRole::HeadLamp || part.role == PartRole::BrakeLamp)
-        obj["components"].push_back({{"type", "DamageableObject"}, {"fields", {{"Health", cLampHealth}}}});
+      if (const char* type = LampType(part)) AddLamp(root, obj, part, type);
       root["children"].push_back(obj);
     }
+    // The lighting switches the lamps above as groups.
+    root["components"].push_back({{"type", "CarLighting"}, {"fields", {{"TurnsSwitchHalfRepeatTime", 0.5f}}}});
 
     // Wheels FL, FR, RL, RR. Each wheel object sits at the model's wheel centre,
     // which is where the collider poses the wheel at rest: Center is cTravel x
@@ -238,6 +241,45 @@ class Builder {
     return {{"template", root}};
   }
 
+  /// The lighting group of a lamp part, or null for other parts.
+  static const char* LampType(const CarPart& part) {
+    switch (part.role) {
+      case PartRole::HeadLamp: return "Main";
+      case PartRole::BrakeLamp: return "Brake";
+      case PartRole::ReverseLamp: return "Reverse";
+      case PartRole::Indicator: return part.name.back() == 'L' ? "TurnLeft" : "TurnRight";
+      default: return nullptr;
+    }
+  }
+
+  /// Makes a lamp part a LightObject: lit, its lens takes the lamp's "On"
+  /// material. Only the head lamps carry a real light (a spot each, two per
+  /// car); the other lamps only glow. Lamps break in a crash; their health is
+  /// measured at the lamp's origin.
+  void AddLamp(json& root, json& lamp, const CarPart& part, const char* type) {
+    json fields = {{"Health", cLampHealth},
+                   {"CarLightType", type},
+                   {"OnLightMaterial", "generated/" + MaterialFile(MaterialName(part.role) + cLitSuffix)}};
+    if (part.role == PartRole::HeadLamp) {
+      // Aimed 4 degrees down from just ahead of the lens: the beam meets the
+      // road about 0.7 m / tan(4 deg) = 10 m ahead and fades out by 35 m.
+      const float tilt = 4.0f * 3.14159265f / 180.0f;
+      json beam = Object(part.name + "_Beam", part.position + Vector3(0.0f, 0.0f, 0.05f),
+                         Quaternion(std::cos(0.5f * tilt), std::sin(0.5f * tilt), 0.0f, 0.0f));
+      beam["active"] = false;
+      beam["components"].push_back({{"type", "Light"},
+                                    {"fields",
+                                     {{"Type", "Spot"},
+                                      {"Color", {1.0f, 0.95f, 0.85f, 1.0f}},
+                                      {"Intensity", 2.5f},
+                                      {"Range", 35.0f},
+                                      {"SpotAngle", 50.0f}}}});
+      fields["LightGO"] = Ref(beam["id"].get<int>());
+      root["children"].push_back(beam);
+    }
+    lamp["components"].push_back({{"type", "LightObject"}, {"fields", fields}});
+  }
+
   /// The in-car gauge "Dashboard": the dial faces and the needles as its children.
   /// It is turned half a turn about y so that its forward axis points at the
   /// driver: a positive needle angle about that axis then sweeps clockwise as
@@ -299,10 +341,17 @@ bool WriteCarTemplate(const fs::path& root, const std::string& name, const std::
       fields["EmissionColor"] = {e.r, e.g, e.b, e.a};
       fields["Keywords"] = json::array();
     }
-    const std::string text = json{{"type", "Material"}, {"fields", fields}}.dump(2) + "\n";
-    const std::string file = builder.MaterialFile(material);
-    if (!WriteText(root / file, text, error)) return false;
-    files.push_back(nlohmann::json{{"path", file}, {"hash", fmt::format("{:016x}", HashText(text))}});
+    auto write = [&](const std::string& file, const json& f) {
+      const std::string text = json{{"type", "Material"}, {"fields", f}}.dump(2) + "\n";
+      if (!WriteText(root / file, text, error)) return false;
+      files.push_back(nlohmann::json{{"path", file}, {"hash", fmt::format("{:016x}", HashText(text))}});
+      return true;
+    };
+    if (!write(builder.MaterialFile(material), fields)) return false;
+    if (cLampEmission.count(material)) {
+      fields["Keywords"] = json::array({"_EMISSION"});
+      if (!write(builder.MaterialFile(material + cLitSuffix), fields)) return false;
+    }
   }
   const std::string text = tmpl.dump(2) + "\n";
   const std::string file = "templates/" + name + ".json";

@@ -1,0 +1,123 @@
+#include "game/damage/LightObject.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/components/Shader.h"
+
+namespace Rovan {
+
+using engine::Color;
+
+void LightObject::InitDamageObject() {
+  if (IsInited()) return;
+  DamageableObject::InitDamageObject();
+  engine::MeshRenderer* renderer = GetComponent<engine::MeshRenderer>();
+  mRenderer.Reset(renderer);
+  if (!renderer) return;
+  // The shared slots: a lamp only ever swaps whole materials, so it needs no copies.
+  mMaterials = renderer->SharedMaterials();
+  if (LensSlotValid()) {
+    mDefaultGlassMaterial = mMaterials[static_cast<size_t>(GlassMaterialIndex)];
+  } else {
+    engine::Log::Error("[LightObject] {0}: GlassMaterialIndex {1} is not one of the renderer's {2} material slots; "
+                       "the lamp's material never changes",
+                       Owner().Name(), GlassMaterialIndex, mMaterials.size());
+  }
+}
+
+bool LightObject::LensSlotValid() const {
+  return GlassMaterialIndex >= 0 && static_cast<size_t>(GlassMaterialIndex) < mMaterials.size();
+}
+
+void LightObject::OnStart() {
+  // The opposite state first, so this switch always applies.
+  mLightIsOn = !EnableOnStart;
+  Switch(EnableOnStart, true);
+}
+
+void LightObject::Switch() { Switch(!mLightIsOn, true); }
+
+void LightObject::Switch(bool value, bool forceSwitch) {
+  const bool on = value && !IsDead();
+  if (on == mLightIsOn) return;
+  mLightIsOn = on;
+  if (Renderer() && IsSoftSwitch) {
+    StopSequence(mSoftSwitch);
+    if (mMaterialForSoftSwitch) {
+      mSoftSwitch = StartSequence(SoftSwitch(on, forceSwitch));
+      return;
+    }
+  } else if (Renderer() && !IsDead()) {
+    HardSwitch(on);
+    return;
+  }
+  // Without a renderer (or a soft material) the light source still follows.
+  SetLight(on);
+}
+
+void LightObject::TryInitSoftSwitch() {
+  if (!IsSoftSwitch) return;
+  if (!IsInited()) InitDamageObject();
+  engine::MeshRenderer* renderer = Renderer();
+  if (!renderer || !OnLightMaterial) return;
+  mMaterialForSoftSwitch = OnLightMaterial;
+  if (!LensSlotValid()) return;
+  mMaterials[static_cast<size_t>(GlassMaterialIndex)] = OnLightMaterial;
+  renderer->SetMaterials(mMaterials);
+}
+
+void LightObject::HardSwitch(bool on) {
+  engine::MeshRenderer* renderer = Renderer();
+  if (renderer && LensSlotValid() && OnLightMaterial) {
+    mMaterials[static_cast<size_t>(GlassMaterialIndex)] = on ? OnLightMaterial : mDefaultGlassMaterial;
+    renderer->SetMaterials(mMaterials);
+  }
+  SetLight(on);
+}
+
+void LightObject::SetLight(bool on) {
+  if (engine::Light* light = LightGO.Live()) light->Owner().SetActive(on);
+}
+
+void LightObject::SetEmission(const Color& color) {
+  engine::MeshRenderer* renderer = Renderer();
+  if (!renderer) return;
+  mMaterialBlock.SetColor(engine::shader_ids::cEmissionColor, color);
+  renderer->SetPropertyOverrides(mMaterialBlock);
+}
+
+engine::Sequence LightObject::SoftSwitch(bool on, bool forceSwitch) {
+  const Color lit = Color::cWhite * Intensity;
+  const Color dark = Color::cBlack * Intensity;
+  const Color from = on ? dark : lit, to = on ? lit : dark;
+  const float speed = on ? OnSwitchSpeed : OffSwitchSpeed;
+  if (!on) SetLight(false);
+  // A speed that is not positive (or NaN) would never finish: such a lamp switches at once.
+  if (!forceSwitch && speed > 0.0f) {
+    for (float t = 0.0f; t < 1.0f; t += speed * GetTime().Delta()) {
+      SetEmission(engine::math::Lerp(from, to, t));
+      co_await engine::NextFrame();
+    }
+  }
+  if (on) SetLight(true);
+  SetEmission(to);
+  mSoftSwitch.Reset();
+}
+
+void LightObject::DoDeath() {
+  DamageableObject::DoDeath();
+  StopSequence(mSoftSwitch);
+  mLightIsOn = false;
+  // There is no broken-lens material: the unlit lens stays, dark for good.
+  if (engine::MeshRenderer* renderer = Renderer()) {
+    if (LensSlotValid() && mDefaultGlassMaterial) {
+      mMaterials[static_cast<size_t>(GlassMaterialIndex)] = mDefaultGlassMaterial;
+      renderer->SetMaterials(mMaterials);
+    }
+    if (mMaterialForSoftSwitch) SetEmission(Color::cBlack);
+  }
+  SetLight(false);
+}
+
+}  // namespace Rovan

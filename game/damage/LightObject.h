@@ -1,0 +1,107 @@
+#pragma once
+/*
+ * A lamp of a vehicle: a breakable part (DamageableObject) that switches a
+ * light source and a lit material on and off. The car's lighting controller
+ * (CarLighting) groups lamps by CarLightType and calls Switch(); the damage
+ * pass breaks them like any other part.
+ *
+ * Hard lamps swap material slot GlassMaterialIndex between the lit material
+ * and the one found at initialisation. Soft lamps always show the lit
+ * material and fade the renderer's emission colour over frames: with
+ * OnSwitchSpeed 10 a lamp comes on in 0.1 s, with OffSwitchSpeed 2 it goes
+ * out in 0.5 s. The light source (LightGO) is switched by activating its
+ * object. A dead lamp is dark for good: every later Switch yields "off".
+ */
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Sequence.h"
+#include "engine/render/components/Light.h"
+#include "engine/render/components/Material.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "game/damage/DamageableObject.h"
+
+namespace Rovan {
+
+enum class CarLightType { Main = 0, Brake = 1, TurnLeft = 2, TurnRight = 3, Reverse = 4 };
+
+}  // namespace Rovan
+
+namespace engine {
+template <>
+struct EnumNames<Rovan::CarLightType> {
+  static constexpr std::string_view list[] = {"Main", "Brake", "TurnLeft", "TurnRight", "Reverse"};
+  static constexpr std::span<const std::string_view> names{list};
+};
+}  // namespace engine
+
+namespace Rovan {
+
+class LightObject : public DamageableObject {
+ public:
+  /// Which group of the car's lighting the lamp belongs to.
+  Rovan::CarLightType CarLightType = Rovan::CarLightType::Main;
+  /// The light source whose object is activated while lit; may be null.
+  engine::Ref<engine::Light> LightGO;
+  /// Material of the lit lamp; without it the material never changes.
+  engine::Ref<engine::Material> OnLightMaterial;
+  /// Which material slot of the renderer is the lens.
+  int GlassMaterialIndex = 0;
+  bool IsSoftSwitch = false;
+  /// Fade speeds (1/s): the fade takes 1 / speed seconds.
+  float OnSwitchSpeed = 10.0f;
+  float OffSwitchSpeed = 2.0f;
+  /// Emission colour of the lit soft lamp: white x Intensity.
+  float Intensity = 2.0f;
+  bool EnableOnStart = false;
+
+  bool LightIsOn() const { return mLightIsOn; }
+
+  /// Takes the renderer and its material slots (once).
+  void InitDamageObject() override;
+  /// Goes dark: unlit material back in the lens slot, no emission, light off.
+  void DoDeath() override;
+  void OnStart() override;
+
+  /// Switches to value (off when dead); the same state again does nothing.
+  /// forceSwitch makes a soft lamp jump to its end colour at once.
+  void Switch(bool value, bool forceSwitch);
+  /// Toggles at once: Switch(!LightIsOn(), true).
+  void Switch();
+  /// Soft lamps only: puts the lit material into the lens slot for good.
+  void TryInitSoftSwitch();
+
+  template <class B>
+  static void Reflect(B& b) {
+    DamageableObject::Reflect(b);
+    b.Field("CarLightType", &LightObject::CarLightType);
+    b.Field("LightGO", &LightObject::LightGO);
+    b.Field("OnLightMaterial", &LightObject::OnLightMaterial);
+    b.Field("GlassMaterialIndex", &LightObject::GlassMaterialIndex);
+    b.Field("IsSoftSwitch", &LightObject::IsSoftSwitch);
+    b.Field("OnSwitchSpeed", &LightObject::OnSwitchSpeed);
+    b.Field("OffSwitchSpeed", &LightObject::OffSwitchSpeed);
+    b.Field("Intensity", &LightObject::Intensity);
+    b.Field("EnableOnStart", &LightObject::EnableOnStart);
+  }
+
+ private:
+  engine::MeshRenderer* Renderer() const { return mRenderer.Live(); }
+  bool LensSlotValid() const;
+  void HardSwitch(bool on);
+  void SetLight(bool on);
+  void SetEmission(const engine::Color& color);
+  engine::Sequence SoftSwitch(bool on, bool forceSwitch);
+
+  engine::Ref<engine::MeshRenderer> mRenderer;
+  std::vector<engine::Ref<engine::Material>> mMaterials;
+  engine::Ref<engine::Material> mDefaultGlassMaterial;
+  engine::Ref<engine::Material> mMaterialForSoftSwitch;
+  engine::PropertyOverrides mMaterialBlock;
+  engine::SequenceHandle mSoftSwitch;
+  bool mLightIsOn = false;
+};
+
+}  // namespace Rovan
