@@ -15,19 +15,20 @@ void LightObject::InitDamageObject() {
   engine::MeshRenderer* renderer = GetComponent<engine::MeshRenderer>();
   mRenderer.Reset(renderer);
   if (!renderer) return;
-  // The shared slots: a lamp only ever swaps whole materials, so it needs no copies.
-  mMaterials = renderer->SharedMaterials();
+  // The shared slots: a lamp only ever swaps whole materials in place, so it
+  // needs no copies and a switch allocates nothing.
+  mSlotCount = renderer->SharedMaterials().size();
   if (LensSlotValid()) {
-    mDefaultGlassMaterial = mMaterials[static_cast<size_t>(GlassMaterialIndex)];
+    mDefaultGlassMaterial = renderer->SharedMaterials()[static_cast<size_t>(GlassMaterialIndex)];
   } else {
     engine::Log::Error("[LightObject] {0}: GlassMaterialIndex {1} is not one of the renderer's {2} material slots; "
                        "the lamp's material never changes",
-                       Owner().Name(), GlassMaterialIndex, mMaterials.size());
+                       Owner().Name(), GlassMaterialIndex, mSlotCount);
   }
 }
 
 bool LightObject::LensSlotValid() const {
-  return GlassMaterialIndex >= 0 && static_cast<size_t>(GlassMaterialIndex) < mMaterials.size();
+  return GlassMaterialIndex >= 0 && static_cast<size_t>(GlassMaterialIndex) < mSlotCount;
 }
 
 void LightObject::OnStart() {
@@ -63,15 +64,13 @@ void LightObject::TryInitSoftSwitch() {
   if (!renderer || !OnLightMaterial) return;
   mMaterialForSoftSwitch = OnLightMaterial;
   if (!LensSlotValid()) return;
-  mMaterials[static_cast<size_t>(GlassMaterialIndex)] = OnLightMaterial;
-  renderer->SetMaterials(mMaterials);
+  renderer->SetSharedMaterialAt(static_cast<size_t>(GlassMaterialIndex), OnLightMaterial);
 }
 
 void LightObject::HardSwitch(bool on) {
   engine::MeshRenderer* renderer = Renderer();
   if (renderer && LensSlotValid() && OnLightMaterial) {
-    mMaterials[static_cast<size_t>(GlassMaterialIndex)] = on ? OnLightMaterial : mDefaultGlassMaterial;
-    renderer->SetMaterials(mMaterials);
+    renderer->SetSharedMaterialAt(static_cast<size_t>(GlassMaterialIndex), on ? OnLightMaterial : mDefaultGlassMaterial);
   }
   SetLight(on);
 }
@@ -112,8 +111,7 @@ void LightObject::DoDeath() {
   // There is no broken-lens material: the unlit lens stays, dark for good.
   if (engine::MeshRenderer* renderer = Renderer()) {
     if (LensSlotValid() && mDefaultGlassMaterial) {
-      mMaterials[static_cast<size_t>(GlassMaterialIndex)] = mDefaultGlassMaterial;
-      renderer->SetMaterials(mMaterials);
+      renderer->SetSharedMaterialAt(static_cast<size_t>(GlassMaterialIndex), mDefaultGlassMaterial);
     }
     if (mMaterialForSoftSwitch) SetEmission(Color::cBlack);
   }

@@ -14,7 +14,6 @@
  */
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Sequence.h"
@@ -96,7 +95,7 @@ class LightObject : public DamageableObject {
   engine::Sequence SoftSwitch(bool on, bool forceSwitch);
 
   engine::Ref<engine::MeshRenderer> mRenderer;
-  std::vector<engine::Ref<engine::Material>> mMaterials;
+  size_t mSlotCount = 0;  ///< Material slots of the renderer at initialisation.
   engine::Ref<engine::Material> mDefaultGlassMaterial;
   engine::Ref<engine::Material> mMaterialForSoftSwitch;
   engine::PropertyOverrides mMaterialBlock;

@@ -55,6 +55,10 @@ void MeshRenderer::SetSharedMaterial(Ref<Material> material) {
   }
 }
 
+void MeshRenderer::SetSharedMaterialAt(size_t slot, Ref<Material> material) {
+  if (slot < mMaterials.size()) mMaterials[slot] = std::move(material);
+}
+
 void MeshRenderer::OnEnable() {
   mSystem = &RenderSystem::Of(GetRuntime());
   mSystem->Register(*this);

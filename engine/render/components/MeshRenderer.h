@@ -48,6 +48,8 @@ class MeshRenderer final : public Behaviour {
   void SetSharedMaterials(std::vector<Ref<Material>> materials) { SetMaterials(std::move(materials)); }
   Material* SharedMaterial() const { return mMaterials.empty() ? nullptr : mMaterials.front().Live(); }
   void SetSharedMaterial(Ref<Material> material);
+  /// Puts material into one existing slot, in place (no allocation); a slot out of range is ignored.
+  void SetSharedMaterialAt(size_t slot, Ref<Material> material);
 
   // --- Overrides ---
   void SetPropertyOverrides(const PropertyOverrides& block) { mOverrides = block; }
