@@ -1,8 +1,9 @@
 #pragma once
 /*
  * The game's one shared random stream. Backfires, damage draws, camera shake,
- * clip choice, particles and AI decisions all draw from it, so one seed
- * (--seed) reproduces a whole run.
+ * clip choice and AI decisions all draw from it, so one seed (--seed)
+ * reproduces a whole run. Particles and other visual effects have their own
+ * streams (EffectRandom), so what a camera sees never shifts these draws.
  *
  * Generator: xoshiro128** (Blackman and Vigna, 2018), 128 bits of state, seeded
  * through SplitMix64. Every draw is built from its 32-bit integer outputs with

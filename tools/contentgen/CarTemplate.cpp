@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "tools/content/ContentHash.h"
+#include "tools/contentgen/CarEffects.h"
 #include "tools/contentgen/CarSounds.h"
 
 namespace engine::content {
@@ -221,6 +222,7 @@ class Builder {
     }
 
     root["children"].push_back(VehicleSoundsObject(mNextId));
+    root["children"].push_back(VehicleEffectsObject(mNextId, p.length, p.height, mModel.wheelRadius));
 
     root["components"].push_back(
         {{"type", "RigidBody"}, {"fields", {{"Mass", cMass}, {"Drag", 0.0f}, {"AngularDrag", 0.05f}}}});

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "tools/content/ContentHash.h"
+#include "tools/contentgen/CarEffects.h"
 #include "tools/contentgen/CarSounds.h"
 #include "tools/contentgen/CarTemplate.h"
 
@@ -158,6 +159,7 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
       EngineSoundChoice sound{t.engineSound, t.engine.value("EnableTurbo", false), t.engine.value("EnableBoost", false)};
       AddEngineSounds(child, nextId, sound);
     }
+    if (child["name"] == "Effects") AddCarEffects(child);
     const std::string name = child["name"];
     if (name == "COM") child["position"] = {0.0f, t.comHeight, axleMiddle + t.comForward};
     if (name == "SteeringWheel") steerWheelId = child["id"];

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/components/RenderSystem.h"
@@ -75,9 +74,9 @@ void ParticleSystem::EmitOne(const EmitParams* params) {
   } else {
     // Uniform over the spherical cap of half angle ConeAngle about forward.
     const float cosMax = std::cos(std::clamp(std::isfinite(mConeAngle) ? mConeAngle : 0.0f, 0.0f, 180.0f) * math::cDeg2Rad);
-    const float cosTheta = Random::Range(cosMax, 1.0f);
+    const float cosTheta = mRandom.Range(cosMax, 1.0f);
     const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
-    const float phi = Random::Range(0.0f, 2.0f * math::cPi);
+    const float phi = mRandom.Range(0.0f, 2.0f * math::cPi);
     const Vector3 local(sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta);
     p.velocity = t.Rotation() * local * mStartSpeed;
   }

@@ -24,6 +24,7 @@
  * (a NaN step, override or transform) never makes a particle: such
  * emissions are dropped and such particles removed.
  */
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -36,6 +37,21 @@
 namespace engine {
 
 class RenderSystem;
+
+/// The random stream of visual effects (xorshift32). Effects draw from their
+/// own streams, not the game's shared one, so whether a camera sees a car
+/// never changes the gameplay draws (start rolls, backfires, AI) of a seed.
+struct EffectRandom {
+  uint32_t state = 0x9E3779B9u;
+  /// Uniform on [0, 1].
+  float Value() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state >> 8) * (1.0f / 16777215.0f);
+  }
+  float Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+};
 
 /// One live particle (world space).
 struct Particle {
@@ -178,6 +194,7 @@ class ParticleSystem final : public Behaviour {
   float mEmitCarry = 0.0f;     ///< fractional particles owed to the rates
   Vector3 mLastPosition{0.0f};
   bool mHasLastPosition = false;
+  EffectRandom mRandom;
   RenderSystem* mSystem = nullptr;
 };
 

@@ -110,7 +110,7 @@ TEST_F(GroundTest, TheDefaultConfigCreatesTheSingletonFromTheTemplateOnce) {
   ASSERT_TRUE(GroundDetection::Instance());
   EXPECT_EQ(GroundDetection::Instance()->Owner().GetScene(), &rt.ActiveScene());
 
-  // The shipped template covers every ground with its tyre stiffness.
+  // The shipped template covers every ground with its tyre stiffness and particles.
   const std::pair<GroundType, float> stiffness[] = {{GroundType::Asphalt, 1.0f}, {GroundType::Ground, 0.8f},
                                                     {GroundType::Gravel, 0.7f},  {GroundType::Dirt, 0.7f},
                                                     {GroundType::Sand, 0.55f},   {GroundType::Desert, 0.5f}};
@@ -119,7 +119,9 @@ TEST_F(GroundTest, TheDefaultConfigCreatesTheSingletonFromTheTemplateOnce) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GroundType, type);
     EXPECT_FLOAT_EQ(c->WheelStiffness, expected);
-    EXPECT_FALSE(c->IdleParticles);  // effects come later
+    // Every ground smokes or dusts under a slipping wheel; rolling on asphalt throws nothing.
+    EXPECT_EQ(static_cast<bool>(c->IdleParticles), type != GroundType::Asphalt);
+    EXPECT_TRUE(c->SlipParticles);
   }
 }
 
