@@ -65,12 +65,16 @@ void LightObject::TryInitSoftSwitch() {
   mMaterialForSoftSwitch = OnLightMaterial;
   if (!LensSlotValid()) return;
   renderer->SetSharedMaterialAt(static_cast<size_t>(GlassMaterialIndex), OnLightMaterial);
+  // The lit material glows by itself: the emission override must hold the
+  // present state from now on, or a dark soft lamp would shine until its first switch.
+  SetEmission(mLightIsOn ? Color::cWhite * Intensity : Color::cBlack * Intensity);
 }
 
 void LightObject::HardSwitch(bool on) {
   engine::MeshRenderer* renderer = Renderer();
   if (renderer && LensSlotValid() && OnLightMaterial) {
-    renderer->SetSharedMaterialAt(static_cast<size_t>(GlassMaterialIndex), on ? OnLightMaterial : mDefaultGlassMaterial);
+    const size_t slot = static_cast<size_t>(GlassMaterialIndex);
+    renderer->SetSharedMaterialAt(slot, on ? OnLightMaterial : mDefaultGlassMaterial);
   }
   SetLight(on);
 }

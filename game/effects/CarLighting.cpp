@@ -133,8 +133,10 @@ void CarLighting::TurnsEnableSelf(TurnsStates state) {
   for (const auto& lamp : *mActiveTurns)
     if (LightObject* l = lamp.Live()) l->Switch(false, false);
   if (mCurrentTurnsState == state) {
-    if (state == TurnsStates::Right || state == TurnsStates::Alarm) ActionExtentions::SafeInvoke(OnSetActiveLight, CarLightType::TurnRight, false);
-    else if (state == TurnsStates::Left) ActionExtentions::SafeInvoke(OnSetActiveLight, CarLightType::TurnLeft, false);
+    if (state == TurnsStates::Right || state == TurnsStates::Alarm)
+      ActionExtentions::SafeInvoke(OnSetActiveLight, CarLightType::TurnRight, false);
+    else if (state == TurnsStates::Left)
+      ActionExtentions::SafeInvoke(OnSetActiveLight, CarLightType::TurnLeft, false);
     mCurrentTurnsState = TurnsStates::Off;
     mActiveTurns = &mNoTurns;
     return;
