@@ -12,11 +12,14 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Material.h"
+#include "engine/render/components/Light.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/RenderEnvironment.h"
 #include "engine/render/components/RenderSystem.h"
 #include "engine/render/components/TerrainRenderer.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/gles3/GraphicsContext.h"
+#include "game/effects/CarLighting.h"
 #include "game/vehicle/CarController.h"
 #include "game/vehicle/GroundDetection.h"
 #include "tests/scenarios/TestTrackFixture.h"
@@ -221,6 +224,36 @@ TEST_F(TestTrackGles, BrakeLampIsBrighterWithItsKeywordOn) {
   const Mean on = Box(Render(), x - 2, y - 2, x + 3, y + 3);
   EXPECT_GT(on.r, off.r + 60) << "lamp at " << x << ", " << y;
   EXPECT_GT(on.Luma(), off.Luma());
+}
+
+// At night (sun and sky turned almost off) the head lamps' spot beams light
+// the road ahead of the car.
+TEST_F(TestTrackGles, HeadLightsLightTheRoadAheadAtNight) {
+  engine::SceneObject* car = Find("Car");
+  ASSERT_NE(car, nullptr);
+  auto* lighting = car->GetComponent<Rovan::CarLighting>();
+  ASSERT_NE(lighting, nullptr);
+  for (const auto& root : rt.ActiveScene().Roots()) {
+    for (engine::Light* light : root->GetComponentsInChildren<engine::Light>())
+      if (light->Type() == engine::LightType::Directional) light->SetIntensity(0.02f);
+    for (engine::RenderEnvironment* env : root->GetComponentsInChildren<engine::RenderEnvironment>())
+      env->SetSky({{0.01f, 0.01f, 0.02f, 1.0f}, {0.02f, 0.02f, 0.03f, 1.0f}, {0.01f, 0.01f, 0.01f, 1.0f}, 0.03f});
+  }
+  engine::Camera* cam = engine::Camera::Main(rt);
+  const Vector3 at = car->GetTransform().Position();
+  cam->GetTransform().SetPosition(at + Vector3(0.0f, 3.0f, -3.0f));
+  cam->GetTransform().LookAt(at + Vector3(0.0f, 0.0f, 12.0f));
+  auto road = [&](const engine::Image& im, float ahead) {
+    const Vector3 s = cam->WorldToScreenPoint(at + Vector3(0.0f, 0.0f, ahead), 640, 360);
+    const int x = static_cast<int>(s.x), y = 360 - static_cast<int>(s.y);
+    return Box(im, x - 6, y - 3, x + 7, y + 4).Luma();
+  };
+  const engine::Image dark = Render();
+  lighting->SwitchMainLights();
+  const engine::Image lit = Render();
+  // Measured: about 2 and 6 dark, 28 lit (0-255) at 8 and 12 m; the beam fades out beyond 15 m.
+  for (float ahead : {8.0f, 12.0f})
+    EXPECT_GT(road(lit, ahead), road(dark, ahead) + 15.0) << "road " << ahead << " m ahead";
 }
 
 TEST_F(TestTrackGles, TerrainIsDrawnWithItsPaintedLayers) {
