@@ -10,6 +10,7 @@
 #include "game/damage/GameDamageTypes.h"
 #include "game/effects/GameEffectsTypes.h"
 #include "game/player/GamePlayerTypes.h"
+#include "game/traffic/GameTrafficTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
 
@@ -28,6 +29,7 @@ void RegisterGameTypes() {
   RegisterGamePlayerTypes();
   RegisterGameCameraTypes();
   UI::RegisterGameUiTypes();
+  RegisterGameTrafficTypes();
 }
 
 }  // namespace Rovan

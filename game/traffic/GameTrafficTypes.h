@@ -1,0 +1,10 @@
+#pragma once
+/*
+ * Registers the traffic-light components under the names data files use
+ * ("TLGraphicsControl", "ViewCarSemaphore", "ViewPeopleSemaphore",
+ * "OneWaySemaphoreSystem", "StandardSemaphoreSystem",
+ * "TogetherArrowSemaphoreSystem"). Called from RegisterGameTypes().
+ */
+namespace Rovan {
+void RegisterGameTrafficTypes();
+}
