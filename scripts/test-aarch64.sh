@@ -11,6 +11,10 @@ cd "$(dirname "$0")/.."
 source scripts/headless-env.sh
 
 jobs="$(nproc)"
-cmake --preset aarch64
+# The content generators run natively: the generated files are the same on
+# both architectures (the content tests check that under the emulator).
+cmake --preset dev
+cmake --build --preset dev -j"$jobs" --target contentgen trackgen
+cmake --preset aarch64 -DROVAN_HOST_TOOLS_DIR="$PWD/build/dev/tools"
 cmake --build --preset aarch64 -j"$jobs"
 ctest --preset aarch64 -j"$jobs" "$@"
