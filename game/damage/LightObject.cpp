@@ -11,24 +11,7 @@ using engine::Color;
 
 void LightObject::InitDamageObject() {
   if (IsInited()) return;
-  DamageableObject::InitDamageObject();
-  engine::MeshRenderer* renderer = GetComponent<engine::MeshRenderer>();
-  mRenderer.Reset(renderer);
-  if (!renderer) return;
-  // The shared slots: a lamp only ever swaps whole materials in place, so it
-  // needs no copies and a switch allocates nothing.
-  mSlotCount = renderer->SharedMaterials().size();
-  if (LensSlotValid()) {
-    mDefaultGlassMaterial = renderer->SharedMaterials()[static_cast<size_t>(GlassMaterialIndex)];
-  } else {
-    engine::Log::Error("[LightObject] {0}: GlassMaterialIndex {1} is not one of the renderer's {2} material slots; "
-                       "the lamp's material never changes",
-                       Owner().Name(), GlassMaterialIndex, mSlotCount);
-  }
-}
-
-bool LightObject::LensSlotValid() const {
-  return GlassMaterialIndex >= 0 && static_cast<size_t>(GlassMaterialIndex) < mSlotCount;
+  GlassDO::InitDamageObject();
 }
 
 void LightObject::OnStart() {
@@ -63,7 +46,7 @@ void LightObject::TryInitSoftSwitch() {
   engine::MeshRenderer* renderer = Renderer();
   if (!renderer || !OnLightMaterial) return;
   mMaterialForSoftSwitch = OnLightMaterial;
-  if (!LensSlotValid()) return;
+  if (!GlassSlotValid()) return;
   renderer->SetSharedMaterialAt(static_cast<size_t>(GlassMaterialIndex), OnLightMaterial);
   // The lit material glows by itself: the emission override must hold the
   // present state from now on, or a dark soft lamp would shine until its first switch.
@@ -72,7 +55,7 @@ void LightObject::TryInitSoftSwitch() {
 
 void LightObject::HardSwitch(bool on) {
   engine::MeshRenderer* renderer = Renderer();
-  if (renderer && LensSlotValid() && OnLightMaterial) {
+  if (renderer && GlassSlotValid() && OnLightMaterial) {
     const size_t slot = static_cast<size_t>(GlassMaterialIndex);
     renderer->SetSharedMaterialAt(slot, on ? OnLightMaterial : mDefaultGlassMaterial);
   }
@@ -109,16 +92,13 @@ engine::Sequence LightObject::SoftSwitch(bool on, bool forceSwitch) {
 }
 
 void LightObject::DoDeath() {
-  DamageableObject::DoDeath();
+  // The unlit lens first: glass death then shows the broken glass over it or
+  // hides the renderer, and neither leaves a lit lens behind.
+  if (mDefaultGlassMaterial) SetGlassMaterial(mDefaultGlassMaterial);
+  GlassDO::DoDeath();
   StopSequence(mSoftSwitch);
   mLightIsOn = false;
-  // There is no broken-lens material: the unlit lens stays, dark for good.
-  if (engine::MeshRenderer* renderer = Renderer()) {
-    if (LensSlotValid() && mDefaultGlassMaterial) {
-      renderer->SetSharedMaterialAt(static_cast<size_t>(GlassMaterialIndex), mDefaultGlassMaterial);
-    }
-    if (mMaterialForSoftSwitch) SetEmission(Color::cBlack);
-  }
+  if (Renderer() && mMaterialForSoftSwitch) SetEmission(Color::cBlack);
   SetLight(false);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 /*
- * A lamp of a vehicle: a breakable part (DamageableObject) that switches a
- * light source and a lit material on and off. The car's lighting controller
+ * A lamp of a vehicle: a window (GlassDO) that also switches a light source
+ * and a lit material on and off; it breaks like glass (broken material or
+ * hidden renderer, shards, breaking sound). The car's lighting controller
  * (CarLighting) groups lamps by CarLightType and calls Switch(); the damage
  * pass breaks them like any other part.
  *
@@ -20,7 +21,7 @@
 #include "engine/render/components/Light.h"
 #include "engine/render/components/Material.h"
 #include "engine/render/components/MeshRenderer.h"
-#include "game/damage/DamageableObject.h"
+#include "game/damage/GlassDO.h"
 
 namespace Rovan {
 
@@ -38,7 +39,7 @@ struct EnumNames<Rovan::CarLightType> {
 
 namespace Rovan {
 
-class LightObject : public DamageableObject {
+class LightObject : public GlassDO {
  public:
   /// Which group of the car's lighting the lamp belongs to.
   Rovan::CarLightType CarLightType = Rovan::CarLightType::Main;
@@ -46,8 +47,6 @@ class LightObject : public DamageableObject {
   engine::Ref<engine::Light> LightGO;
   /// Material of the lit lamp; without it the material never changes.
   engine::Ref<engine::Material> OnLightMaterial;
-  /// Which material slot of the renderer is the lens.
-  int GlassMaterialIndex = 0;
   bool IsSoftSwitch = false;
   /// Fade speeds (1/s): the fade takes 1 / speed seconds.
   float OnSwitchSpeed = 10.0f;
@@ -58,9 +57,9 @@ class LightObject : public DamageableObject {
 
   bool LightIsOn() const { return mLightIsOn; }
 
-  /// Takes the renderer and its material slots (once).
+  /// Glass initialisation (renderer, lens material, sound), once.
   void InitDamageObject() override;
-  /// Goes dark: unlit material back in the lens slot, no emission, light off.
+  /// Breaks like glass, then goes dark: no emission, light off.
   void DoDeath() override;
   void OnStart() override;
 
@@ -74,11 +73,10 @@ class LightObject : public DamageableObject {
 
   template <class B>
   static void Reflect(B& b) {
-    DamageableObject::Reflect(b);
+    GlassDO::Reflect(b);
     b.Field("CarLightType", &LightObject::CarLightType);
     b.Field("LightGO", &LightObject::LightGO);
     b.Field("OnLightMaterial", &LightObject::OnLightMaterial);
-    b.Field("GlassMaterialIndex", &LightObject::GlassMaterialIndex);
     b.Field("IsSoftSwitch", &LightObject::IsSoftSwitch);
     b.Field("OnSwitchSpeed", &LightObject::OnSwitchSpeed);
     b.Field("OffSwitchSpeed", &LightObject::OffSwitchSpeed);
@@ -87,16 +85,11 @@ class LightObject : public DamageableObject {
   }
 
  private:
-  engine::MeshRenderer* Renderer() const { return mRenderer.Live(); }
-  bool LensSlotValid() const;
   void HardSwitch(bool on);
   void SetLight(bool on);
   void SetEmission(const engine::Color& color);
   engine::Sequence SoftSwitch(bool on, bool forceSwitch);
 
-  engine::Ref<engine::MeshRenderer> mRenderer;
-  size_t mSlotCount = 0;  ///< Material slots of the renderer at initialisation.
-  engine::Ref<engine::Material> mDefaultGlassMaterial;
   engine::Ref<engine::Material> mMaterialForSoftSwitch;
   engine::PropertyOverrides mMaterialBlock;
   engine::SequenceHandle mSoftSwitch;

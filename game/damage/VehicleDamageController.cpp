@@ -44,6 +44,8 @@ void VehicleDamageController::OnStart() {
 
   mMoveObjects.clear();
   for (MoveableDO* part : GetComponentsInChildren<MoveableDO>(engine::Inactive::Include)) mMoveObjects.emplace_back(part);
+  mDetachableObjects.clear();
+  for (DetachableObject* panel : GetComponentsInChildren<DetachableObject>()) mDetachableObjects.emplace_back(panel);
   mDamageableObjects.clear();
   for (DamageableObject* part : GetComponentsInChildren<DamageableObject>())
     mDamageableObjects.emplace_back(engine::Ref<DamageableObject>(part));

@@ -38,6 +38,7 @@
 #include "game/damage/DamageDataQueue.h"
 #include "game/damage/DamageMeshData.h"
 #include "game/damage/DamageableObjectData.h"
+#include "game/damage/DetachableObject.h"
 #include "game/damage/GizmoData.h"
 #include "game/damage/MoveableDO.h"
 
@@ -93,6 +94,8 @@ class VehicleDamageController : public engine::Behaviour {
   engine::RigidBody* RB() const { return mRB.Live(); }
   std::span<const DamageMeshData> DamageableMeshes() const { return mDamageableMeshes; }
   std::span<const DamageableObjectData> DamageableObjects() const { return mDamageableObjects; }
+  /// Detachable panels on the object and its active descendants, found at start.
+  std::span<const engine::Ref<DetachableObject>> DetachableObjects() const { return mDetachableObjects; }
   std::span<const engine::Ref<MoveableDO>> MoveObjects() const { return mMoveObjects; }
   /// Centre of the deformable geometry (vehicle local space, m).
   engine::Vector3 LocalCenterPoint() const { return mLocalCenterPoint; }
@@ -157,6 +160,7 @@ class VehicleDamageController : public engine::Behaviour {
   engine::Ref<engine::RigidBody> mRB;
   std::vector<DamageMeshData> mDamageableMeshes;
   std::vector<DamageableObjectData> mDamageableObjects;
+  std::vector<engine::Ref<DetachableObject>> mDetachableObjects;
   std::vector<engine::Ref<MoveableDO>> mMoveObjects;
   engine::Vector3 mLocalCenterPoint{0.0f};
   DamageDataQueue mDamageQueue;

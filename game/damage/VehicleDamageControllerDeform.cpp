@@ -101,6 +101,20 @@ void VehicleDamageController::ApplyDamage(const DamageData& d) {
     if (s < radiusSq) part->MoveObject(t.InverseTransformDirection(force) * (dent * falloff(s) * DeformMultiplier));
   }
 
+  // Panels: one force per check point within reach; the points are in panel
+  // space, the reach is the world radius.
+  const float panelForce = hit * intensity;
+  for (const engine::Ref<DetachableObject>& ref : mDetachableObjects) {
+    DetachableObject* panel = ref.Live();
+    if (!panel) continue;
+    const Vector3 p = panel->GetTransform().InverseTransformPoint(d.DamagePoint);
+    for (const Vector3& point : panel->DamageCheckPoints) {
+      const Vector3 delta = point - p;
+      const float s = glm::dot(delta, delta);
+      if (s < radiusSq) panel->SetDamageForce(panelForce * falloff(s));
+    }
+  }
+
   ActionExtentions::SafeInvoke(OnDamageAction, d);
 }
 

@@ -39,6 +39,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "game/damage/IGlassShardsSound.h"
 #include "game/effects/ColissionEvent.h"
 #include "game/effects/FrictionSoundData.h"
 #include "game/effects/GroundSound.h"
@@ -52,9 +53,9 @@ namespace Rovan {
 
 class VehicleController;
 
-class VehicleSFX : public engine::Behaviour {
+class VehicleSFX : public engine::Behaviour, public IGlassShardsSound {
  public:
-  enum class GlassShardsType { None = 0, Easy = 1, Medium = 2, Hard = 3 };
+  using GlassShardsType = Rovan::GlassShardsType;
 
   /// Source for one-shots: suspension knocks, impacts and the car's engine effects.
   engine::Ref<engine::AudioSource> OtherEffectsSource;
@@ -71,7 +72,7 @@ class VehicleSFX : public engine::Behaviour {
   void PlayCollisionStayAction(VehicleController* vehicle, const engine::Collision& collision);
   /// Breaking glass at a world position, a free-standing 3D one-shot at full
   /// volume; each type has its own 0.5 s real-time cool-down.
-  void PlayGlassShards(GlassShardsType shardsType, const engine::Vector3& position);
+  void PlayGlassShards(GlassShardsType shardsType, const engine::Vector3& position) override;
 
   /// The owning vehicle, set at start; null before or when there is none.
   VehicleController* Vehicle() const;

@@ -33,6 +33,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "game/damage/IVehicleMotion.h"
 #include "game/vehicle/Wheel.h"
 
 namespace engine {
@@ -44,7 +45,7 @@ namespace Rovan {
 
 class VehicleSFX;
 
-class VehicleController : public engine::Behaviour {
+class VehicleController : public engine::Behaviour, public IVehicleMotion {
  public:
   /// Model name; the game controller matches templates by it.
   std::string VehicleName;
@@ -75,7 +76,7 @@ class VehicleController : public engine::Behaviour {
   /// Some wheel touched the ground in the last fixed step.
   bool VehicleIsGrounded() const { return mVehicleIsGrounded; }
   /// |velocity| of the body (m/s), measured each fixed step.
-  float CurrentSpeed() const { return mCurrentSpeed; }
+  float CurrentSpeed() const override { return mCurrentSpeed; }
   /// Degrees in (-180, 180] from the heading to the horizontal travel direction,
   /// positive to the right; 0 below 0.1 m/s of horizontal speed.
   float VelocityAngle() const { return mVelocityAngle; }
@@ -84,7 +85,7 @@ class VehicleController : public engine::Behaviour {
   /// km/h or mph, after GameSettings.EnumMeasurementSystem.
   float SpeedInHour() const;
   /// 0 below 1 m/s; 1 when |VelocityAngle| < 90, else -1.
-  int VehicleDirection() const;
+  int VehicleDirection() const override;
   /// Some BaseViews renderer was drawn by a camera; sampled at most every 0.5 s of game time.
   bool VehicleIsVisible();
 
