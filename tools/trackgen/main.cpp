@@ -15,7 +15,9 @@
  * the 20 % and 30 % slopes at x = 120 and 150 from z = 80; a jump ramp at
  * (60, 40); sand, gravel, grass and dirt patches either side of the straight
  * at z = 30 and 65; a concrete wall at (-40, 220); four building blocks
- * beyond z = 330; the terrain patch with its minimum corner at (-200, 130).
+ * beyond z = 330; the terrain patch with its minimum corner at (-200, 130);
+ * a pedestrian crossing's traffic light right of the straight at (8.5, 20),
+ * its lamps facing the start line.
  *
  * Usage: trackgen --out DIR (DIR is assets/generated).
  */
@@ -29,7 +31,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/TerrainAsset.h"
+#include "tools/content/MeshBuilder.h"
 #include "tools/content/MeshFile.h"
+#include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
 #include "tools/trackgen/TrackMeshes.h"
 #include "tools/trackgen/TrackTerrain.h"
@@ -165,6 +169,65 @@ void WriteCarModel() {
   WriteText("track/templates/saloon_model.json", json{{"template", root}}.dump(1) + "\n");
 }
 
+
+/// A lamp of a traffic light: a housing box (submesh 0) and its round glass
+/// (submesh 1, the slot the lamp heads light) facing -z.
+MeshData TrafficLamp(float size) {
+  content::MeshBuilder b;
+  b.Append(content::MakeBox(Vector3(size, size, 0.22f)));
+  b.BeginSubMesh();
+  MeshData lens = content::MakeCylinder(size * 0.38f, 0.04f, 20);
+  content::TransformMesh(lens, glm::translate(Matrix4(1.0f), Vector3(0.0f, 0.0f, -0.12f)) *
+                                   glm::rotate(Matrix4(1.0f), glm::radians(-90.0f), Vector3(1.0f, 0.0f, 0.0f)));
+  b.Append(lens);
+  return b.Build("TrafficLamp");
+}
+
+/// A one-way crossing on a pole: a car head (red, yellow, green, arrow from the
+/// top) and a pedestrian head (red, green) below it, run by a
+/// OneWaySemaphoreSystem on the root. Ids 9100.. are its references.
+json TrafficLight(const Vector3& at) {
+  const std::string lamp = Mesh(TrafficLamp(0.34f), "traffic_lamp");
+  const std::string walkLamp = Mesh(TrafficLamp(0.28f), "traffic_lamp_walk");
+  const std::string pole = Mesh(content::MakeCylinder(0.07f, 3.4f, 16), "traffic_pole");
+  const std::string housing = Material("traffic_housing", {{"Color", {0.08, 0.09, 0.08}}, {"Smoothness", 0.4}});
+  auto glassOf = [](const char* name, json colour, json glow) {
+    return Material(std::string("traffic_glass_") + name, {{"Color", std::move(colour)}, {"Smoothness", 0.9},
+                                                           {"EmissionColor", std::move(glow)}, {"Keywords", json::array()}});
+  };
+  const std::string red = glassOf("red", {0.25, 0.02, 0.02}, {6.0, 0.2, 0.1});
+  const std::string yellow = glassOf("yellow", {0.25, 0.15, 0.02}, {5.0, 2.6, 0.1});
+  const std::string green = glassOf("green", {0.02, 0.2, 0.08}, {0.2, 5.0, 1.2});
+  auto lampObject = [&](const char* name, int id, float y, const std::string& mesh, const std::string& glass) {
+    json o = Obj(name, Vec(0.0f, y, 0.0f),
+                 json::array({{{"type", "MeshFilter"}, {"fields", {{"Mesh", mesh}}}},
+                              {{"type", "MeshRenderer"}, {"fields", {{"Materials", {housing, glass}}}}}}));
+    o["id"] = id;
+    return o;
+  };
+  json carHead = Obj("CarHead", Vec(0.0f, 0.0f, -0.1f),
+                     {{{"type", "ViewCarSemaphore"},
+                       {"fields", {{"mshR", {{"ref", 9101}}}, {"mshY", {{"ref", 9102}}}, {"mshG", {{"ref", 9103}}},
+                                   {"mshA", {{"ref", 9104}}}}}}});
+  carHead["id"] = 9100;
+  carHead["children"] = json::array({lampObject("Red", 9101, 3.25f, lamp, red), lampObject("Yellow", 9102, 2.9f, lamp, yellow),
+                                     lampObject("Green", 9103, 2.55f, lamp, green),
+                                     lampObject("Arrow", 9104, 2.2f, lamp, green)});
+  json walkHead = Obj("PeopleHead", Vec(0.0f, 0.0f, -0.1f),
+                      {{{"type", "ViewPeopleSemaphore"},
+                        {"fields", {{"mshR", {{"ref", 9111}}}, {"mshG", {{"ref", 9112}}}}}}});
+  walkHead["id"] = 9110;
+  walkHead["children"] = json::array({lampObject("Red", 9111, 1.45f, walkLamp, red),
+                                      lampObject("Green", 9112, 1.15f, walkLamp, green)});
+  json light = Obj("TrafficLight", Vec(at.x, at.y, at.z),
+                   {{{"type", "OneWaySemaphoreSystem"},
+                     {"fields", {{"firstWayCarLights", {{{"ref", 9100}}}}, {"allPeopleLights", {{{"ref", 9110}}}},
+                                 {"yellowTime", 2.0}, {"greenTime", 8.0}, {"redTime", 1.0}, {"peopleTime", 6.0},
+                                 {"flickRate", 0.5}, {"maxFlickCount", 3}}}}});
+  light["children"] = json::array({Obj("Pole", Vec(0.0f, 1.7f, 0.0f), Drawn(pole, housing)), carHead, walkHead});
+  return light;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,6 +350,7 @@ int main(int argc, char** argv) {
                          Solid(mesh, material)));
   }
   objects.push_back({{"name", "Buildings"}, {"children", blocks}});
+  objects.push_back(TrafficLight(Vector3(8.5f, 0.0f, 20.0f)));
 
   // Ground types the wheels will feel: grass counts as "Ground".
   const char* groundTypes[] = {"Sand", "Gravel", "Ground", "Dirt"};
