@@ -41,6 +41,14 @@ constexpr float cNeedleRestRad = 30.0f * 3.14159265f / 180.0f;
 // A head-on hit at 15 m/s offers a lamp at the impact about 15 x 0.6 / 3 = 3
 // per contact and pass; a few such passes break it.
 constexpr float cLampHealth = 10.0f;
+// Windows take a little more than lamps; a windscreen sounds hardest.
+constexpr float cWindowHealth = 15.0f;
+// Panels loosen once about this much impact force has reached their centre
+// (a strong hit offers up to 50 x 0.6 = 30 per pass), then hang on their hinge
+// at the part's origin until 2 kN tears it or they are torn 0.5 m away.
+constexpr float cPanelLooseForce = 60.0f;
+constexpr float cPanelMass = 12.0f;          // kg
+constexpr float cPanelBreakForce = 2000.0f;  // N
 // A lamp's lit material is its own material with the emission keyword on: "HeadLamp" + "On".
 constexpr const char* cLitSuffix = "On";
 
@@ -151,6 +159,9 @@ class Builder {
       json obj = Object(part.name, part.position, part.rotation);
       AddVisual(obj, part);
       if (const char* type = LampType(part)) AddLamp(root, obj, part, type);
+      if (part.role == PartRole::Window) AddGlass(obj, part);
+      if (part.role == PartRole::Door || part.role == PartRole::Bonnet || part.role == PartRole::BootLid)
+        AddPanel(obj, part);
       root["children"].push_back(obj);
     }
     // The lighting switches the lamps above as groups.
@@ -280,6 +291,33 @@ class Builder {
       root["children"].push_back(beam);
     }
     lamp["components"].push_back({{"type", "LightObject"}, {"fields", fields}});
+  }
+
+  /// Makes a window part breakable glass: without a broken material it
+  /// disappears when broken, with the car's breaking sound.
+  static void AddGlass(json& window, const CarPart& part) {
+    const char* sound = part.name == "Windscreen" ? "Hard" : "Medium";
+    window["components"].push_back(
+        {{"type", "GlassDO"}, {"fields", {{"Health", cWindowHealth}, {"SoundShardsType", sound}}}});
+  }
+
+  /// Makes a door, bonnet or boot lid a detachable panel hinged at the part's
+  /// origin: doors about the vertical, bonnet and boot lid about the car's x
+  /// axis. Impacts are measured at the panel's mean vertex.
+  static void AddPanel(json& panel, const CarPart& part) {
+    Vector3 centre(0.0f);
+    const auto positions = part.mesh.Positions();
+    for (const Vector3& v : positions) centre += v;
+    if (!positions.empty()) centre /= static_cast<float>(positions.size());
+    const Vector3 axis = part.role == PartRole::Door ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
+    json hinge = {{"hingeAnchor", Vec(Vector3(0.0f))}, {"hingeAxis", Vec(axis)}};
+    panel["components"].push_back({{"type", "DetachableObject"},
+                                   {"fields",
+                                    {{"Mass", cPanelMass},
+                                     {"LooseForce", cPanelLooseForce},
+                                     {"BreakForce", cPanelBreakForce},
+                                     {"Joints", json::array({hinge})},
+                                     {"DamageCheckPoints", json::array({Vec(centre)})}}}});
   }
 
   /// The in-car gauge "Dashboard": the dial faces and the needles as its children.

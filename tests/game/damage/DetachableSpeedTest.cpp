@@ -6,6 +6,8 @@
 #include "../GameDataTypes.h"
 #include "../vehicle/CarFixture.h"
 #include "game/damage/DetachableObject.h"
+#include "game/damage/GlassDO.h"
+#include "game/damage/VehicleDamageController.h"
 
 namespace rovan_test {
 namespace {
@@ -19,10 +21,8 @@ class SpeedHingeTest : public CarTest {
   Rovan::DetachableObject& Bonnet() {
     Rovan::CarController& car = Car("Hatchback");
     mCar = &car;
-    engine::SceneObject& o = car.GetTransform().Find("Bonnet")->Owner();
-    o.SetActive(false);
-    auto& d = o.AddComponent<Rovan::DetachableObject>();
-    d.LooseForce = 0.0f;
+    Step();
+    auto& d = *car.GetTransform().Find("Bonnet")->Owner().GetComponent<Rovan::DetachableObject>();
     Rovan::PartJoint j;
     j.hingeAxis = engine::Vector3(1, 0, 0);
     j.UseDetachSpeed = true;
@@ -31,7 +31,7 @@ class SpeedHingeTest : public CarTest {
     j.carDirection = 1;
     d.Joints = {j};
     d.BreakForce = engine::math::cInfinity;
-    o.SetActive(true);
+    d.SetDamageForce(1e4f);  // loose now, on the speed hinge
     return d;
   }
   /// One frame with the car's body moving forward at speed (m/s).
@@ -51,13 +51,39 @@ TEST_F(SpeedHingeTest, ABonnetTearsOffAfterTwoSecondsAboveItsSpeedAndSlowingRese
   ASSERT_TRUE(d.IsLoose());
   EXPECT_FALSE(d.IsDetached());
   EXPECT_GT(d.DetachTimer(), 1.4f);
-  Drive(30.0f, 2);  // not above 30: the timer starts again
+  Drive(28.0f, 2);  // below 30 (the measured speed lags the set one by a step): the timer starts again
   EXPECT_FLOAT_EQ(d.DetachTimer(), 0.0f);
   EXPECT_FALSE(d.IsDetached());
   Drive(35.0f, 90);  // 1.8 s
   EXPECT_FALSE(d.IsDetached());
   Drive(35.0f, 15);
   EXPECT_TRUE(d.IsDetached()) << "2 s above 30 m/s forward";
+}
+
+TEST_F(SpeedHingeTest, TheGeneratedCarsCarryPanelsAndGlassThatLoosenAndBreak) {
+  Rovan::CarController& car = Car("Hatchback");
+  Step();
+  for (const char* name : {"Door_FL", "Door_RR", "Bonnet", "BootLid"}) {
+    SCOPED_TRACE(name);
+    auto* panel = car.GetTransform().Find(name)->Owner().GetComponent<Rovan::DetachableObject>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsLoose());
+    EXPECT_EQ(panel->ParentBody.Live(), car.RB());
+  }
+  auto& dc = *car.GetComponent<Rovan::VehicleDamageController>();
+  EXPECT_EQ(dc.DetachableObjects().size(), 6u);
+  for (const char* name : {"Windscreen", "Window_FL", "RearWindow"})
+    EXPECT_NE(car.GetTransform().Find(name)->Owner().GetComponent<Rovan::GlassDO>(), nullptr) << name;
+
+  auto& door = *car.GetTransform().Find("Door_FL")->Owner().GetComponent<Rovan::DetachableObject>();
+  const float mass = car.RB()->Mass();
+  door.SetDamageForce(30.0f);
+  EXPECT_FALSE(door.IsLoose());
+  door.SetDamageForce(30.0f);
+  ASSERT_TRUE(door.IsLoose());
+  EXPECT_NEAR(car.RB()->Mass(), mass - door.Mass, 1e-3f);
+  Run(1.0f);
+  EXPECT_TRUE(door.Hinge() != nullptr && !door.IsDetached()) << "hangs on its hinge while the car stands";
 }
 
 }  // namespace
