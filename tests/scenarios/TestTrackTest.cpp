@@ -1,5 +1,6 @@
 // The test track scene: loads cleanly, collides where it is drawn, reports the
-// painted and patched ground types, and renders a plausible picture on GLES.
+// painted and patched ground types, runs its traffic light, and renders a
+// plausible picture on GLES.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,8 @@
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/gles3/GraphicsContext.h"
 #include "game/effects/CarLighting.h"
+#include "game/traffic/ViewCarSemaphore.h"
+#include "game/traffic/ViewPeopleSemaphore.h"
 #include "game/vehicle/CarController.h"
 #include "game/vehicle/GroundDetection.h"
 #include "tests/scenarios/TestTrackFixture.h"
@@ -70,6 +73,30 @@ TEST_F(TestTrack, LoadsWithoutErrors) {
 
 // A ray straight down at each landmark hits that landmark's collider and the
 // ground detection reports the ground a wheel there would feel.
+TEST_F(TestTrack, TheCrossingsTrafficLightRunsItsPhases) {
+  engine::SceneObject* car = Find("TrafficLight/CarHead");
+  engine::SceneObject* walk = Find("TrafficLight/PeopleHead");
+  ASSERT_TRUE(car && walk);
+  auto* carHead = car->GetComponent<Rovan::ViewCarSemaphore>();
+  auto* walkHead = walk->GetComponent<Rovan::ViewPeopleSemaphore>();
+  ASSERT_TRUE(carHead && walkHead);
+  auto lit = [](engine::SceneObject& head, const char* lamp) {
+    const auto* r = head.GetTransform().Find(lamp)->Owner().GetComponent<engine::MeshRenderer>();
+    return r->SharedMaterials()[1]->IsKeywordEnabled(engine::cEmissionKeyword);
+  };
+  std::string greens;
+  carHead->OnCarGreenChanged.Add([&](bool on) { greens += on ? '+' : '-'; });
+  // yellow 2 s, green 8 s, blink 3 s, yellow 2 s, red 1 s, pedestrians 6 s.
+  EXPECT_TRUE(lit(*car, "Red") && lit(*car, "Yellow") && !lit(*car, "Green"));
+  EXPECT_TRUE(lit(*walk, "Red") && !lit(*walk, "Green"));
+  rt.RunSeconds(2.5f);
+  EXPECT_TRUE(!lit(*car, "Red") && !lit(*car, "Yellow") && lit(*car, "Green"));
+  rt.RunSeconds(14.0f);
+  EXPECT_TRUE(lit(*car, "Red") && !lit(*car, "Green"));
+  EXPECT_TRUE(!lit(*walk, "Red") && lit(*walk, "Green"));
+  EXPECT_EQ(greens, "+-");
+}
+
 TEST_F(TestTrack, RaysDownHitTheLandmarksAndTheirGround) {
   engine::PhysicsWorld& world = engine::PhysicsWorld::Of(rt);
   engine::SceneObject* terrain = Find("Terrain");
