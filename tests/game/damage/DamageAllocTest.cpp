@@ -12,6 +12,7 @@
 #include "engine/core/Template.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/components/RenderSystem.h"
+#include "game/damage/DetachableObject.h"
 #include "game/damage/VehicleDamageController.h"
 #include "tests/support/CountingAllocator.h"
 
@@ -57,6 +58,32 @@ TEST_F(DamageAllocTest, CrashImpactsOnTheHatchbackAllocateNothingAfterWarmUp) {
   EXPECT_NE(car->GetTransform().Find("Body")->Owner().GetComponent<engine::MeshFilter>()->SharedMesh()->Version(),
             version)
       << "the body was not dented";
+}
+
+// A hanging door and a bonnet on a speed hinge: their frame updates (drift
+// check, speed spring, tear-off timer) allocate nothing once they hang.
+TEST_F(DamageAllocTest, HangingPanelsAllocateNothingPerFrame) {
+  auto* tmpl = rt.Assets().Load<engine::Template>("generated/templates/Hatchback.json");
+  ASSERT_NE(tmpl, nullptr) << "contentgen did not run";
+  engine::SceneObject* car = engine::Instantiate(*tmpl);
+  rt.RunFrames(1, 0.02f);
+  auto* door = car->GetTransform().Find("Door_FL")->Owner().GetComponent<Rovan::DetachableObject>();
+  auto* bonnet = car->GetTransform().Find("Bonnet")->Owner().GetComponent<Rovan::DetachableObject>();
+  ASSERT_TRUE(door && bonnet);
+  bonnet->Joints[0].UseDetachSpeed = true;
+  bonnet->Joints[0].maxDetachSpeed = 30.0f;
+  bonnet->Joints[0].DetachTime = 2.0f;
+  door->SetDamageForce(1e4f);
+  bonnet->SetDamageForce(1e4f);
+  rt.RunFrames(2, 0.02f);  // children killed, hinges built
+  ASSERT_TRUE(door->Hinge() && bonnet->Hinge());
+  const long before = gAllocations.load();
+  for (int i = 0; i < 20; ++i) {
+    door->OnUpdate();
+    bonnet->OnUpdate();
+  }
+  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_FALSE(door->IsDetached() || bonnet->IsDetached());
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// A detachable bonnet on a speed hinge of the generated hatchback: it tears
-// off after DetachTime seconds above maxDetachSpeed in carDirection, and
-// dropping to that speed resets the timer. Frames are one fixed step (0.02 s).
+// The detachable panels of the generated hatchback: what the car carries, a
+// bonnet on a speed hinge that tears off after DetachTime seconds above
+// maxDetachSpeed in carDirection (slowing resets the timer), and the hits of a
+// hanging door reaching the car's damage and collision handling. Frames are
+// one fixed step (0.02 s).
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "../GameDataTypes.h"
 #include "../vehicle/CarFixture.h"
@@ -12,11 +16,11 @@
 namespace rovan_test {
 namespace {
 
-// A bonnet on a speed hinge (carDirection +1, maxDetachSpeed 30 m/s,
-// DetachTime 2 s) on the hatchback held at a set forward speed.
-class SpeedHingeTest : public CarTest {
+// The hatchback, and its bonnet on a speed hinge (carDirection +1,
+// maxDetachSpeed 30 m/s, DetachTime 2 s) with the car held at a set forward speed.
+class CarPanelTest : public CarTest {
  protected:
-  SpeedHingeTest() { RegisterGameDataTypes(); }
+  CarPanelTest() { RegisterGameDataTypes(); }
 
   Rovan::DetachableObject& Bonnet() {
     Rovan::CarController& car = Car("Hatchback");
@@ -45,7 +49,7 @@ class SpeedHingeTest : public CarTest {
   Rovan::CarController* mCar = nullptr;
 };
 
-TEST_F(SpeedHingeTest, ABonnetTearsOffAfterTwoSecondsAboveItsSpeedAndSlowingResetsTheTimer) {
+TEST_F(CarPanelTest, ABonnetTearsOffAfterTwoSecondsAboveItsSpeedAndSlowingResetsTheTimer) {
   Rovan::DetachableObject& d = Bonnet();
   Drive(35.0f, 80);  // 1.6 s
   ASSERT_TRUE(d.IsLoose());
@@ -60,7 +64,7 @@ TEST_F(SpeedHingeTest, ABonnetTearsOffAfterTwoSecondsAboveItsSpeedAndSlowingRese
   EXPECT_TRUE(d.IsDetached()) << "2 s above 30 m/s forward";
 }
 
-TEST_F(SpeedHingeTest, TheGeneratedCarsCarryPanelsAndGlassThatLoosenAndBreak) {
+TEST_F(CarPanelTest, TheGeneratedCarsCarryPanelsAndGlassThatLoosenAndBreak) {
   Rovan::CarController& car = Car("Hatchback");
   Step();
   for (const char* name : {"Door_FL", "Door_RR", "Bonnet", "BootLid"}) {
@@ -84,6 +88,34 @@ TEST_F(SpeedHingeTest, TheGeneratedCarsCarryPanelsAndGlassThatLoosenAndBreak) {
   EXPECT_NEAR(car.RB()->Mass(), mass - door.Mass, 1e-3f);
   Run(1.0f);
   EXPECT_TRUE(door.Hinge() != nullptr && !door.IsDetached()) << "hangs on its hinge while the car stands";
+}
+
+TEST_F(CarPanelTest, OnlyAHangingPanelPassesItsHitsToTheCarsDamageAndCollisionHandling) {
+  Rovan::CarController& car = Car("Hatchback");
+  Step();
+  auto& door = *car.GetTransform().Find("Door_FL")->Owner().GetComponent<Rovan::DetachableObject>();
+  auto& dc = *car.GetComponent<Rovan::VehicleDamageController>();
+  int dents = 0, collisions = 0;
+  dc.OnDamageAction.Add([&](Rovan::DamageData) { ++dents; });
+  car.CollisionAction.Add([&](Rovan::VehicleController*, const engine::Collision&) { ++collisions; });
+  const engine::Vector3 at = door.GetTransform().Position();
+  const std::vector<engine::ContactPoint> contacts = {{at, engine::Vector3(1, 0, 0), 0.0f}};
+  engine::Collision hit;
+  hit.contacts = contacts;
+  hit.relativeVelocity = engine::Vector3(12, 0, 0);
+  hit.impulse = engine::Vector3(9000, 0, 0);
+
+  door.OnCollisionEnter(hit);
+  EXPECT_EQ(dents + collisions, 0) << "attached: the car's own colliders report its hits";
+  door.SetDamageForce(1e4f);
+  door.OnCollisionEnter(hit);
+  EXPECT_EQ(dents, 1);
+  EXPECT_EQ(collisions, 1);
+  door.RB->SetPosition(door.RB->Position() + engine::Vector3(0, 3, 0));
+  Step();
+  ASSERT_TRUE(door.IsDetached());
+  door.OnCollisionEnter(hit);
+  EXPECT_EQ(dents + collisions, 2) << "a fallen panel is no longer part of the car";
 }
 
 }  // namespace
