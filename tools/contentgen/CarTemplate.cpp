@@ -140,6 +140,9 @@ class Builder {
     root["children"].push_back(colliders);
 
     int eyeId = 0;
+    // Side windows sit in their doors (the model lists each door before its
+    // window; neither is rotated), so a door that comes loose takes its glass.
+    std::map<Corner, std::pair<size_t, Vector3>> doors;  // corner -> (child index, position)
     for (const CarPart& part : mModel.parts) {
       if (part.role == PartRole::WheelTyre || part.role == PartRole::WheelRim || part.role == PartRole::WheelHub)
         continue;
@@ -156,12 +159,20 @@ class Builder {
         root["children"].push_back(Gauge(part));
         continue;
       }
-      json obj = Object(part.name, part.position, part.rotation);
+      const auto door = part.role == PartRole::Window ? doors.find(part.corner) : doors.end();
+      const Vector3 position = door != doors.end() ? part.position - door->second.second : part.position;
+      json obj = Object(part.name, position, part.rotation);
       AddVisual(obj, part);
       if (const char* type = LampType(part)) AddLamp(root, obj, part, type);
       if (part.role == PartRole::Window) AddGlass(obj, part);
       if (part.role == PartRole::Door || part.role == PartRole::Bonnet || part.role == PartRole::BootLid)
         AddPanel(obj, part);
+      if (door != doors.end()) {
+        root["children"][door->second.first]["children"].push_back(obj);
+        continue;
+      }
+      if (part.role == PartRole::Door && part.corner != Corner::None)
+        doors[part.corner] = {root["children"].size(), part.position};
       root["children"].push_back(obj);
     }
     // The lighting switches the lamps above as groups.

@@ -76,7 +76,7 @@ TEST_F(CarPanelTest, TheGeneratedCarsCarryPanelsAndGlassThatLoosenAndBreak) {
   }
   auto& dc = *car.GetComponent<Rovan::VehicleDamageController>();
   EXPECT_EQ(dc.DetachableObjects().size(), 6u);
-  for (const char* name : {"Windscreen", "Window_FL", "RearWindow"})
+  for (const char* name : {"Windscreen", "Door_FL/Window_FL", "RearWindow"})
     EXPECT_NE(car.GetTransform().Find(name)->Owner().GetComponent<Rovan::GlassDO>(), nullptr) << name;
 
   auto& door = *car.GetTransform().Find("Door_FL")->Owner().GetComponent<Rovan::DetachableObject>();
@@ -86,6 +86,10 @@ TEST_F(CarPanelTest, TheGeneratedCarsCarryPanelsAndGlassThatLoosenAndBreak) {
   door.SetDamageForce(30.0f);
   ASSERT_TRUE(door.IsLoose());
   EXPECT_NEAR(car.RB()->Mass(), mass - door.Mass, 1e-3f);
+  auto& window = *car.GetTransform().Find("Door_FL/Window_FL")->Owner().GetComponent<Rovan::GlassDO>();
+  EXPECT_FALSE(window.IsDead());
+  Step();
+  EXPECT_TRUE(window.IsDead()) << "the door's window breaks in its first loose frame";
   Run(1.0f);
   EXPECT_TRUE(door.Hinge() != nullptr && !door.IsDetached()) << "hangs on its hinge while the car stands";
 }

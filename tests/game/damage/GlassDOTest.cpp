@@ -45,7 +45,7 @@ TEST_F(GlassDOTest, AWindowBreaksOnceWithItsMaterialShardsAndSound) {
   };
   for (const Case c : {Case{"with a broken material and shards", true, true}, Case{"bare: the glass disappears", false, false}}) {
     SCOPED_TRACE(c.name);
-    engine::SceneObject& o = PartOf("Window_FL");
+    engine::SceneObject& o = PartOf("Door_FL/Window_FL");
     engine::Material* clear = RendererOf(o).SharedMaterial();
     engine::Material& broken = rt.Assets().Create<engine::Material>();
     engine::ParticleSystem* shards = nullptr;
