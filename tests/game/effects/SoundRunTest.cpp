@@ -19,7 +19,7 @@ TEST(SoundRun, TheTestTrackRunsWithoutASoundDevice) {
       {"ROVAN_AUDIO=null", "Audio: null backend (ROVAN_AUDIO=null)"},
   };
   for (const Case& c : cases) {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_RENDERER=null ") +
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u ROVAN_AUDIO SDL_AUDIODRIVER=dummy ROVAN_RENDERER=null ") +
                                 c.env + " ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS
                                 " " ROVAN_EXE " --scene test_track --headless --seconds 2";
     const rovan_test::RunResult r = rovan_test::RunCommand(command);
