@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/GridMesh.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
@@ -28,18 +29,7 @@ namespace {
 constexpr int cSteps = 150;
 constexpr float cDt = 0.02f;
 
-std::shared_ptr<PhysicsMeshSource> Grid(int n, float size) {
-  auto m = std::make_shared<PhysicsMeshSource>();
-  for (int z = 0; z <= n; ++z)
-    for (int x = 0; x <= n; ++x)
-      m->positions.push_back(Vector3((x / float(n) - 0.5f) * size, 0.0f, (z / float(n) - 0.5f) * size));
-  for (int z = 0; z < n; ++z)
-    for (int x = 0; x < n; ++x) {
-      const uint32_t i = static_cast<uint32_t>(z * (n + 1) + x), r = static_cast<uint32_t>(n + 1);
-      m->indices.insert(m->indices.end(), {i, i + r, i + 1, i + 1, i + r, i + r + 1});
-    }
-  return m;
-}
+using rovan_bench::Grid;
 
 Vector3 LatticePoint(int i) { return Vector3((i % 10) * 1.5f - 7.0f, 1.0f + (i / 100) * 1.5f, ((i / 10) % 10) * 1.5f - 7.0f); }
 

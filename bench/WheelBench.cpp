@@ -22,6 +22,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/GridMesh.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "tests/support/CountingAllocator.h"
@@ -51,18 +52,7 @@ Vector3 Slot(int i, int cars) {
   return Vector3((i % side - side / 2) * cSpacing, 0.72f, (i / side - side / 2) * cSpacing);
 }
 
-std::shared_ptr<PhysicsMeshSource> Grid(int n, float size) {
-  auto m = std::make_shared<PhysicsMeshSource>();
-  for (int z = 0; z <= n; ++z)
-    for (int x = 0; x <= n; ++x)
-      m->positions.push_back(Vector3((x / float(n) - 0.5f) * size, 0.0f, (z / float(n) - 0.5f) * size));
-  for (int z = 0; z < n; ++z)
-    for (int x = 0; x < n; ++x) {
-      const uint32_t i = static_cast<uint32_t>(z * (n + 1) + x), r = static_cast<uint32_t>(n + 1);
-      m->indices.insert(m->indices.end(), {i, i + r, i + 1, i + 1, i + r, i + r + 1});
-    }
-  return m;
-}
+using rovan_bench::Grid;
 constexpr int cGridCells = 224;  // 224^2 x 2 = 100 352 triangles
 constexpr float cGroundSize = 1000.0f;
 
