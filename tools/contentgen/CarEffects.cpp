@@ -69,12 +69,14 @@ json VehicleEffectsObject(int& nextId, float length, float height, float wheelRa
   const float front = 0.5f * length - 0.7f;
   const json backwards = {0.0f, 1.0f, 0.0f, 0.0f};  // 180 degrees about y: forward is the car's rear
   const json none = {0.0f, 0.0f, 0.0f, 1.0f};
-  // Impact sparks: hot yellow, fast, falling, a burst of 40 per second for a
-  // quarter second each time an impact plays them.
-  Emitter sparks{0.4f, 6.0f, 0.12f, {1.0f, 0.8f, 0.3f, 1.0f}, {1.0f, 0.3f, 0.1f, 0.0f}, 0.5f, 1.0f, 80.0f, 60, 160.0f};
+  // Impact sparks: hot yellow, fast, falling, a burst of 40 each time an
+  // impact plays them, where the impact's last contact put them. The play
+  // lasts 0.1 s, the impacts' minimum spacing, so the next impact plays anew.
+  Emitter sparks{0.4f, 6.0f, 0.12f, {1.0f, 0.8f, 0.3f, 1.0f}, {1.0f, 0.3f, 0.1f, 0.0f}, 0.5f, 1.0f, 80.0f, 60};
   json impact = Particles(nextId, "ImpactSparks", Vec(0.0f, 0.5f, 0.0f), none, sparks);
   impact["components"][0]["fields"]["Looping"] = false;
-  impact["components"][0]["fields"]["Duration"] = 0.25f;
+  impact["components"][0]["fields"]["Duration"] = 0.1f;
+  impact["components"][0]["fields"]["Bursts"] = json::array({{{"Time", 0.0f}, {"Count", 40}}});
   Emitter exhaust{0.9f, 1.2f, 0.25f, {0.6f, 0.6f, 0.62f, 0.35f}, {1.0f, 1.0f, 1.0f, 0.0f}, 3.0f, -0.05f, 12.0f, 80};
   Emitter flame{0.12f, 5.0f, 0.35f, {1.0f, 0.55f, 0.15f, 0.9f}, {1.0f, 0.9f, 0.4f, 0.0f}, 0.3f, 0.0f, 8.0f, 30};
   Emitter boost{0.15f, 7.0f, 0.3f, {0.35f, 0.55f, 1.0f, 0.9f}, {1.0f, 1.0f, 1.0f, 0.0f}, 0.4f, 0.0f, 6.0f, 40};

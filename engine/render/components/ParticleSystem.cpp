@@ -23,28 +23,29 @@ void ParticleSystem::SetMaxParticles(int count) {
   mParticles.reserve(mMaxParticles);
 }
 
-void ParticleSystem::OnCreate() {
-  SetMaxParticles(mMaxParticles);
-  if (mPlayOnCreation) Play(false);
-}
+void ParticleSystem::OnCreate() { SetMaxParticles(mMaxParticles); }
 
 void ParticleSystem::OnEnable() {
   mParticles.reserve(mMaxParticles);
   mSystem = &RenderSystem::Of(GetRuntime());
   mSystem->Register(*this);
   mHasLastPosition = false;
+  if (mPlayOnCreation) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
   if (mSystem) mSystem->Unregister(*this);
   mSystem = nullptr;
+  Stop(true);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-  mPlaying = true;
-  mPlayTime = 0.0f;
-  mEmitCarry = 0.0f;
-  mHasLastPosition = false;
+  if (!mPlaying) {
+    mPlaying = true;
+    mPlayTime = 0.0f;
+    mEmitCarry = 0.0f;
+    mHasLastPosition = false;
+  }
   if (!withChildren) return;
   for (ParticleSystem* child : GetComponentsInChildren<ParticleSystem>())
     if (child != this) child->Play(false);
@@ -115,7 +116,25 @@ void ParticleSystem::Simulate(float dt) {
   mHasLastPosition = true;
 
   if (!mPlaying) return;
+  const float from = mPlayTime;
   mPlayTime += dt;
+  const bool cycles = mLooping && std::isfinite(mDuration) && mDuration > 0.0f;
+  if (mEmissionEnabled && !mBursts.empty()) {
+    if (cycles) {
+      // Each cycle boundary passed in this step emits the rest of that cycle's
+      // bursts; a step many cycles long is capped rather than looped over.
+      float start = from;
+      for (int wraps = 0; mPlayTime >= mDuration && wraps < 8; ++wraps) {
+        EmitBursts(start, mDuration, mDuration);
+        mPlayTime -= mDuration;
+        start = 0.0f;
+      }
+      EmitBursts(start, mPlayTime, mDuration);
+    } else {
+      EmitBursts(from, mPlayTime, std::isfinite(mDuration) ? mDuration : 0.0f);
+    }
+  }
+  if (cycles) mPlayTime = std::fmod(mPlayTime, mDuration);
   if (mEmissionEnabled) {
     const float rate = std::isfinite(mEmissionRate) ? std::max(0.0f, mEmissionRate) : 0.0f;
     const float perMetre = std::isfinite(mEmissionRateOverDistance) ? std::max(0.0f, mEmissionRateOverDistance) : 0.0f;
@@ -127,6 +146,11 @@ void ParticleSystem::Simulate(float dt) {
     Emit(count);
   }
   if (!mLooping && mPlayTime >= mDuration) mPlaying = false;
+}
+
+void ParticleSystem::EmitBursts(float from, float to, float last) {
+  for (const ParticleBurst& b : mBursts)
+    if (b.Count > 0 && b.Time >= from && b.Time < to && b.Time <= last) Emit(b.Count);
 }
 
 Color ParticleSystem::ColorOf(const Particle& p) const {

@@ -11,10 +11,18 @@
  * SizeOverLifetimeEnd, t).
  *
  * While playing with emission enabled it emits EmissionRate particles per
- * second plus EmissionRateOverDistance per metre the object moved; a
- * non-looping system stops playing after Duration seconds. Emit() works
- * whether or not the system plays. At most MaxParticles live at once; extra
- * emissions are dropped.
+ * second plus EmissionRateOverDistance per metre the object moved, and each
+ * burst (Count particles once the play time reaches Time; a looping system
+ * repeats its bursts every Duration seconds). Everything a step emits starts
+ * at the object's position at that step, so a system moved and played several
+ * times before the next particle update shows one effect, where it was last
+ * put. Play() on a playing system changes nothing; a non-looping system stops
+ * playing after Duration seconds. With PlayOnCreation the system plays each
+ * time it becomes enabled and active (a smoke object switched on again smokes
+ * again); disabling it or deactivating its object stops it and removes its
+ * particles, since an inactive object draws nothing. Emit() works whether or
+ * not the system plays. At most MaxParticles live at once; extra emissions
+ * are dropped.
  *
  * Who calls it: effect components (Play, Stop, Emit with overrides); the
  * RenderSystem steps every enabled system once per rendered frame with the
@@ -63,6 +71,17 @@ struct Particle {
   Color startColor = Color::cWhite;
 };
 
+/// Count particles emitted at once when a playing system's play time reaches Time (s).
+struct ParticleBurst {
+  float Time = 0.0f;
+  int Count = 0;
+
+  template <class B>
+  static void Reflect(B& b) {
+    b.Field("Time", &ParticleBurst::Time).Field("Count", &ParticleBurst::Count);
+  }
+};
+
 /// Per-particle overrides for ParticleSystem::Emit; unset fields use the system's start values.
 struct EmitParams {
   std::optional<Vector3> position;  ///< World position (m).
@@ -77,8 +96,9 @@ class ParticleSystem final : public Behaviour {
   static constexpr float cGravity = 9.81f;  ///< m/s^2
 
   // --- Playback ---
-  /// Starts emitting over time (and restarts the duration); withChildren also
-  /// plays the particle systems on the object's descendants.
+  /// Starts emitting over time and the bursts from play time 0; nothing
+  /// changes for a system that is already playing. withChildren also plays
+  /// the particle systems on the object's active descendants.
   void Play(bool withChildren = true);
   /// Stops emitting; live particles finish their lives unless clear is set.
   void Stop(bool clear = false);
@@ -105,6 +125,10 @@ class ParticleSystem final : public Behaviour {
   float SizeOf(const Particle& p) const;
 
   // --- Settings ---
+  bool PlayOnCreation() const { return mPlayOnCreation; }
+  void SetPlayOnCreation(bool on) { mPlayOnCreation = on; }
+  std::span<const ParticleBurst> Bursts() const { return mBursts; }
+  void SetBursts(std::vector<ParticleBurst> bursts) { mBursts = std::move(bursts); }
   int MaxParticles() const { return mMaxParticles; }
   /// Reserves the store; live particles beyond the new maximum are removed. Clamped to [0, 100000].
   void SetMaxParticles(int count);
@@ -153,6 +177,7 @@ class ParticleSystem final : public Behaviour {
         .Field("Duration", &ParticleSystem::mDuration)
         .Field("EmissionRate", &ParticleSystem::mEmissionRate)
         .Field("EmissionRateOverDistance", &ParticleSystem::mEmissionRateOverDistance)
+        .Field("Bursts", &ParticleSystem::mBursts)
         .Field("StartLifetime", &ParticleSystem::mStartLifetime)
         .Field("StartSpeed", &ParticleSystem::mStartSpeed)
         .Field("StartSize", &ParticleSystem::mStartSize)
@@ -168,6 +193,8 @@ class ParticleSystem final : public Behaviour {
 
  private:
   void EmitOne(const EmitParams* params);
+  /// Emits the bursts whose time lies in [from, to) of the play cycle and is not after last.
+  void EmitBursts(float from, float to, float last);
 
   int mMaxParticles = 1000;
   bool mPlayOnCreation = true;
@@ -175,6 +202,7 @@ class ParticleSystem final : public Behaviour {
   float mDuration = 5.0f;                  ///< s, non-looping systems only
   float mEmissionRate = 10.0f;             ///< particles per second
   float mEmissionRateOverDistance = 0.0f;  ///< particles per metre moved
+  std::vector<ParticleBurst> mBursts;
   float mStartLifetime = 1.0f;             ///< s
   float mStartSpeed = 1.0f;                ///< m/s
   float mStartSize = 0.5f;                 ///< m
@@ -190,7 +218,7 @@ class ParticleSystem final : public Behaviour {
   std::vector<Particle> mParticles;
   bool mPlaying = false;
   bool mEmissionEnabled = true;
-  float mPlayTime = 0.0f;      ///< s since Play
+  float mPlayTime = 0.0f;      ///< s since Play (since the cycle began when looping)
   float mEmitCarry = 0.0f;     ///< fractional particles owed to the rates
   Vector3 mLastPosition{0.0f};
   bool mHasLastPosition = false;

@@ -155,6 +155,84 @@ TEST_F(ParticleSystemTest, PlaybackStopsClearsAndPlaysChildren) {
   EXPECT_GT(fresh.ParticleCount(), 5);
 }
 
+TEST_F(ParticleSystemTest, PlayingAgainChangesNothingAndBurstsComeAtTheNextUpdate) {
+  ParticleSystem& p = Emitter();
+  p.SetStartSpeed(0.0f);
+  p.SetLooping(false);
+  p.SetDuration(1.0f);
+  p.SetBursts({{0.0f, 5}, {0.5f, 3}, {1.5f, 7}});
+  // Moved to each contact in turn and played: one effect, at the last contact.
+  for (float x : {1.0f, 2.0f, 3.0f}) {
+    p.GetTransform().SetPosition(Vector3(x, 0.0f, 0.0f));
+    p.Play();
+  }
+  EXPECT_EQ(p.ParticleCount(), 0) << "bursts wait for the particle update";
+  p.Simulate(0.1f);
+  ASSERT_EQ(p.ParticleCount(), 5);
+  for (const Particle& q : p.Particles()) EXPECT_EQ(q.position, Vector3(3.0f, 0.0f, 0.0f));
+
+  struct Step {
+    float dt;
+    bool playFirst;
+    int count;
+    const char* why;
+  };
+  for (const Step& s : {Step{0.3f, true, 5, "playing again neither restarts nor re-emits"},
+                        Step{0.2f, false, 8, "the burst at 0.5 s"},
+                        Step{0.5f, false, 8, "the burst after the duration never comes"},
+                        Step{0.01f, true, 13, "a finished system plays again from 0"}}) {
+    if (s.playFirst) p.Play();
+    p.Simulate(s.dt);
+    EXPECT_EQ(p.ParticleCount(), s.count) << s.why;
+  }
+
+  // Looping: the bursts of every cycle, also when one step spans a boundary.
+  ParticleSystem& loop = Emitter();
+  loop.SetDuration(1.0f);
+  loop.SetBursts({{0.0f, 2}, {0.5f, 1}});
+  loop.Play();
+  for (int i = 0; i < 25; ++i) loop.Simulate(0.1f);  // 2.5 s: three cycles begun
+  loop.Simulate(0.75f);                               // to 3.25 s: a fourth cycle begins
+  EXPECT_EQ(loop.ParticleCount(), 3 * 3 + 2);
+
+  // Stopped: no more bursts or rate, and the live particles run out.
+  loop.Stop();
+  loop.SetStartLifetime(1.0f);
+  loop.Play();
+  loop.Stop();
+  loop.Simulate(20.0f);
+  EXPECT_EQ(loop.ParticleCount(), 0);
+}
+
+TEST_F(ParticleSystemTest, PlayOnCreationStartsTheSystemEachTimeItsObjectBecomesActive) {
+  SceneObject& o = SceneObject::Create("Smoke");
+  ParticleSystem& p = o.AddComponent<ParticleSystem>();
+  p.SetEmissionRate(0.0f);
+  p.SetLooping(false);
+  p.SetDuration(0.1f);
+  p.SetBursts({{0.0f, 4}});
+  rt.RunFrames(1);
+  EXPECT_EQ(p.ParticleCount(), 4);
+  rt.RunFrames(10);
+  EXPECT_FALSE(p.IsPlaying()) << "past its duration";
+  o.SetActive(false);
+  EXPECT_EQ(p.ParticleCount(), 0) << "an inactive object shows no particles";
+  rt.RunFrames(1);
+  o.SetActive(true);
+  EXPECT_TRUE(p.IsPlaying()) << "played again on activation";
+  rt.RunFrames(1);
+  EXPECT_EQ(p.ParticleCount(), 4);
+
+  // Without the flag, activation leaves the system stopped: glass plays its shards itself.
+  p.SetPlayOnCreation(false);
+  o.SetActive(false);
+  o.SetActive(true);
+  EXPECT_FALSE(p.IsPlaying());
+  p.Play();
+  rt.RunFrames(1);
+  EXPECT_EQ(p.ParticleCount(), 4);
+}
+
 TEST_F(ParticleSystemTest, LiveParticlesAreCameraFacingQuadsInTheWorldBatch) {
   SceneObject& cam = SceneObject::Create("Camera");
   cam.SetTag("MainCamera");

@@ -263,6 +263,10 @@ TEST_F(VehicleVFXTest, BackfiresFlameAndImpactsThrowTheirParticles) {
   EXPECT_NEAR(glm::length(sparks.GetTransform().Position() - contacts[1].point), 0.0f, 1e-5f)
       << "played at each contact in turn";
   EXPECT_FLOAT_EQ(vfx.LastCollisionTime(), rt.GetTime().TimeF());
+  rt.RunFrames(1);
+  EXPECT_EQ(sparks.ParticleCount(), 40) << "one burst for the impact";
+  for (const engine::Particle& q : sparks.Particles())
+    EXPECT_LT(glm::length(q.position - contacts[1].point), 0.15f) << "all at the last contact";
   sparks.Stop(true);
   vfx.PlayCollisionParticles(&car, hit);
   EXPECT_FALSE(sparks.IsPlaying()) << "within MinTimeBetweenCollisions";
