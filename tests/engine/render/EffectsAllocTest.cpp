@@ -1,6 +1,6 @@
-// Particles and trails allocate nothing per frame once warm: emitting,
-// stepping, dying, wrapping the trail's ring and drawing both into the world
-// batch. Its own executable, because it counts every allocation of the process.
+// Particles and trails allocate nothing per frame once warm: emitting (rate,
+// bursts and overrides), stepping, dying, wrapping the trail's ring and
+// drawing both into the world batch. Its own executable, because it counts every allocation of the process.
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
@@ -25,6 +25,8 @@ TEST(EffectsAllocTest, SteadyFramesOfParticlesAndTrailsAllocateNothing) {
   p.SetEmissionRate(600.0f);
   p.SetStartLifetime(0.5f);
   p.SetGravityModifier(1.0f);
+  p.SetDuration(0.25f);
+  p.SetBursts({{0.0f, 20}, {0.1f, 10}});  // repeated every cycle
   TrailRenderer& t = SceneObject::Create("Trail").AddComponent<TrailRenderer>();
   t.SetCapacity(32);
   t.SetMinVertexDistance(0.0f);
