@@ -7,6 +7,8 @@
 #include "app/EngineInputSource.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
+#include "engine/app/EntryPoint.h"
+#include "engine/app/PackagedAssets.h"
 #include "engine/bridge/PhysicsDebugBridge.h"
 #include "engine/core/Runtime.h"
 #include "game/GameTypes.h"
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", engine::UsageText());
     return 0;
   }
+#if defined(__ANDROID__)
+  if (!engine::PrepareAndroidRun(options)) return 1;
+#endif
   Rovan::RegisterGameTypes();
   rovan_demo::RegisterDemoTypes();
   // The game's device helpers read the engine's input of the running frame.

@@ -1,6 +1,9 @@
 #include "engine/core/Log.h"
 
 #include <spdlog/sinks/stdout_sinks.h>
+#if defined(__ANDROID__)
+#include <spdlog/sinks/android_sink.h>
+#endif
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -15,8 +18,15 @@ struct ConsoleLoggers {
   std::shared_ptr<spdlog::logger> out;
   std::shared_ptr<spdlog::logger> err;
   ConsoleLoggers() {
+#if defined(__ANDROID__)
+    // A phone app's stdout goes nowhere: both streams go to logcat, tagged "Rovan".
+    auto sink = std::make_shared<spdlog::sinks::android_sink_mt>("Rovan");
+    out = std::make_shared<spdlog::logger>("rovan", sink);
+    err = std::make_shared<spdlog::logger>("rovan-err", sink);
+#else
     out = std::make_shared<spdlog::logger>("rovan", std::make_shared<spdlog::sinks::stdout_sink_mt>());
     err = std::make_shared<spdlog::logger>("rovan-err", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+#endif
     out->set_pattern("%v");
     err->set_pattern("%v");
     out->set_level(spdlog::level::trace);
