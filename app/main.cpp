@@ -37,6 +37,6 @@ int main(int argc, char** argv) {
   return engine::Application::Run(options, [&options](engine::Runtime& runtime) {
     if (options.debugPhysics) engine::EnablePhysicsDebugDraw(runtime);
     // An unwritable telemetry file is reported and the run goes on without it.
-    if (!options.telemetry.empty()) Rovan::Telemetry::Start(runtime, options.telemetry);
+    if (!options.telemetry.empty()) Rovan::Telemetry::Start(runtime, options.telemetry, options.telemetryCar);
   });
 }

@@ -17,7 +17,8 @@ bool ParseNumber(const std::string& s, T& out) {
 const char* UsageText() {
   return "usage: rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]\n"
          "             [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]\n"
-         "             [--input FILE] [--record FILE] [--telemetry FILE] [--debug-physics]";
+         "             [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]\n"
+         "             [--debug-physics]";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -84,6 +85,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       out.screenshot = v;
+    } else if (a == "--telemetry-car") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--telemetry-car needs a vehicle's object name";
+        return false;
+      }
+      out.telemetryCar = v;
     } else if (a == "--input" || a == "--record" || a == "--telemetry") {
       if (!value(v)) return false;
       if (v.empty()) {
@@ -95,6 +103,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
       error = "unknown argument \"" + a + "\"";
       return false;
     }
+  }
+  if (!out.telemetryCar.empty() && out.telemetry.empty()) {
+    error = "--telemetry-car needs --telemetry FILE";
+    return false;
   }
   if (out.frames && out.seconds) {
     error = "--frames and --seconds cannot be combined";

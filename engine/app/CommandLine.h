@@ -3,7 +3,8 @@
  * The `rovan` command line:
  *   rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]
  *         [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]
- *         [--input FILE] [--record FILE] [--telemetry FILE]
+ *         [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]
+ *         [--debug-physics]
  * Parsing never exits; the caller prints the error and the usage.
  */
 #include <cstdint>
@@ -25,11 +26,12 @@ struct AppOptions {
   std::optional<uint32_t> seed;
   LogLevel logLevel = LogLevel::Info;
   std::filesystem::path screenshot;  ///< Written after the last frame when set.
-  bool mobile = false;
-  bool debugPhysics = false;      ///< Draw physics shapes and contacts (debug-tool builds).            ///< Report a mobile platform (touch from the mouse, mobile rig).
+  bool mobile = false;            ///< Report a mobile platform (touch from the mouse, mobile rig).
+  bool debugPhysics = false;      ///< Draw physics shapes and contacts (debug-tool builds).
   std::filesystem::path input;    ///< An input timeline to play instead of live input.
   std::filesystem::path record;   ///< Where to write the run's input as a timeline.
   std::filesystem::path telemetry;  ///< Where to write one CSV row per fixed step of the player's car.
+  std::string telemetryCar;       ///< Record the vehicle with this object name instead (needs telemetry).
   bool help = false;
 };
 

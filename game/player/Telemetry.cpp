@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -41,18 +43,20 @@ bool ReadCarController(const VehicleController& vehicle, CarTelemetryValues& out
 void Telemetry::SetCarSource(const ITelemetryCarSource* source) { sCarSource = source; }
 void Telemetry::SetPlayerSource(const ITelemetryPlayerSource* source) { sPlayerSource = source; }
 
-Telemetry* Telemetry::Start(engine::Runtime& runtime, const std::filesystem::path& path) {
+Telemetry* Telemetry::Start(engine::Runtime& runtime, const std::filesystem::path& path,
+                            const std::string& carName) {
   std::FILE* file = std::fopen(path.string().c_str(), "w");
   if (!file) {
     engine::Log::Error("Telemetry: cannot write {0}", path.string());
     return nullptr;
   }
-  auto* t = new Telemetry(runtime, file);
+  auto* t = new Telemetry(runtime, file, carName);
   runtime.AdoptSystem(std::unique_ptr<engine::RuntimeSystem>(t));
   return t;
 }
 
-Telemetry::Telemetry(engine::Runtime& runtime, std::FILE* file) : mRuntime(runtime), mFile(file) {}
+Telemetry::Telemetry(engine::Runtime& runtime, std::FILE* file, std::string carName)
+    : mRuntime(runtime), mFile(file), mCarName(std::move(carName)) {}
 
 Telemetry::~Telemetry() {
   if (mFile) std::fclose(mFile);
@@ -62,35 +66,81 @@ void Telemetry::Flush() {
   if (mFile) std::fflush(mFile);
 }
 
-void Telemetry::OnSceneUnloaded(engine::Scene&) { mCar.Reset(); }
+void Telemetry::OnSceneUnloaded(engine::Scene&) {
+  mCar.Reset();
+  mCarIsBound = false;
+  mStepsSinceSearch = 0;
+}
 
-VehicleController* Telemetry::Car() {
+VehicleController* Telemetry::Car() { return mCarName.empty() ? PlayerCar() : NamedCar(); }
+
+VehicleController* Telemetry::PlayerCar() {
   if (sPlayerSource) {
     if (VehicleController* named = sPlayerSource->PlayerVehicle()) {
       mCar.Reset(named);
-      mCarIsFallback = false;
+      mCarIsBound = true;
       return named;
     }
   }
   VehicleController* car = mCar.Live();
-  const bool stale = !car || (mCarIsFallback && !car->IsPlayerVehicle() && ++mStepsSinceSearch >= cFallbackSearchInterval);
-  if (!stale) return car;
+  const unsigned bindings = VehicleController::PlayerBindings();
+  if (car && car->IsPlayerVehicle()) {
+    mCarIsBound = true;
+    mBindingsSeen = bindings;
+    return car;
+  }
+  // The bound car was released (N, F2, getting out) or died, or some vehicle
+  // was bound since the last look: look now (the rig binds its next car in
+  // the same frame). A fallback choice is also looked at again every
+  // cFallbackSearchInterval steps.
+  const bool searchNow = !car || mCarIsBound || bindings != mBindingsSeen ||
+                         ++mStepsSinceSearch >= cFallbackSearchInterval;
+  mCarIsBound = false;
+  mBindingsSeen = bindings;
+  if (!searchNow) return car;
   mStepsSinceSearch = 0;
-  VehicleController* flagged = nullptr;
   VehicleController* tagged = nullptr;
   VehicleController* first = nullptr;
   for (VehicleController* v : mRuntime.FindObjectsOfType<VehicleController>()) {
+    if (v->IsPlayerVehicle()) {
+      mCar.Reset(v);
+      mCarIsBound = true;
+      return v;
+    }
     if (!first) first = v;
     if (!tagged && v->Owner().CompareTag("Player")) tagged = v;
-    if (v->IsPlayerVehicle()) {
-      flagged = v;
-      break;
-    }
   }
-  car = flagged ? flagged : tagged ? tagged : first;
+  // Nobody is bound: stay with the car recorded so far (the one the player
+  // left), else the first player-tagged vehicle, else any.
+  if (!car) car = tagged ? tagged : first;
   mCar.Reset(car);
-  mCarIsFallback = car && !flagged;
   return car;
+}
+
+VehicleController* Telemetry::NamedCar() {
+  if (VehicleController* car = mCar.Live()) return car;
+  // Not (yet) in the scene, or destroyed: look again every
+  // cFallbackSearchInterval steps, a car spawned later is picked up.
+  if (mStepsSinceSearch > 0 && ++mStepsSinceSearch < cFallbackSearchInterval) return nullptr;
+  mStepsSinceSearch = 1;
+  std::string names;
+  for (VehicleController* v : mRuntime.FindObjectsOfType<VehicleController>()) {
+    if (v->Owner().Name() == mCarName) {
+      mCar.Reset(v);
+      engine::Log::Info("Telemetry: recording {0}", mCarName);
+      mNameReported = false;
+      mStepsSinceSearch = 0;  // a death is looked into at the next step
+      return v;
+    }
+    if (!names.empty()) names += ", ";
+    names += v->Owner().Name();
+  }
+  if (!mNameReported) {
+    engine::Log::Error("Telemetry: no vehicle named \"{0}\" in the scene (vehicles: {1})", mCarName,
+                       names.empty() ? std::string("none") : names);
+    mNameReported = true;
+  }
+  return nullptr;
 }
 
 void Telemetry::WriteHeader(const VehicleController& car) {

@@ -27,14 +27,21 @@
  * w{i}_sslip (the ground hit's slips, 0 while airborne), w{i}_grounded (0/1),
  * w{i}_susp (Wheel::SuspensionPos).
  *
- * The car is the one the player source names (SetPlayerSource: the game
- * controller's player car once one exists), else the first active vehicle
- * flagged IsPlayerVehicle, else the first active vehicle tagged "Player",
- * else the first active vehicle. The wheel columns are fixed by the first car
- * found; a later car with fewer wheels writes zeros, extra wheels are dropped.
- * Rows are skipped while there is no car. Steps allocate nothing: the found
- * car is kept as a reference and searched again only when it dies, or every
- * 50 steps while it is a fallback choice.
+ * Which car: with a car name (`--telemetry-car NAME`), the active vehicle
+ * whose scene object has that name, whoever drives it (the player, an AI or
+ * nobody). Without one, the car the player rig is bound to (the vehicle
+ * flagged IsPlayerVehicle; a test may name it through SetPlayerSource). The
+ * rig rebinds on N, F2 and when the player gets in or out, and the next step
+ * follows it. While no car is bound (before the rig binds, or on foot) the
+ * last bound car goes on being recorded, else the first active vehicle tagged
+ * "Player", else the first active vehicle.
+ *
+ * The wheel columns are fixed by the first car found; a later car with fewer
+ * wheels writes zeros, extra wheels are dropped. Rows are skipped while there
+ * is no car (a named car not in the scene is reported once with the names of
+ * the scene's vehicles). Steps allocate nothing while the recorded car stays
+ * the right one: the scene is searched again when it stops being bound or
+ * dies, and every 50 steps while the choice is a fallback.
  */
 #include <cstdio>
 #include <filesystem>
@@ -80,7 +87,9 @@ class Telemetry : public engine::RuntimeSystem {
 
   /// Opens `path` and adds the writer to the runtime (which owns it). On an
   /// unwritable path logs "Telemetry: cannot write PATH" and returns null.
-  static Telemetry* Start(engine::Runtime& runtime, const std::filesystem::path& path);
+  /// A non-empty `carName` records that vehicle instead of the player's car.
+  static Telemetry* Start(engine::Runtime& runtime, const std::filesystem::path& path,
+                          const std::string& carName = {});
   /// Process-wide hooks; null clears. The sources must outlive the writers.
   static void SetCarSource(const ITelemetryCarSource* source);
   static void SetPlayerSource(const ITelemetryPlayerSource* source);
@@ -93,14 +102,19 @@ class Telemetry : public engine::RuntimeSystem {
   void Flush();
 
  private:
-  Telemetry(engine::Runtime& runtime, std::FILE* file);
+  Telemetry(engine::Runtime& runtime, std::FILE* file, std::string carName);
   VehicleController* Car();
+  VehicleController* PlayerCar();
+  VehicleController* NamedCar();
   void WriteHeader(const VehicleController& car);
 
   engine::Runtime& mRuntime;
   std::FILE* mFile = nullptr;
+  std::string mCarName;  ///< empty: the player's car
   engine::Ref<VehicleController> mCar;
-  bool mCarIsFallback = false;
+  bool mCarIsBound = false;  ///< mCar was the player-bound car when last checked
+  unsigned mBindingsSeen = 0;  ///< VehicleController::PlayerBindings() at the last look
+  bool mNameReported = false;
   int mStepsSinceSearch = 0;
   int mWheelColumns = -1;  ///< -1 until the header is written
   int mRows = 0;

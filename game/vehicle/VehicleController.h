@@ -72,7 +72,13 @@ class VehicleController : public engine::Behaviour, public IVehicleMotion {
   /// Largest extent of Bounds (m).
   float Size() const { return mSize; }
   bool IsPlayerVehicle() const { return mIsPlayerVehicle; }
-  void SetIsPlayerVehicle(bool value) { mIsPlayerVehicle = value; }
+  void SetIsPlayerVehicle(bool value) {
+    if (value && !mIsPlayerVehicle) ++sPlayerBindings;
+    mIsPlayerVehicle = value;
+  }
+  /// Counts every vehicle that became the player's (process-wide), so an
+  /// observer such as the telemetry writer notices a rebind without a search.
+  static unsigned PlayerBindings() { return sPlayerBindings; }
   /// Some wheel touched the ground in the last fixed step.
   bool VehicleIsGrounded() const { return mVehicleIsGrounded; }
   /// |velocity| of the body (m/s), measured each fixed step.
@@ -130,6 +136,7 @@ class VehicleController : public engine::Behaviour, public IVehicleMotion {
   engine::Bounds mBounds;
   float mSize = 0.0f;
   bool mIsPlayerVehicle = false;
+  static inline unsigned sPlayerBindings = 0;
   engine::Ref<engine::Behaviour> mVehicleSFX;
   /// Game time (s) of the last visibility evaluation.
   float LastCheckVisibleTime = 0.0f;

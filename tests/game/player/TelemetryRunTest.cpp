@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/RunCommand.h"
 
@@ -30,7 +31,16 @@ class TelemetryRun : public ::testing::Test {
     // The repository's assets with a drive scene.
     fs::copy(ROVAN_SOURCE_ASSETS, mDir / "assets", fs::copy_options::recursive);
     std::ofstream(mDir / "assets/scenes/index.json")
-        << R"([{"name": "drive", "path": "scenes/drive.json"}])";
+        << R"([{"name": "drive", "path": "scenes/drive.json"}, {"name": "two", "path": "scenes/two.json"}])";
+    // Two player cars side by side, 8 m apart on x.
+    std::ofstream(mDir / "assets/scenes/two.json") << R"({"name": "two", "objects": [
+      {"name": "Ground", "position": [0, -0.5, 0],
+       "components": [{"type": "BoxCollider", "fields": {"Size": [400, 1, 400]}}]},
+      {"name": "GameController", "components": [{"type": "GameController"}]},
+      {"name": "Start", "tag": "Respawn"},
+      {"name": "Player car", "tag": "Player", "template": "generated/templates/Hatchback.json", "position": [0, 0.1, 0]},
+      {"name": "Second car", "tag": "Player", "template": "generated/templates/Hatchback.json", "position": [8, 0.1, 0]}
+    ]})";
     std::ofstream(mDir / "assets/scenes/drive.json") << R"({"name": "drive", "objects": [
       {"name": "Ground", "position": [0, -0.5, 0],
        "components": [{"type": "BoxCollider", "fields": {"Size": [400, 1, 400]}}]},
@@ -41,10 +51,10 @@ class TelemetryRun : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(mDir); }
 
-  RunResult Run(const std::string& args) {
+  RunResult Run(const std::string& args, const std::string& scene = "drive") {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_AUDIO=null ROVAN_RENDERER=null ROVAN_ASSET_DIR=" +
                                 (mDir / "assets").string() + " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS " " ROVAN_EXE
-                                " --scene drive --headless --seconds 4 --seed 3 --data-dir " + mDir.string() + " " + args;
+                                " --scene " + scene + " --headless --seconds 4 --seed 3 --data-dir " + mDir.string() + " " + args;
     return rovan_test::RunCommand(command);
   }
   fs::path mDir;
@@ -113,6 +123,74 @@ TEST_F(TelemetryRun, SceneKeysRestartTheSceneAndStepTheTimeScale) {
   std::string line, last;
   while (std::getline(in, line)) last = line;
   EXPECT_LT(std::atof(last.c_str()), 3.5) << last;
+}
+
+// Rows of a telemetry file as numbers.
+std::vector<std::vector<double>> Rows(const fs::path& csv) {
+  std::ifstream in(csv);
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::vector<double> row;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) row.push_back(std::atof(cell.c_str()));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Throttle from the start, N at 2.5 s: the rows leave the first car (x = 0)
+// for the second (x = 8) at the press and show it pulling away under the
+// same held throttle (N rebinds the rig, the new car's engine starts).
+TEST_F(TelemetryRun, AfterNextCarTheRowsFollowTheNewlyBoundCar) {
+  const fs::path script = mDir / "next.json";
+  std::ofstream(script) << R"({"events": [
+    {"t": 0.1, "key": "W", "down": true},
+    {"t": 2.5, "key": "N", "down": true},
+    {"t": 2.6, "key": "N", "down": false}
+  ]})";
+  const fs::path csv = mDir / "next.csv";
+  const RunResult r = Run("--input " + script.string() + " --telemetry " + csv.string(), "two");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Player for Second car is initialized"), std::string::npos) << r.output;
+  const auto rows = Rows(csv);
+  ASSERT_EQ(rows.size(), 200u);
+  double firstCarZ = 0.0;
+  for (const auto& row : rows) {
+    const double t = row[0], x = row[1];
+    if (t < 2.5) {
+      EXPECT_NEAR(x, 0.0, 0.5) << "t " << t;
+      firstCarZ = row[3];
+    } else if (t > 2.55) {
+      EXPECT_NEAR(x, 8.0, 0.5) << "t " << t;
+    }
+  }
+  EXPECT_GT(firstCarZ, 1.0) << "the first car drove off before N";
+  EXPECT_GT(rows.back()[5], 1.5) << "speed: the second car drives after N";
+  EXPECT_GT(rows.back()[3], 0.5) << "pos_z of the second car";
+}
+
+// --telemetry-car records a car nobody drives while the player drives off.
+TEST_F(TelemetryRun, TheTelemetryCarOptionRecordsTheNamedCar) {
+  const fs::path script = mDir / "drive.json";
+  std::ofstream(script) << R"({"events": [{"t": 0.1, "key": "W", "down": true}]})";
+  const fs::path csv = mDir / "named.csv";
+  RunResult r = Run("--input " + script.string() + " --telemetry " + csv.string() + " --telemetry-car 'Second car'",
+                    "two");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Telemetry: recording Second car"), std::string::npos) << r.output;
+  const auto rows = Rows(csv);
+  ASSERT_EQ(rows.size(), 200u);
+  for (const auto& row : rows) {
+    EXPECT_NEAR(row[1], 8.0, 0.1);
+    EXPECT_NEAR(row[3], 0.0, 0.2) << "parked: pos_z";
+    EXPECT_EQ(row[7], 0.0) << "parked: neutral";
+  }
+  // Without --telemetry it is refused, with the usage.
+  r = Run("--telemetry-car 'Second car'", "two");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("--telemetry-car needs --telemetry FILE"), std::string::npos) << r.output;
 }
 
 }  // namespace

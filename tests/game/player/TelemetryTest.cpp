@@ -117,6 +117,75 @@ TEST_F(TelemetryTest, TheCarSourceFillsTheCarColumnsAndThePlayerCarIsChosen) {
   EXPECT_EQ(row[13], "0.7500");
 }
 
+// pos_x of each data row.
+std::vector<float> RowXs(const fs::path& file) {
+  std::vector<float> xs;
+  const std::vector<std::string> lines = Lines(file);
+  for (size_t i = 1; i < lines.size(); ++i) xs.push_back(std::stof(Cells(lines[i])[1]));
+  return xs;
+}
+
+TEST_F(TelemetryTest, RowsFollowTheBoundCarFromTheNextStepAndStayWithItWhenNobodyIsBound) {
+  Ground();
+  Rovan::VehicleController& left = TestCar(engine::Vector3(-5, 0.05f, 0));
+  Rovan::VehicleController& right = TestCar(engine::Vector3(5, 0.05f, 0));
+  left.SetIsPlayerVehicle(true);
+  const fs::path file = mDir / "follow.csv";
+  Rovan::Telemetry* t = Rovan::Telemetry::Start(rt, file);
+  ASSERT_NE(t, nullptr);
+  Step(3);
+  // What a rebind does (N, F2): the old car is released, the next one bound.
+  left.SetIsPlayerVehicle(false);
+  right.SetIsPlayerVehicle(true);
+  Step(3);
+  // Nobody bound (the player got out): the car last bound goes on being recorded.
+  right.SetIsPlayerVehicle(false);
+  Step(60);
+  // Bound again to the first car.
+  left.SetIsPlayerVehicle(true);
+  Step(2);
+  t->Flush();
+  const std::vector<float> xs = RowXs(file);
+  ASSERT_EQ(xs.size(), 68u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(xs[i], -5.0f, 0.1f) << "row " << i;
+  for (int i = 3; i < 66; ++i) EXPECT_NEAR(xs[i], 5.0f, 0.1f) << "row " << i;
+  for (int i = 66; i < 68; ++i) EXPECT_NEAR(xs[i], -5.0f, 0.1f) << "row " << i;
+}
+
+TEST_F(TelemetryTest, ANamedCarIsRecordedWhoeverDrivesItAndAMissingNameIsReportedOnce) {
+  Ground();
+  Rovan::VehicleController& bound = TestCar(engine::Vector3(-5, 0.05f, 0));
+  bound.Owner().SetName("Bound car");
+  bound.SetIsPlayerVehicle(true);
+  TestCar(engine::Vector3(5, 0.05f, 0)).Owner().SetName("Parked car");
+  {
+    engine::LogCapture log;
+    const fs::path file = mDir / "named.csv";
+    Rovan::Telemetry* t = Rovan::Telemetry::Start(rt, file, "Parked car");
+    ASSERT_NE(t, nullptr);
+    Step(5);
+    t->Flush();
+    const std::vector<float> xs = RowXs(file);
+    ASSERT_EQ(xs.size(), 5u);
+    for (float x : xs) EXPECT_NEAR(x, 5.0f, 0.1f) << "the named car, not the player's";
+    EXPECT_EQ(log.Count(engine::LogLevel::Info, "Telemetry: recording Parked car"), 1);
+  }
+  engine::LogCapture log;
+  const fs::path file = mDir / "later.csv";
+  Rovan::Telemetry* t = Rovan::Telemetry::Start(rt, file, "Late car");
+  ASSERT_NE(t, nullptr);
+  Step(120);
+  EXPECT_EQ(t->Rows(), 0) << "no rows while the named car is not in the scene";
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "Telemetry: no vehicle named \"Late car\""), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "Bound car, Parked car"), 1) << "the scene's vehicles are listed";
+  // A car that appears later is found within a second.
+  TestCar(engine::Vector3(0, 0.05f, 20)).Owner().SetName("Late car");
+  Step(50);
+  EXPECT_GT(t->Rows(), 0);
+  t->Flush();
+  for (float x : RowXs(file)) EXPECT_NEAR(x, 0.0f, 0.1f);
+}
+
 TEST_F(TelemetryTest, AnUnwritablePathIsReportedAndNoWriterIsAdded) {
   engine::LogCapture log;
   EXPECT_EQ(Rovan::Telemetry::Start(rt, mDir / "missing" / "dir" / "x.csv"), nullptr);
