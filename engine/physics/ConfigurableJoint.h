@@ -3,9 +3,11 @@
  * A joint with per-axis motion modes in its own frame: x is Axis, y is the
  * secondary axis made perpendicular to it, z = x cross y.
  *
- * When Axis is parallel to the secondary axis the frame uses local forward
- * (0, 0, 1) as secondary instead, or local right (1, 0, 0) if Axis is along
- * forward. With the default secondary (up) and Axis = (0, 1, 0) the frame is
+ * When Axis is parallel to the secondary axis (or the secondary axis is zero)
+ * the frame uses local forward (0, 0, 1) as secondary instead, or local right
+ * (1, 0, 0) if Axis is along forward; a zero Axis counts as local right. The
+ * frame is therefore always orthonormal and right-handed (z = x cross y).
+ * With the default secondary (up) and Axis = (0, 1, 0) the frame is
  * x = up, y = forward, z = up x forward: angularY then bounds swing about the
  * local forward axis (roll) and angularZ swing about the remaining horizontal
  * axis (pitch).
@@ -14,7 +16,9 @@
  * LinearLimitSpring makes that limit soft (spring N/m, damper N s/m): past the
  * limit the body is pulled back by k * overshoot - c * speed, solved implicitly
  * so stiff values (1e7 N/m) stay stable; a spring of 0 keeps the limit hard.
- * Writes to any limit take effect in the next step.
+ * Writes to any limit take effect in the next step; they only update the
+ * limit rows (no rebuild, no allocation), so LinearLimit may be read and
+ * written every fixed step, as a hitch pull-in does.
  */
 #include "engine/physics/Joint.h"
 

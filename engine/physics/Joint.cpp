@@ -41,6 +41,7 @@ void Joint::OnEnable() {
   mWorld = &PhysicsWorld::Of(GetRuntime());
   mWorld->AddJoint(*this);
   mWorld->SyncTransforms();
+  CaptureRest();
   TryCreate();
 }
 
@@ -61,9 +62,33 @@ void Joint::WakeBodies() {
 
 void Joint::SetConnectedBody(RigidBody* body) {
   mConnected = body;
-  if (!mWorld) return;
+  if (!mWorld) return;  // captured when the joint is enabled
   mWorld->SyncTransforms();
+  CaptureRest();
   TryCreate();
+}
+
+void Joint::CaptureRest() {
+  const Transform& t = GetTransform();
+  RigidBody* b = mConnected.Live();
+  mHasRest = true;
+  mRestToBody = b != nullptr;
+  mRestBody = b;
+  if (b) {
+    const Transform& bt = b->GetTransform();
+    const Quaternion inv = glm::inverse(bt.Rotation());
+    mRestRot = glm::normalize(inv * t.Rotation());
+    mRestPos = inv * (t.Position() - bt.Position());
+  } else {
+    mRestRot = t.Rotation();
+    mRestPos = t.Position();
+  }
+}
+
+bool Joint::RestIsFor(const RigidBody* connected) const {
+  if (!mHasRest) return false;
+  if (!mRestToBody) return connected == nullptr;
+  return connected && mRestBody.Live() == connected;
 }
 void Joint::SetAnchor(const Vector3& v) {
   if (!Finite(v)) { Log::Error("{0} on '{1}': anchor rejects a non-finite value", TypeName(), Owner().Name()); return; }
@@ -123,21 +148,34 @@ void Joint::TryCreate() {
     mPending = false;
     return;
   }
+  if (!RestIsFor(b)) CaptureRest();
+  // Joint frame in each side's object frame (rigid: origin and rotation; the
+  // anchors take their object's scale), then shifted into the Bullet body's
+  // centre-of-mass frame. The connected side is the same frame carried through
+  // the captured rest pose, so the bodies' poses at this moment do not matter.
   const Transform& t = GetTransform();
-  const Vector3 anchorWorld = t.TransformPoint(mAnchor);
-  const btTransform jointWorld(JointBasis(t.TransformDirection(mAxis), t.TransformDirection(mSecondaryAxis)),
-                               ToBt(anchorWorld));
+  const Vector3 anchorA = glm::inverse(t.Rotation()) * (t.TransformPoint(mAnchor) - t.Position());
+  const btMatrix3x3 basisA = JointBasis(mAxis, mSecondaryAxis);
+  const btMatrix3x3 basisB = btMatrix3x3(ToBt(mRestRot)) * basisA;
+  // Connected anchor in B's object frame; without B the world point where the
+  // anchor was at the capture (ConnectedAnchor is then left alone).
+  Vector3 anchorB = mRestPos + mRestRot * anchorA;
+  if (b) {
+    const Transform& bt = b->GetTransform();
+    if (mAutoConfigure) {
+      mConnectedAnchor = bt.InverseTransformPoint(bt.Position() + bt.Rotation() * anchorB);
+    } else {
+      anchorB = glm::inverse(bt.Rotation()) * (bt.TransformPoint(mConnectedAnchor) - bt.Position());
+    }
+  }
   Frames f;
   f.a = a->mNative->body.get();
-  f.inA = f.a->getWorldTransform().inverse() * jointWorld;
-  btTransform connectedWorld = jointWorld;
-  if (b && !mAutoConfigure) connectedWorld.setOrigin(ToBt(b->GetTransform().TransformPoint(mConnectedAnchor)));
+  f.inA = btTransform(basisA, ToBt(anchorA - a->mAppliedCom));
   if (b) {
     f.b = b->mNative->body.get();
-    f.inB = f.b->getWorldTransform().inverse() * connectedWorld;
-    if (mAutoConfigure) mConnectedAnchor = b->GetTransform().InverseTransformPoint(anchorWorld);
+    f.inB = btTransform(basisB, ToBt(anchorB - b->mAppliedCom));
   } else {
-    f.inB = connectedWorld;
+    f.inB = btTransform(basisB, ToBt(anchorB));
   }
   mConstraint = Build(f);
   if (!mConstraint) return;

@@ -4,11 +4,24 @@
  *
  * A joint sits on an object with a RigidBody. Anchor is in the joint object's
  * local space (full TRS), ConnectedAnchor in the connected body's object local
- * space; with AutoConfigureConnectedAnchor on, the connected anchor is placed
- * where the anchor is when the joint is built. The rest frame (relative
- * orientation) is captured from both bodies' current world poses when the
- * joint is built: on enable, and inside SetConnectedBody (pending transform
- * writes are synced first). Parameter writes take effect in the next step.
+ * space; without a connected body the joint holds the anchor to the world
+ * point where it was at the capture (ConnectedAnchor unused).
+ *
+ * Rest pose: the pose of the joint's object relative to the connected body's
+ * object (or to the world) is captured inside OnEnable and inside
+ * SetConnectedBody, from the current poses after pending transform writes are
+ * synced. Everything the joint holds is relative to that capture: the frame
+ * on the connected side is the joint frame (Anchor, Axis, secondary axis)
+ * carried through the captured relative pose, and with
+ * AutoConfigureConnectedAnchor on the connected anchor is where the anchor is
+ * in the captured pose. Later writes to Anchor, ConnectedAnchor, Axis,
+ * AutoConfigureConnectedAnchor, EnableCollision or the secondary axis rebuild
+ * the constraint for the next step from the captured pose; they never capture
+ * again, so the bodies may be posed anywhere between the capture and the step.
+ * When the connected body leaves the world its constraint goes with it; a
+ * later rebuild without that body captures again and holds the object to the
+ * world where it then is.
+ * Other parameter writes take effect in the next step.
  *
  * Breaking: when the constraint force (N) or torque (N m) of a step exceeds
  * BreakForce / BreakTorque, the constraint is removed, OnJointBreak(force)
@@ -34,7 +47,7 @@ class Joint : public Component {
   ~Joint() override;
 
   RigidBody* ConnectedBody() const { return mConnected.Live(); }
-  /// Rebuilds the joint now, capturing the current relative pose.
+  /// Captures the current relative pose as the rest pose and rebuilds the joint now.
   void SetConnectedBody(RigidBody* body);
   Vector3 Anchor() const { return mAnchor; }
   void SetAnchor(const Vector3& local);
@@ -86,6 +99,9 @@ class Joint : public Component {
  private:
   friend class PhysicsWorld;
   void TryCreate();
+  /// Records the object's pose relative to the connected body (or the world) as the rest pose.
+  void CaptureRest();
+  bool RestIsFor(const RigidBody* connected) const;
   void DestroyConstraint();
   void PreStep(float dt);
   void CheckBreak(PhysicsWorld& world);
@@ -97,6 +113,13 @@ class Joint : public Component {
   std::unique_ptr<Feedback> mFeedback;
   bool mPending = false;
   bool mBroken = false;
+  // Rest pose: the object's rotation and position (rigid, no scale) in the
+  // connected body's object frame, or in the world when mRestToBody is false.
+  bool mHasRest = false;
+  bool mRestToBody = false;
+  Ref<RigidBody> mRestBody;
+  Quaternion mRestRot{1.0f, 0.0f, 0.0f, 0.0f};
+  Vector3 mRestPos{0.0f};
 
   Ref<RigidBody> mConnected;
   Vector3 mAnchor{0.0f};

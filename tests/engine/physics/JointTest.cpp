@@ -31,29 +31,80 @@ TEST_F(PhysicsTest, HingeWithBreakForceBreaksUnderLoadIsRemovedAndReportsForce) 
   EXPECT_LT(panel.GetTransform().Position().y, 8.5f);  // falls free: 0.5 g t^2 = 0.78 m
 }
 
-TEST_F(PhysicsTest, JointCreatedWhileTemporarilyRotatedKeepsRotatedRestFrame) {
-  // The trailer is turned to the car's heading, joined, then turned back: the joint's
-  // rest orientation is the aligned one, so the trailer swings back into line.
-  RigidBody& car = DynamicBox("Car", Vector3(0, 5, 0), Vector3(2, 1, 4), 1000.0f);
-  car.SetKinematic(true);
-  RigidBody& trailer = DynamicBox("Trailer", Vector3(0, 5, -5), Vector3(2, 1, 4), 200.0f);
-  trailer.SetUseGravity(false);
-  Transform& t = trailer.GetTransform();
-  const Quaternion turned = math::Euler(0, 30, 0);
-  t.SetRotation(turned);
-  rt.RunFrames(1, 0.02f);  // the body simulates turned
-  t.SetRotation(Quaternion(1, 0, 0, 0));  // aligned with the car: a pending write the joint must see
-  auto& joint = trailer.Owner().AddComponent<ConfigurableJoint>();
-  joint.SetAnchor(Vector3(0, 0, 2.5f));
-  joint.SetAxis(Vector3(0, 1, 0));
-  for (JointAxis a : {JointAxis::X, JointAxis::Y, JointAxis::Z}) {
-    joint.SetMotion(a, JointMotion::Locked);
-    joint.SetAngularMotion(a, JointMotion::Locked);
+TEST_F(PhysicsTest, CouplingSetUpWhileTurnedKeepsTheAlignedRestFrameInEitherWriteOrder) {
+  // The trailer stands 30 deg off the car's heading. It is turned to the car's
+  // rotation, the joint is created and configured, and the trailer is turned
+  // back: the rest frame is the aligned one whatever order the anchors, axis
+  // and connected body are written in, so the locked joint pulls the trailer
+  // into line. Both set-ups are built side by side, 20 m apart.
+  enum class Order { ConnectFirst, ConnectLast };
+  const Order orders[] = {Order::ConnectFirst, Order::ConnectLast};
+  std::vector<RigidBody*> cars, trailers;
+  for (size_t i = 0; i < std::size(orders); ++i) {
+    const float x = 20.0f * static_cast<float>(i);
+    RigidBody& car = DynamicBox("Car", Vector3(x, 5, 0), Vector3(2, 1, 4), 1000.0f);
+    car.SetKinematic(true);
+    RigidBody& trailer = DynamicBox("Trailer", Vector3(x, 5, -5), Vector3(2, 1, 4), 200.0f);
+    trailer.SetUseGravity(false);
+    trailer.GetTransform().SetRotation(math::Euler(0, 30, 0));
+    cars.push_back(&car);
+    trailers.push_back(&trailer);
   }
-  joint.SetConnectedBody(&car);
-  t.SetRotation(turned);  // restored right after creation
+  rt.RunFrames(1, 0.02f);  // both trailers simulate turned
+  for (size_t i = 0; i < std::size(orders); ++i) {
+    Transform& t = trailers[i]->GetTransform();
+    const Quaternion remembered = t.Rotation();
+    t.SetRotation(cars[i]->GetTransform().Rotation());  // a pending write the joint must see
+    auto& joint = t.Owner().AddComponent<ConfigurableJoint>();
+    auto connect = [&] { joint.SetConnectedBody(cars[i]); };
+    if (orders[i] == Order::ConnectFirst) connect();
+    joint.SetAutoConfigureConnectedAnchor(false);
+    joint.SetConnectedAnchor(Vector3(0, 0, -2.5f));
+    joint.SetAnchor(Vector3(0, 0, 2.5f));
+    joint.SetAxis(Vector3(0, 1, 0));
+    for (JointAxis a : {JointAxis::X, JointAxis::Y, JointAxis::Z}) {
+      joint.SetMotion(a, JointMotion::Locked);
+      joint.SetAngularMotion(a, JointMotion::Locked);
+    }
+    if (orders[i] == Order::ConnectLast) connect();
+    t.SetRotation(remembered);
+  }
   rt.RunFrames(50, 0.02f);
-  EXPECT_LT(math::Angle(trailer.Rotation(), car.Rotation()), 3.0f);
+  for (size_t i = 0; i < std::size(orders); ++i) {
+    const char* name = orders[i] == Order::ConnectFirst ? "connect first" : "connect last";
+    EXPECT_LT(math::Angle(trailers[i]->Rotation(), cars[i]->Rotation()), 1.0f) << name;
+    const Vector3 hitch = trailers[i]->GetTransform().TransformPoint(Vector3(0, 0, 2.5f));
+    EXPECT_LT(math::Distance(hitch, cars[i]->GetTransform().TransformPoint(Vector3(0, 0, -2.5f))), 0.02f) << name;
+  }
+}
+
+TEST_F(PhysicsTest, LaterAnchorAndAxisWritesKeepTheRestPoseOfTheCreation) {
+  // A door sprung to 45 deg from where its hinge was created. Rewriting the
+  // hinge's parameters while it stands open rebuilds the constraint but keeps
+  // the closed pose as rest: the door stays at 45 deg, it neither reads 0 nor
+  // swings on to 90.
+  RigidBody& frame = DynamicBox("Frame", Vector3(0, 10, 0), Vector3(1.0f), 1.0f);
+  frame.SetKinematic(true);
+  RigidBody& door = DynamicBox("Door", Vector3(1, 10, 0), Vector3(1, 1, 0.1f), 10.0f);
+  door.SetUseGravity(false);
+  auto& hinge = door.Owner().AddComponent<HingeJoint>();
+  hinge.SetAnchor(Vector3(-0.5f, 0, 0));
+  hinge.SetAxis(Vector3(0, 1, 0));
+  hinge.SetConnectedBody(&frame);
+  hinge.SetUseSpring(true);
+  hinge.SetSpring(JointSpring{200.0f, 20.0f, 45.0f});
+  rt.RunFrames(300, 0.02f);
+  ASSERT_NEAR(hinge.Angle(), 45.0f, 3.0f);
+  hinge.SetAnchor(Vector3(-0.5f, 0, 0));
+  hinge.SetAxis(Vector3(0, 2, 0));
+  hinge.SetAutoConfigureConnectedAnchor(true);
+  rt.RunFrames(1, 0.02f);
+  EXPECT_NEAR(hinge.Angle(), 45.0f, 3.0f);
+  rt.RunFrames(300, 0.02f);
+  EXPECT_NEAR(hinge.Angle(), 45.0f, 3.0f);
+  EXPECT_NEAR(math::Angle(door.Rotation(), frame.Rotation()), 45.0f, 3.0f);
+  // The hinge line stayed where it was created: the door's inner edge at x = 0.5.
+  EXPECT_NEAR(math::Distance(hinge.WorldAnchor(), Vector3(0.5f, 10, 0)), 0.0f, 0.02f);
 }
 
 TEST_F(PhysicsTest, HingeLimitsAndSpringHoldTheAngle) {
@@ -134,38 +185,134 @@ TEST_F(PhysicsTest, ConfigurableLinearLimitIsSoftWithItsSpringAndFollowsLiveEdit
   }
 }
 
-TEST_F(PhysicsTest, ConfigurableSwingLimitsBoundRollAndPitchWithAxisUp) {
-  // Axis up and the default secondary (up) are parallel: the frame takes local
-  // forward as secondary, so angular Y (13 deg) bounds roll about forward and
-  // angular Z (20 deg) bounds pitch about right; twist about up stays free.
-  struct Case {
-    Vector3 torque;  ///< world N m, held
-    float limit;     ///< expected angle from rest (deg); 0: free, keeps turning
+/// Pulls a coupling in the way the trailer does: every fixed step it reads the
+/// joint's linear limit and writes it back shrunk by step x speed, snapping to 0
+/// below 1 cm, and holds the pulled body still while the pull-in runs.
+class PullIn : public Behaviour {
+ public:
+  ConfigurableJoint* joint = nullptr;
+  RigidBody* body = nullptr;
+  float speed = 2.0f;
+  std::vector<float> written;
+  void OnFixedStep() override {
+    const float limit = joint->LinearLimit().limit;
+    if (limit <= 0.0f) return;
+    const float next = limit < 0.01f ? 0.0f : math::Lerp(limit, 0.0f, 0.02f * speed);
+    joint->SetLinearLimit(SoftJointLimit{next});
+    body->SetVelocity(Vector3(0.0f));
+    body->SetAngularVelocity(Vector3(0.0f));
+    written.push_back(next);
+  }
+};
+
+TEST_F(PhysicsTest, LinearLimitWrittenEveryFixedStepPullsTheHitchesTogether) {
+  // Hitches 0.4 m apart; the limit starts there and shrinks 4 % per 0.02 s
+  // step. Each step's write acts in that step: the gap never opens, keeps
+  // closing with the limit, and the hitches meet within 5 mm once it is 0.
+  RigidBody& car = DynamicBox("Car", Vector3(0, 5, 0), Vector3(2, 1, 4), 1500.0f);
+  car.SetKinematic(true);
+  RigidBody& trailer = DynamicBox("Trailer", Vector3(0, 5, -4.9f), Vector3(2, 1, 4), 500.0f);
+  trailer.SetUseGravity(false);
+  auto& j = trailer.Owner().AddComponent<ConfigurableJoint>();
+  j.SetConnectedBody(&car);
+  j.SetAutoConfigureConnectedAnchor(false);
+  j.SetConnectedAnchor(Vector3(0, 0, -2.5f));
+  j.SetAnchor(Vector3(0, 0, 2.0f));
+  j.SetAxis(Vector3(0, 1, 0));
+  for (JointAxis a : {JointAxis::X, JointAxis::Y, JointAxis::Z}) {
+    j.SetMotion(a, JointMotion::Limited);
+    j.SetAngularMotion(a, JointMotion::Free);
+  }
+  auto gap = [&] {
+    return math::Distance(trailer.GetTransform().TransformPoint(Vector3(0, 0, 2.0f)),
+                          car.GetTransform().TransformPoint(Vector3(0, 0, -2.5f)));
   };
-  const Case cases[] = {{Vector3(0, 0, 200), 13.0f}, {Vector3(200, 0, 0), 20.0f}, {Vector3(0, 200, 0), 0.0f}};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const float x = 5.0f * static_cast<float>(i);
-    RigidBody& anchor = DynamicBox("Anchor" + std::to_string(i), Vector3(x, 10, 0), Vector3(0.2f));
-    anchor.SetKinematic(true);
-    RigidBody& body = DynamicBox("Body" + std::to_string(i), Vector3(x, 10, 0), Vector3(1.0f), 10.0f);
-    body.SetUseGravity(false);
-    body.SetAngularDrag(2.0f);
-    auto& j = Coupling(anchor, body, JointMotion::Locked, JointMotion::Limited);
-    j.SetAngularMotion(JointAxis::X, JointMotion::Free);
-    j.SetAngularYLimit(SoftJointLimit{13.0f});
-    j.SetAngularZLimit(SoftJointLimit{20.0f});
-  }
-  for (int s = 0; s < 100; ++s) {
-    for (size_t i = 0; i < std::size(cases); ++i)
-      rt.FindObjectByName("Body" + std::to_string(i))->GetComponent<RigidBody>()->AddTorque(cases[i].torque);
+  j.SetLinearLimit(SoftJointLimit{gap()});
+  j.SetLinearLimitSpring(SoftJointLimitSpring{1e7f, 1e6f});
+  ASSERT_NEAR(j.LinearLimit().limit, 0.4f, 1e-4f);
+  auto& pull = trailer.Owner().AddComponent<PullIn>();
+  pull.joint = &j;
+  pull.body = &trailer;
+  float last = gap();
+  int snapped = -1;
+  for (int s = 0; s < 150; ++s) {
     rt.RunFrames(1, 0.02f);
+    const float d = gap();
+    EXPECT_LE(d, last + 1e-4f) << "step " << s;
+    if (!pull.written.empty() && pull.written.back() > 0.0f) {
+      // The overdamped stiff spring trails the limit by a few steps (c / k = 0.1 s).
+      EXPECT_LE(d, 1.3f * pull.written.back() + 0.002f) << "step " << s;
+    }
+    if (snapped < 0 && !pull.written.empty() && pull.written.back() == 0.0f) snapped = s;
+    last = d;
   }
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const RigidBody& body = *rt.FindObjectByName("Body" + std::to_string(i))->GetComponent<RigidBody>();
-    if (cases[i].limit > 0.0f) {
-      EXPECT_NEAR(math::Angle(body.Rotation(), Quaternion(1, 0, 0, 0)), cases[i].limit, 1.5f) << "case " << i;
-    } else {
-      EXPECT_GT(body.AngularVelocity().y, 3.0f) << "case " << i;
+  ASSERT_GE(pull.written.size(), 2u);
+  EXPECT_NEAR(pull.written[0], 0.4f * 0.96f, 1e-4f);
+  EXPECT_NEAR(pull.written[1], 0.4f * 0.96f * 0.96f, 1e-4f);
+  EXPECT_GT(snapped, 80);  // 0.4 * 0.96^n < 0.01 from n = 91
+  EXPECT_LT(snapped, 100);
+  EXPECT_EQ(j.LinearLimit().limit, 0.0f);
+  EXPECT_LT(gap(), 0.005f);
+  EXPECT_TRUE(j.IsBuilt());
+}
+
+TEST_F(PhysicsTest, ConfigurableSwingLimitsFollowTheDocumentedFrameWhenAxisIsParallelToSecondary) {
+  // The joint frame is x = Axis, y = the secondary axis made perpendicular,
+  // z = x cross y. When Axis is parallel to the secondary axis (or either is
+  // zero) the frame takes local forward as secondary, or local right when Axis
+  // is along forward; a zero Axis counts as right. Angular Y is bounded at
+  // 13 deg, angular Z at 20 deg, twist about x is free. A held torque about
+  // each frame axis then finds that axis's bound.
+  struct Case {
+    const char* name;
+    Vector3 axis, secondary;
+    Vector3 frameY, frameZ;  ///< expected frame axes (local = world here)
+  };
+  const Case cases[] = {
+      {"axis up, default secondary up", {0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"axis forward, secondary backward", {0, 0, 2}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+      {"axis up, zero secondary", {0, 3, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"zero axis, default secondary", {0, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"axis right, secondary up", {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}},
+  };
+  struct Probe {
+    Vector3 torque;
+    float limit;  ///< expected angle from rest (deg); 0: free, keeps turning
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const Vector3 frameX = glm::cross(c.frameY, c.frameZ);
+    const Probe probes[] = {{c.frameY * 200.0f, 13.0f}, {c.frameZ * 200.0f, 20.0f}, {frameX * 200.0f, 0.0f}};
+    std::vector<RigidBody*> bodies, anchors;
+    for (size_t i = 0; i < std::size(probes); ++i) {
+      const float x = 5.0f * static_cast<float>(index++);
+      RigidBody& anchor = DynamicBox("Anchor", Vector3(x, 10, 0), Vector3(0.2f));
+      anchor.SetKinematic(true);
+      RigidBody& body = DynamicBox("Body", Vector3(x, 10, 0), Vector3(1.0f), 10.0f);
+      body.SetUseGravity(false);
+      body.SetAngularDrag(2.0f);
+      auto& j = Coupling(anchor, body, JointMotion::Locked, JointMotion::Limited);
+      j.SetAxis(c.axis);
+      j.SetSecondaryAxis(c.secondary);
+      j.SetAngularMotion(JointAxis::X, JointMotion::Free);
+      j.SetAngularYLimit(SoftJointLimit{13.0f});
+      j.SetAngularZLimit(SoftJointLimit{20.0f});
+      bodies.push_back(&body);
+      anchors.push_back(&anchor);
+    }
+    for (int s = 0; s < 100; ++s) {
+      for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->AddTorque(probes[i].torque);
+      rt.RunFrames(1, 0.02f);
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const RigidBody& body = *bodies[i];
+      EXPECT_LT(math::Distance(body.Position(), anchors[i]->Position()), 0.01f) << c.name << ", probe " << i;
+      if (probes[i].limit > 0.0f) {
+        EXPECT_NEAR(math::Angle(body.Rotation(), Quaternion(1, 0, 0, 0)), probes[i].limit, 1.5f)
+            << c.name << ", probe " << i;
+      } else {
+        EXPECT_GT(glm::dot(body.AngularVelocity(), frameX), 3.0f) << c.name << ", twist";
+      }
     }
   }
 }

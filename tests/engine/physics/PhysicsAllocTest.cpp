@@ -79,4 +79,27 @@ TEST_F(PhysicsTest, SettledSceneStepsAndRayCastsWithoutAllocating) {
   EXPECT_EQ(gAllocations.load() - frameBefore, 0);
 }
 
+TEST_F(PhysicsTest, CouplingLimitWrittenEveryStepAllocatesNothing) {
+  RigidBody& car = DynamicBox("Car", Vector3(0, 5, 0), Vector3(2, 1, 4), 1500.0f);
+  car.SetKinematic(true);
+  RigidBody& trailer = DynamicBox("Trailer", Vector3(0, 5, -5.0f), Vector3(2, 1, 4), 500.0f);
+  trailer.SetUseGravity(false);
+  auto& j = trailer.Owner().AddComponent<ConfigurableJoint>();
+  j.SetConnectedBody(&car);
+  for (JointAxis a : {JointAxis::X, JointAxis::Y, JointAxis::Z}) j.SetMotion(a, JointMotion::Limited);
+  j.SetLinearLimitSpring(SoftJointLimitSpring{1e7f, 1e6f});
+  auto run = [&](int steps) {
+    for (int s = 0; s < steps; ++s) {
+      const float limit = j.LinearLimit().limit;
+      j.SetLinearLimit(SoftJointLimit{limit > 0.0f ? limit * 0.96f : 0.4f});
+      world.Step(0.02f);
+    }
+  };
+  run(50);
+  const long before = gAllocations.load();
+  run(100);
+  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_TRUE(j.IsBuilt());
+}
+
 }  // namespace
