@@ -81,6 +81,7 @@ void CarController::EngineStep(float dt) {
     // Starting: the sequence owns EngineRPM until it ends.
     if (mStartEngineRoutine.Running()) return;
     mEngineRPM = mCurrentTurbo = mCurrentBrake = mCurrentAcceleration = 0.0f;
+    ClearRunningState();
     if (driver && driver->Acceleration() > 0.5f) StartEngine();
     return;
   }
@@ -192,7 +193,16 @@ engine::Sequence CarController::StartEngineSequence() {
 void CarController::StopEngine() {
   mEngineIsOn = false;
   mEngineRPM = 0.0f;
+  // At once, not at the next fixed step: the boost loop and the engine sound
+  // read these in this frame's update.
+  ClearRunningState();
   ActionExtentions::SafeInvoke(OnStopEngineAction);
+}
+
+void CarController::ClearRunningState() {
+  mInBoost = false;
+  mEngineLoad = 0.0f;
+  mTCSMultiplayer = 1.0f;
 }
 
 void CarController::PlayBackfireWithProbability() { PlayBackfireWithProbability(Engine.ProbabilityBackfire); }

@@ -126,7 +126,9 @@ class CarController : public VehicleController {
   engine::Event<int> OnChangeGearAction;
   /// -1 reverse, 0 neutral, 1..N forward.
   int CurrentGear() const { return mCurrentGear; }
-  /// Stores a different gear and raises OnChangeGearAction; the same gear does nothing.
+  /// Stores a different gear and raises OnChangeGearAction; the same gear does
+  /// nothing. A gear outside -1..N (N forward gears) is refused with an error
+  /// line and the gear is kept.
   void SetCurrentGear(int gear);
   /// CurrentGear + 1: 0 reverse, 1 neutral, 2 first gear ...
   int CurrentGearIndex() const { return mCurrentGear + 1; }
@@ -135,7 +137,8 @@ class CarController : public VehicleController {
   // --- Operations ---
   /// Starts the start sequence unless one is already running.
   void StartEngine();
-  /// Engine off, EngineRPM 0, OnStopEngineAction. A running start sequence goes on.
+  /// Engine off, EngineRPM 0, no boost, EngineLoad 0, TCSMultiplayer 1, then
+  /// OnStopEngineAction. A running start sequence goes on.
   void StopEngine();
   /// Backfire with Engine.ProbabilityBackfire.
   void PlayBackfireWithProbability();
@@ -182,6 +185,8 @@ class CarController : public VehicleController {
   void SetUpEngine();
   void SetUpSteering();
   void EngineStep(float dt);
+  /// What only a running engine has: boost, load, traction-control cut.
+  void ClearRunningState();
   void GearboxStep(float dt);
   void BrakeStep();
   void SteeringStep(float dt);

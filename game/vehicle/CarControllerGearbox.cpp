@@ -29,6 +29,13 @@ void CarController::SetUpGearbox() {
 
 void CarController::SetCurrentGear(int gear) {
   if (gear == mCurrentGear) return;
+  // AllGearsRatio is indexed by gear + 1 and holds reverse, neutral and N gears.
+  const int top = static_cast<int>(AllGearsRatio.size()) - 2;
+  if (gear < -1 || gear > top) {
+    Log::Error("[CarController] {0}: gear {1} is out of range -1..{2}, staying in gear {3}", Owner().Name(), gear,
+               top, mCurrentGear);
+    return;
+  }
   mCurrentGear = gear;
   ActionExtentions::SafeInvoke(OnChangeGearAction, gear);
 }

@@ -191,6 +191,41 @@ TEST_F(CarSFXTest, BoostLoopPlaysOnlyWhileBoosting) {
   EXPECT_FALSE(boost->IsPlaying());
 }
 
+// Boosting on a slippery launch (traction control cutting), then the engine
+// stops with the boost button still held (as when the player leaves the car
+// or presses N): boost, load and the traction cut are cleared at once and stay
+// cleared, and the boost loop stops.
+TEST_F(CarSFXTest, StoppingTheEngineWhileBoostingStopsTheBoostLoopAndClearsTheRunningState) {
+  Runway();
+  Rovan::CarController& car = Car("Suv");
+  for (auto& w : car.Wheels) {
+    engine::WheelFrictionCurve f = w->WheelCollider()->ForwardFriction();
+    f.extremumValue *= 0.3f;
+    f.asymptoteValue *= 0.2f;
+    w->WheelCollider()->SetForwardFriction(f);
+  }
+  StartAndSettle(car);
+  AudioSource* boost = SourceNamed(SfxOf(car).Owner(), "BoostSource");
+  ASSERT_NE(boost, nullptr);
+  Drive(1.0f, 0.0f, 0.0f, false, true);
+  ASSERT_GE(RunUntil([&] { return car.InBoost() && car.TCSMultiplayer() < 1.0f && car.EngineLoad() > 0.0f; }, 3.0f),
+            0.0f)
+      << "InBoost " << car.InBoost() << " TCS " << car.TCSMultiplayer() << " load " << car.EngineLoad();
+  Step();
+  ASSERT_TRUE(boost->IsPlaying());
+  car.StopEngine();
+  EXPECT_FALSE(car.InBoost());
+  EXPECT_EQ(car.EngineLoad(), 0.0f);
+  EXPECT_EQ(car.TCSMultiplayer(), 1.0f);
+  Drive(0.0f, 0.0f, 0.0f, false, true);  // boost still held, no throttle: no restart
+  Run(3.0f);
+  EXPECT_FALSE(car.EngineIsOn());
+  EXPECT_FALSE(car.InBoost());
+  EXPECT_EQ(car.EngineLoad(), 0.0f);
+  EXPECT_EQ(car.TCSMultiplayer(), 1.0f);
+  EXPECT_FALSE(boost->IsPlaying());
+}
+
 TEST_F(CarSFXTest, WindRisesWithSpeedForThePlayerOnly) {
   Runway();
   Rovan::CarController& car = Car("SportsCar");

@@ -2,9 +2,11 @@
 // sequence, rev limiter, backfire and the gear changes of a real car on the
 // runway.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "CarFixture.h"
+#include "engine/core/Log.h"
 #include "game/vehicle/CarMath.h"
 
 using namespace rovan_test;
@@ -174,6 +176,35 @@ TEST_F(CarTest, BackfireChanceFollowsTheSeededStream) {
 }
 
 // --- The scripted driver ---
+
+// The hatchback has five forward gears: -1..5 are accepted, anything else is
+// refused with one error line, no event, and the gear is kept.
+TEST_F(CarTest, SetCurrentGearRefusesGearsTheGearboxDoesNotHave) {
+  Runway();
+  CarController& car = Car("Hatchback");
+  Step();
+  ASSERT_EQ(car.Gearbox.GearsRatio.size(), 5u);
+  int events = 0;
+  car.OnChangeGearAction.Add([&](int) { ++events; });
+  struct Case { int gear; bool accepted; };
+  const Case cases[] = {{5, true}, {6, false}, {-2, false}, {-1, true}, {100, false}, {2, true}, {-1000, false}};
+  for (const Case& c : cases) {
+    engine::LogCapture log;
+    const int before = car.CurrentGear(), eventsBefore = events;
+    car.SetCurrentGear(c.gear);
+    if (c.accepted) {
+      EXPECT_EQ(car.CurrentGear(), c.gear);
+      EXPECT_EQ(events, eventsBefore + 1) << c.gear;
+      EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << c.gear;
+    } else {
+      EXPECT_EQ(car.CurrentGear(), before) << c.gear;
+      EXPECT_EQ(events, eventsBefore) << c.gear;
+      EXPECT_EQ(log.Count(engine::LogLevel::Error, "gear " + std::to_string(c.gear) + " is out of range -1..5"), 1)
+          << c.gear;
+    }
+  }
+  Step(5);  // and the car goes on with the gear it kept
+}
 
 TEST_F(CarTest, ScriptedTimelineLoopsFromItsLoopStartAndGivesWayToABoundDriver) {
   Runway();
