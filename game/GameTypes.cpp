@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/components/RenderRegistration.h"
 #include "engine/ui/UiRegistration.h"
+#include "game/ai/GameAiTypes.h"
 #include "game/camera/GameCameraTypes.h"
 #include "game/core/GameCoreTypes.h"
 #include "game/damage/GameDamageTypes.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
   RegisterGameDamageTypes();
   RegisterGameVehicleTypes();
   RegisterGameEffectsTypes();
+  RegisterGameAiTypes();
   RegisterGamePlayerTypes();
   RegisterGameCameraTypes();
   UI::RegisterGameUiTypes();

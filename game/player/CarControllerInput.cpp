@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
+#include "game/ai/PositioningAIControl.h"
 #include "game/player/GameController.h"
 #include "game/player/PlayerController.h"
 #include "game/vehicle/CarController.h"
@@ -20,9 +21,13 @@ bool CarControllerInput::Initialize(VehicleController* vehicle) {
   PlayerLookInput::Initialize(vehicle);
   mIsFirstPlayer = true;
   mCarLighting.Reset(Car() ? Car()->GetComponent<Rovan::CarLighting>() : nullptr);
-  // Path-following AI drivers do not exist yet, so nothing keeps its seat: the
-  // player always becomes the car's driver.
-  if (CarController* car = Car()) car->SetCarControl(this);
+  // A car that follows a route with its own AI driver keeps that driver; a
+  // driver that disabled itself (no route, no configuration) never drives, so
+  // the player takes such a car.
+  if (CarController* car = Car()) {
+    const PositioningAIControl* ai = car->GetComponent<PositioningAIControl>();
+    if (!ai || !ai->Enabled()) car->SetCarControl(this);
+  }
   return IsInitialized();
 }
 

@@ -11,6 +11,9 @@
  * "Vertical" axes) or named axes and buttons from assets/input.json
  * (UseBindingsFromInputManager). While a finger is on the screen or the
  * primary mouse button is held, the driving values keep their last reading.
+ * A car that carries a route-following AI driver (PositioningAIControl or a
+ * subclass) keeps it: binding the rig to such a car does not make the input
+ * its driver.
  *
  * Lamps and trailers are not modelled yet: the light and trailer commands
  * find no lighting component and no trailer and do nothing.
