@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/DataAsset.h"
+#include "engine/render/components/Animator.h"
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/Material.h"
@@ -23,7 +24,9 @@ void RegisterRenderTypes() {
   TypeRegistry::Register<TerrainRenderer>("TerrainRenderer");
   TypeRegistry::Register<ParticleSystem>("ParticleSystem");
   TypeRegistry::Register<TrailRenderer>("TrailRenderer");
+  TypeRegistry::Register<Animator>("Animator");
   DataAssetRegistry::Register<Material>("Material");
+  DataAssetRegistry::Register<AnimatorController>("AnimatorController");
 }
 
 }  // namespace engine

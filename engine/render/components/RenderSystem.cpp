@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/null/NullBackend.h"
+#include "engine/render/components/Animator.h"
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/Material.h"
@@ -74,6 +75,24 @@ void RenderSystem::Register(ParticleSystem& p) { AddUnique(mParticleSystems, p);
 void RenderSystem::Unregister(ParticleSystem& p) { RemoveKeepingOrder(mParticleSystems, p); }
 void RenderSystem::Register(TrailRenderer& t) { AddUnique(mTrails, t); }
 void RenderSystem::Unregister(TrailRenderer& t) { RemoveKeepingOrder(mTrails, t); }
+void RenderSystem::Register(Animator& a) { AddUnique(mAnimators, a); }
+void RenderSystem::Unregister(Animator& a) {
+  if (!mAnimating) return RemoveKeepingOrder(mAnimators, a);
+  auto it = std::find(mAnimators.begin(), mAnimators.end(), &a);
+  if (it != mAnimators.end()) *it = nullptr;
+}
+
+void RenderSystem::OnAnimate() {
+  const float dt = mRuntime.GetTime().Delta();
+  // By index: a binding may switch objects (and their animators) on or off
+  // meanwhile; one added now plays from the next frame.
+  mAnimating = true;
+  const size_t count = mAnimators.size();
+  for (size_t i = 0; i < count; ++i)
+    if (Animator* a = mAnimators[i]) a->Animate(dt);
+  mAnimating = false;
+  std::erase(mAnimators, nullptr);
+}
 
 // --- Resources ---------------------------------------------------------------
 

@@ -36,6 +36,7 @@
 
 namespace engine {
 
+class Animator;
 class Camera;
 class Light;
 class Material;
@@ -63,6 +64,8 @@ class RenderSystem final : public RuntimeSystem {
   /// Window runs present every frame; tests and offscreen runs may skip it.
   void SetPresentEachFrame(bool present) { mPresent = present; }
 
+  /// Animation phase (after the update phase): plays every registered animator.
+  void OnAnimate() override;
   void OnRender() override;
   /// Builds and draws one frame now (the render phase calls this).
   void RenderFrame();
@@ -105,6 +108,8 @@ class RenderSystem final : public RuntimeSystem {
   void Unregister(ParticleSystem& p);
   void Register(TrailRenderer& t);
   void Unregister(TrailRenderer& t);
+  void Register(Animator& a);
+  void Unregister(Animator& a);
   size_t ParticleSystemCount() const { return mParticleSystems.size(); }
   size_t TrailCount() const { return mTrails.size(); }
 
@@ -130,6 +135,8 @@ class RenderSystem final : public RuntimeSystem {
   std::vector<TerrainRenderer*> mTerrains;
   std::vector<ParticleSystem*> mParticleSystems;
   std::vector<TrailRenderer*> mTrails;
+  std::vector<Animator*> mAnimators;
+  bool mAnimating = false;  ///< Animators leaving during the phase leave a null, removed after it.
   std::shared_ptr<TextureData> mSoftSpriteData;  ///< Round sprite of particles without a texture.
   TextureHandle mSoftSprite;
   uint64_t mSoftSpriteEpoch = 0;
