@@ -15,6 +15,12 @@ const std::shared_ptr<const GroundConfig> cEmptyConfig = std::make_shared<const 
 // The runtime for which a missing template was last reported: a wheel asks
 // every step, so the fault is reported once per run instead of per call.
 const engine::Runtime* gMissingTemplateReported = nullptr;
+
+std::string_view GroundTypeName(Rovan::GroundType type) {
+  const auto& names = engine::EnumNames<Rovan::GroundType>::names;
+  const auto i = static_cast<size_t>(type);
+  return i < names.size() ? names[i] : std::string_view("?");
+}
 }  // namespace
 
 void GroundDetection::AwakeSingleton() {
@@ -27,7 +33,20 @@ void GroundDetection::AwakeSingleton() {
     ConfigsDict.emplace(config.GroundType, std::make_shared<const GroundConfig>(config));
   }
   auto it = ConfigsDict.find(DefaultGroundType);
-  DefaultGroundConfig = it != ConfigsDict.end() ? it->second : nullptr;
+  if (it != ConfigsDict.end()) {
+    DefaultGroundConfig = it->second;
+    return;
+  }
+  // Without a default every wheel on unconfigured ground would keep its
+  // initial stiffness of 0 and the car could not move: a plain dry-road
+  // stand-in (stiffness 1, no particles) is used instead, reported once here.
+  engine::Log::Error("{0}: GroundDetection has no config of the default ground type {1}; wheels use stiffness 1",
+                     Owner().Name(), GroundTypeName(DefaultGroundType));
+  auto standIn = std::make_shared<GroundConfig>();
+  standIn->Caption = "Default (no config)";
+  standIn->GroundType = DefaultGroundType;
+  standIn->WheelStiffness = 1.0f;
+  DefaultGroundConfig = std::move(standIn);
 }
 
 const std::shared_ptr<const GroundConfig>& GroundDetection::GetDefaultGroundConfig() {

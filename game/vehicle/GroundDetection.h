@@ -40,7 +40,8 @@ class GroundDetection : public Singleton<GroundDetection> {
   /// The instance's default config. Without an instance, the resources'
   /// DefaultGroundDetection template is instantiated first (it registers in its
   /// creation call) and "GroundDetection has been created" is logged. Null when
-  /// the scene has no config of DefaultGroundType or no template exists.
+  /// no template exists. A detection without a config of DefaultGroundType
+  /// reports it once at creation and hands out a stand-in of stiffness 1.
   static const std::shared_ptr<const GroundConfig>& GetDefaultGroundConfig();
   /// The config of type, else the default. Without an instance: the error
   /// "Scene without GroundDetection" and an empty config.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CarFixture.h"
+#include "engine/core/Log.h"
+#include "game/vehicle/GroundDetection.h"
 
 using namespace rovan_test;
 using Rovan::CarController;
@@ -40,6 +42,26 @@ TEST_F(CarTest, AuthoredCarsMeetTheirAccelerationAndTopSpeed) {
     EXPECT_NEAR(t100, f.zeroTo100, 0.2f * f.zeroTo100);
     EXPECT_NEAR(top, f.topSpeed, 0.2f * f.topSpeed);
   }
+}
+
+// A scene whose ground detection has a sand config but none for its default
+// type (asphalt): the runway is unconfigured ground, the tyres take the
+// stand-in's stiffness 1 and the car drives off (with stiffness 0 it stood
+// still under full throttle); the fault is logged once.
+TEST_F(CarTest, ADetectionWithoutADefaultConfigStillLetsTheCarDrive) {
+  engine::LogCapture log;
+  AddAuthored<Rovan::GroundDetection>(
+      Object("GroundDetection"),
+      {{"DefaultGroundType", "Asphalt"},
+       {"Configs", engine::Json::array({{{"Caption", "Sand"}, {"GroundType", "Sand"}, {"WheelStiffness", 0.55f}}})}});
+  Runway();
+  CarController& car = Car("Hatchback");
+  StartAndSettle(car);
+  Drive(1.0f);
+  Run(4.0f);
+  EXPECT_GT(KPH(car), 30.0f);
+  EXPECT_FLOAT_EQ(car.Wheels[0]->WheelCollider()->ForwardFriction().stiffness, 1.0f);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "has no config of the default ground type Asphalt"), 1);
 }
 
 TEST_F(CarTest, AutomaticShiftsUpAtTheShiftSpeedAndDownWhenBraking) {

@@ -56,11 +56,25 @@ TEST_F(GroundTest, FirstOfDuplicateTypesWinsAndMissingTypesFallBackToTheDefault)
   EXPECT_EQ(entity->GetGroundConfig(engine::Vector3(0))->Caption, "A");
 }
 
-TEST_F(GroundTest, WithoutTheDefaultTypeTheDefaultConfigIsNull) {
+// No config of the default type: one error line at creation, and a stand-in
+// of stiffness 1 for the default and every unconfigured type (a null default
+// left every tyre at stiffness 0, so no car could move).
+TEST_F(GroundTest, WithoutTheDefaultTypeTheDefaultIsAReportedStandInOfStiffnessOne) {
+  LogCapture log;
   Detection(Json::array({Config("S", "Sand", 0.55f)}), "Asphalt");
-  EXPECT_EQ(GroundDetection::GetDefaultGroundConfig(), nullptr);
-  EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Dirt), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error, "GroundDetection: GroundDetection has no config of the default ground type "
+                                       "Asphalt; wheels use stiffness 1"),
+            1);
+  const auto& standIn = GroundDetection::GetDefaultGroundConfig();
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_EQ(standIn->WheelStiffness, 1.0f);
+  EXPECT_EQ(standIn->GroundType, GroundType::Asphalt);
+  EXPECT_FALSE(standIn->IdleParticles);
+  EXPECT_FALSE(standIn->SlipParticles);
+  EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Dirt), standIn);
   EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Sand)->Caption, "S");
+  for (int i = 0; i < 50; ++i) GroundDetection::GetGroundConfig(GroundType::Asphalt);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1) << "reported once, not per lookup";
 }
 
 TEST_F(GroundTest, EntityLookupsAreCachedForGoodAlsoAfterTheObjectDies) {
