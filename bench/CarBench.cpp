@@ -40,16 +40,10 @@
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/WheelCollider.h"
-#include "engine/render/components/RenderRegistration.h"
 #include "engine/render/components/RenderSystem.h"
-#include "game/core/GameCoreTypes.h"
-#include "game/damage/GameDamageTypes.h"
-#include "game/effects/GameEffectsTypes.h"
-#include "game/ui/GameUiTypes.h"
+#include "game/GameTypes.h"
 #include "game/vehicle/CarController.h"
-#include "game/vehicle/GameVehicleTypes.h"
 #include "game/vehicle/ScriptedCarControl.h"
 #include "game/vehicle/Wheel.h"
 
@@ -71,13 +65,9 @@ struct Fleet {
 /// `count` cars on a runway, warmed up; empty cars when the template is missing.
 Fleet MakeFleet(int count, int substeps) {
   static const bool registered = [] {
-    RegisterPhysicsTypes();
-    RegisterRenderTypes();
-    Rovan::RegisterGameCoreTypes();
-    Rovan::RegisterGameDamageTypes();
-    Rovan::RegisterGameVehicleTypes();
-    Rovan::RegisterGameEffectsTypes();
-    Rovan::UI::RegisterGameUiTypes();  // the cars' in-car gauge
+    // What the game registers: the settings load the player rig templates
+    // (UI, camera, input types) along with the cars.
+    Rovan::RegisterGameTypes();
     return true;
   }();
   (void)registered;

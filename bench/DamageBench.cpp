@@ -29,15 +29,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
-#include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/components/MeshFilter.h"
-#include "engine/render/components/RenderRegistration.h"
 #include "engine/render/components/RenderSystem.h"
-#include "game/core/GameCoreTypes.h"
-#include "game/damage/GameDamageTypes.h"
+#include "game/GameTypes.h"
 #include "game/damage/VehicleDamageController.h"
-#include "game/ui/GameUiTypes.h"
-#include "game/vehicle/GameVehicleTypes.h"
 #include "tests/support/CountingAllocator.h"
 
 using namespace engine;
@@ -57,12 +52,9 @@ struct Car {
 /// The hatchback at the origin, started, with only its body deformable; no dc when the template is missing.
 Car MakeCar() {
   static const bool registered = [] {
-    RegisterPhysicsTypes();
-    RegisterRenderTypes();
-    Rovan::RegisterGameCoreTypes();
-    Rovan::RegisterGameDamageTypes();
-    Rovan::RegisterGameVehicleTypes();
-    Rovan::UI::RegisterGameUiTypes();  // the car's in-car gauge
+    // What the game registers: the settings load the player rig templates
+    // (UI, camera, input types) along with the cars.
+    Rovan::RegisterGameTypes();
     return true;
   }();
   (void)registered;

@@ -95,10 +95,18 @@ void AudioSystem::SetMasterVolume(float volume) {
 void AudioSystem::Register(AudioListener& listener) {
   std::erase(mListeners, &listener);
   mListeners.push_back(&listener);
-  if (mListeners.size() > 1) {
-    const AudioListener& previous = *mListeners[mListeners.size() - 2];
+  // A listener whose destruction is already requested (the car left behind on
+  // N, the old copy on F2) goes at the end of the frame: not a second listener.
+  const AudioListener* previous = nullptr;
+  size_t staying = 0;
+  for (const AudioListener* l : mListeners) {
+    if (l->IsDestroyRequested()) continue;
+    ++staying;
+    if (l != &listener) previous = l;
+  }
+  if (staying > 1 && previous) {
     Log::Info("Audio: {0} audio listeners are active; \"{1}\" is heard, not \"{2}\" (the most recently enabled wins)",
-              mListeners.size(), listener.Owner().Name(), previous.Owner().Name());
+              staying, listener.Owner().Name(), previous->Owner().Name());
   }
 }
 

@@ -12,26 +12,35 @@ constexpr size_t cGlassSlot = 1;
 }
 
 void TLGraphicsControl::OnCreate() {
-  Glass(greenMat, mshG, cGreenBit, "green");
-  Glass(redMat, mshR, cRedBit, "red");
+  TakeGlass(greenMat, mshG, cGreenBit, "green");
+  TakeGlass(redMat, mshR, cRedBit, "red");
 }
 
-engine::Material* TLGraphicsControl::Glass(engine::Ref<engine::Material>& mat,
-                                           const engine::Ref<engine::MeshRenderer>& renderer, LampBit lamp,
-                                           const char* lampName) {
-  if (engine::Material* m = mat.Live()) return m;
+engine::Material* TLGraphicsControl::TakeGlass(engine::Ref<engine::Material>& mat,
+                                               const engine::Ref<engine::MeshRenderer>& renderer, LampBit lamp,
+                                               const char* lampName) {
   engine::MeshRenderer* r = renderer.Live();
   if (r && r->SharedMaterials().size() > cGlassSlot && r->SharedMaterials()[cGlassSlot]) {
-    // Materials() gives every slot its own copy once; later calls return the same copies.
+    // Materials() gives every slot its own copy once; later calls return the
+    // same copies, so a lamp lit before creation keeps its glass. An authored
+    // material is replaced: lit directly it might be shared by other heads.
     mat = r->Materials()[cGlassSlot];
     return mat.Live();
   }
+  mat.Reset();
   if ((mReported & lamp) == 0) {
     mReported |= lamp;
     engine::Log::Error("[{0}] {1}: the {2} lamp has {3}; it stays dark", TypeName(), Owner().Name(), lampName,
                        r ? "no glass material in slot 1" : "no mesh renderer");
   }
   return nullptr;
+}
+
+engine::Material* TLGraphicsControl::Glass(engine::Ref<engine::Material>& mat,
+                                           const engine::Ref<engine::MeshRenderer>& renderer, LampBit lamp,
+                                           const char* lampName) {
+  if (engine::Material* m = mat.Live()) return m;
+  return TakeGlass(mat, renderer, lamp, lampName);
 }
 
 void TLGraphicsControl::Light(engine::Ref<engine::Material>& mat, const engine::Ref<engine::MeshRenderer>& renderer,

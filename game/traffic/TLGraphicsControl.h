@@ -14,7 +14,10 @@
  * first lighting the keyword list keeps its capacity and the name fits the
  * string's inline buffer, so a blink tick allocates nothing.
  *
- * A lamp used before the head's creation step takes its instance on first use.
+ * The creation step takes each lamp's own copy of slot 1, replacing any
+ * authored material (lit directly, a shared one would make every head that
+ * uses it glow together). A lamp used before the head's creation step takes
+ * its instance on first use, and creation keeps that same copy.
  * A lamp without a renderer, or one with fewer than two slots, logs one error
  * naming the head and stays dark.
  */
@@ -60,8 +63,14 @@ class TLGraphicsControl : public engine::Behaviour {
   /// Lamp indices for the one-time error report.
   enum LampBit : unsigned { cRedBit = 1u, cGreenBit = 2u, cYellowBit = 4u, cArrowBit = 8u };
 
+  /// Sets mat to the per-renderer copy of slot 1 of renderer, whatever mat
+  /// held before (the creation step); null (reported once) when the lamp
+  /// cannot glow.
+  engine::Material* TakeGlass(engine::Ref<engine::Material>& mat, const engine::Ref<engine::MeshRenderer>& renderer,
+                              LampBit lamp, const char* lampName);
   /// The glass instance of a lamp, taken from slot 1 of its renderer when
-  /// not yet set; null (reported once) when the lamp cannot glow.
+  /// not yet set (a lamp used before creation); null (reported once) when the
+  /// lamp cannot glow.
   engine::Material* Glass(engine::Ref<engine::Material>& mat, const engine::Ref<engine::MeshRenderer>& renderer,
                           LampBit lamp, const char* lampName);
   void Light(engine::Ref<engine::Material>& mat, const engine::Ref<engine::MeshRenderer>& renderer,

@@ -4,8 +4,8 @@ namespace Rovan {
 
 void ViewCarSemaphore::OnCreate() {
   TLGraphicsControl::OnCreate();
-  Glass(yellowMat, mshY, cYellowBit, "yellow");
-  Glass(arrowMat, mshA, cArrowBit, "arrow");
+  TakeGlass(yellowMat, mshY, cYellowBit, "yellow");
+  TakeGlass(arrowMat, mshA, cArrowBit, "arrow");
 }
 
 void ViewCarSemaphore::ChangeGreen(bool value) {

@@ -196,6 +196,26 @@ TEST_F(AudioSourceTest, MostRecentlyEnabledListenerIsHeardAndHandsBack) {
   EXPECT_TRUE(s.IsPlaying()) << "but the source keeps its state";
 }
 
+// A hand-over where the old listener is already requested destroyed (it goes
+// at the end of the frame, as on the player's next car or a fresh copy) is no
+// second listener; one that stays is reported, naming the one it replaced.
+TEST_F(AudioSourceTest, AListenerRequestedDestroyedIsNoSecondListener) {
+  AudioListener& first = AddListener("Old car", Vector3(0.0f));
+  LogCapture log;
+  rt.Destroy(first);
+  AudioListener& second = AddListener("New car", Vector3(5.0f, 0.0f, 0.0f));
+  EXPECT_EQ(log.Count(LogLevel::Info, "audio listeners are active"), 0);
+  EXPECT_TRUE(second.IsHeard());
+  rt.RunFrame(cFrame);
+  AddListener("Camera", Vector3(0.0f));
+  rt.Destroy(second.Owner());  // an object destroyed after the camera came: nothing to report then
+  AddListener("Other car", Vector3(0.0f));
+  EXPECT_EQ(log.Count(LogLevel::Info, "audio listeners are active"), 2);
+  EXPECT_EQ(log.Count(LogLevel::Info, "Audio: 2 audio listeners are active; \"Camera\" is heard, not \"New car\""), 1);
+  EXPECT_EQ(log.Count(LogLevel::Info, "Audio: 2 audio listeners are active; \"Other car\" is heard, not \"Camera\""),
+            1);
+}
+
 TEST_F(AudioSourceTest, FullVoicesGoToTheMoreImportantSound) {
   audio->SetVoiceLimit(2);
   AudioSource& a = PlayingSource(twoSeconds, true);

@@ -71,6 +71,30 @@ TEST_F(LampHeadTest, RedLightsBeforeTheHeadIsCreated) {
   EXPECT_EQ(head.redMat.Live(), head.mshR->SharedMaterials()[1].Live());
 }
 
+// Two heads authored with the same shared material in their green (and
+// yellow) field: each takes its own copy of slot 1 at creation, so lighting
+// one leaves the other and the shared material dark.
+TEST_F(LampHeadTest, AnAuthoredSharedMaterialIsReplacedByTheHeadsOwnCopyAtCreation) {
+  auto& shared = rt.Assets().Create<engine::Material>();
+  CarHead* heads[2];
+  for (int i = 0; i < 2; ++i) {
+    CarHead& h = Car(i ? "B" : "A", false);
+    h.greenMat = &shared;
+    h.yellowMat = &shared;
+    h.Owner().SetActive(true);
+    heads[i] = &h;
+  }
+  for (CarHead* h : heads) {
+    EXPECT_EQ(h->greenMat.Live(), h->mshG->SharedMaterials()[1].Live());
+    EXPECT_EQ(h->yellowMat.Live(), h->mshY->SharedMaterials()[1].Live());
+  }
+  heads[0]->ChangeGreen(true);
+  heads[0]->ChangeYellow(true);
+  EXPECT_EQ(Show(*heads[0]), "-YG-");
+  EXPECT_EQ(Show(*heads[1]), "----");
+  EXPECT_FALSE(shared.IsKeywordEnabled(engine::cEmissionKeyword));
+}
+
 TEST_F(LampHeadTest, ALampWithoutRendererOrGlassSlotStaysDark) {
   engine::SceneObject& o = Object("Broken");
   o.SetActive(false);
