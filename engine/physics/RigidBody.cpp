@@ -11,6 +11,7 @@ namespace engine {
 
 namespace {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsZero(const Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 const btTransform ComOffset(const Vector3& com) { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
 }  // namespace
 
@@ -273,8 +274,11 @@ void RigidBody::MoveRotation(const Quaternion& q) {
 
 // --- Forces -----------------------------------------------------------------------------
 
+// A zero force or torque changes nothing, so it neither reaches Bullet nor wakes
+// the body: scripts that add a force every step (anti-roll bars) would otherwise
+// keep a resting body awake for good.
 void RigidBody::AddForce(const Vector3& f, ForceMode mode) {
-  if (Reject("force", f) || !mNative || mKinematic) return;
+  if (Reject("force", f) || !mNative || mKinematic || IsZero(f)) return;
   btRigidBody& rb = *mNative->body;
   switch (mode) {
     case ForceMode::Force: rb.applyCentralForce(ToBt(f)); break;
@@ -285,7 +289,7 @@ void RigidBody::AddForce(const Vector3& f, ForceMode mode) {
   rb.activate(true);
 }
 void RigidBody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode mode) {
-  if (Reject("force", f) || Reject("force position", p) || !mNative || mKinematic) return;
+  if (Reject("force", f) || Reject("force position", p) || !mNative || mKinematic || IsZero(f)) return;
   btRigidBody& rb = *mNative->body;
   const btVector3 rel = ToBt(p - WorldCenterOfMass());
   const float k = (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) ? mMass : 1.0f;
@@ -294,7 +298,7 @@ void RigidBody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode
   rb.activate(true);
 }
 void RigidBody::AddTorque(const Vector3& t, ForceMode mode) {
-  if (Reject("torque", t) || !mNative || mKinematic) return;
+  if (Reject("torque", t) || !mNative || mKinematic || IsZero(t)) return;
   btRigidBody& rb = *mNative->body;
   if (mode == ForceMode::Force) rb.applyTorque(ToBt(t));
   else if (mode == ForceMode::Impulse) rb.applyTorqueImpulse(ToBt(t));

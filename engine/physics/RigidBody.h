@@ -93,6 +93,7 @@ class RigidBody : public Component {
   void SetRotation(const Quaternion& q);
 
   // --- Forces (world) ---
+  /// Each call wakes a sleeping body, except a zero force or torque, which changes nothing.
   void AddForce(const Vector3& f, ForceMode mode = ForceMode::Force);
   void AddForceAtPosition(const Vector3& f, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
   void AddTorque(const Vector3& t, ForceMode mode = ForceMode::Force);

@@ -168,13 +168,23 @@ void WheelCollider::SetMotorTorque(float t) {
 
 void WheelCollider::SetBrakeTorque(float t) {
   if (Reject("brake torque", t)) return;
-  mBrakeTorque = std::max(0.0f, t);
+  t = std::max(0.0f, t);
+  if (t == mBrakeTorque) return;  // scripts write it every step: only a change wakes the body
+  mBrakeTorque = t;
+  WakeBody();
 }
 
 void WheelCollider::SetSteerAngle(float deg) {
   if (Reject("steer angle", deg)) return;
+  if (deg == mSteerAngle) return;
   mSteerAngle = deg;
   mSteerLocal = math::AngleAxis(deg, Vector3(0, 1, 0)) * Vector3(0, 0, 1);
+  WakeBody();
+}
+
+void WheelCollider::WakeBody() {
+  RigidBody* b = AttachedRigidBody();
+  if (b && b->IsSleeping()) b->WakeUp();
 }
 
 void WheelCollider::ConfigureSubsteps(float threshold, int below, int above) {

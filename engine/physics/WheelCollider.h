@@ -87,9 +87,11 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   float MotorTorque() const { return mMotorTorque; }
   void SetMotorTorque(float newtonMetres);
   /// N m >= 0 against the spin; never reverses it, locks it when strong enough.
+  /// A changed value wakes the body; writing the same value again does not.
   float BrakeTorque() const { return mBrakeTorque; }
   void SetBrakeTorque(float newtonMetres);
-  /// Degrees about the wheel object's up; positive steers right.
+  /// Degrees about the wheel object's up; positive steers right. A changed
+  /// value wakes the body; writing the same value again does not.
   float SteerAngle() const { return mSteerAngle; }
   void SetSteerAngle(float degrees);
   /// Tyre sub-steps per fixed step for every wheel of this wheel's body:
@@ -138,6 +140,7 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
  private:
   friend class SuspensionGroup;
   bool Reject(const char* what, float v) const;
+  void WakeBody();
   void InvalidateCalibration();
   void JoinGroup();
   void LeaveGroup();

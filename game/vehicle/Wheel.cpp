@@ -39,6 +39,8 @@ constexpr float cSpinDegreesPerRpmSecond = 6.28f;
 /// Sideways stiffness factor at and beyond twice the forward extremum slip.
 constexpr float cMinSidewaysShare = 0.3f;
 constexpr float cAntiRollScale = 3.0f;
+/// Change of the axle's SuspensionPos difference a sleeping car ignores (0.1 % of the travel).
+constexpr float cAntiRollSameDifference = 1e-3f;
 
 float FiniteAbs(float v) { return std::isfinite(v) ? std::fabs(v) : 0.0f; }
 
@@ -226,12 +228,25 @@ void Wheel::ApplyBrake(engine::WheelCollider& collider) {
 
 void Wheel::ApplyAntiRoll(engine::WheelCollider& collider) {
   const Wheel* partner = AntiRollWheel.Live();
-  if (!partner || !IsGrounded()) return;
   engine::RigidBody* body = collider.AttachedRigidBody();
-  if (!body) return;
+  if (!partner || !IsGrounded() || !body) {
+    mLastAntiRollForce = 0.0f;
+    return;
+  }
   // The partner's contact is not consulted: airborne it reads 0 (fully extended).
   // Each wheel of the pair applies its own, opposite force.
-  const float force = (mSuspensionPos - partner->SuspensionPos()) * AntiRollBar * cAntiRollScale * body->Mass();
+  const float perDifference = AntiRollBar * cAntiRollScale * body->Mass();
+  const float force = (mSuspensionPos - partner->SuspensionPos()) * perDifference;
+  if (body->IsSleeping()) {
+    // The car went to sleep in balance with the force of its last awake step;
+    // the same force again would only wake it. Its suspension is frozen, up to
+    // the last awake step's settling (well under 0.1 % of the travel), so that
+    // much counts as the same. A force that is gone (a bar taken off) wakes it.
+    if (std::fabs(force - mLastAntiRollForce) <= cAntiRollSameDifference * std::fabs(perDifference)) return;
+    if (force == 0.0f) body->WakeUp();
+  }
+  mLastAntiRollForce = force;
+  if (force == 0.0f) return;  // a level axle pushes nothing
   const engine::Transform& t = GetTransform();
   body->AddForceAtPosition(t.Up() * force, t.Position(), engine::ForceMode::Force);
 }

@@ -170,6 +170,8 @@ class Wheel : public MoveableDO {
   float mPrevSuspensionPos = 0.0f;
   float mSuspensionPosDiff = 0.0f;
   float mWheelTemperature = 0.0f;
+  /// Anti-roll force of the last awake fixed step (N along the wheel's up; 0: none).
+  float mLastAntiRollForce = 0.0f;
   engine::Vector3 mHitPoint{0.0f};
   engine::Vector3 mLocalPositionOnAwake{0.0f};
   /// Direct children of WheelView at creation, in child order.

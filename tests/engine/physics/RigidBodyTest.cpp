@@ -190,6 +190,29 @@ TEST_F(PhysicsTest, EveryWriteWakesASleepingBody) {
   }
 }
 
+TEST_F(PhysicsTest, ZeroForcesLeaveASleepingBodyAsleep) {
+  // Scripts that add a force every step (anti-roll bars on a level axle) add
+  // zero at rest: that changes nothing and must not keep the body awake.
+  const std::function<void(RigidBody&)> writes[] = {
+      [](RigidBody& b) { b.AddForce(Vector3(0.0f)); },
+      [](RigidBody& b) { b.AddForce(Vector3(0.0f), ForceMode::Impulse); },
+      [](RigidBody& b) { b.AddForceAtPosition(Vector3(0.0f), b.Position() + Vector3(1, 0, 0)); },
+      [](RigidBody& b) { b.AddTorque(Vector3(0.0f)); },
+      [](RigidBody& b) { b.AddTorque(Vector3(0.0f), ForceMode::VelocityChange); },
+      [](RigidBody& b) { b.AddRelativeForce(Vector3(0.0f)); },
+  };
+  Ground();
+  RigidBody& box = DynamicBox("Box", Vector3(0, 0.5f, 0), Vector3(1.0f));
+  rt.RunFrames(200, 0.02f);
+  for (size_t i = 0; i < std::size(writes); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(box.IsSleeping());
+    writes[i](box);
+    EXPECT_TRUE(box.IsSleeping());
+    rt.RunFrames(1, 0.02f);
+  }
+}
+
 TEST_F(PhysicsTest, SetPositionReadsBackAtOnceAndWorldBoundsFollow) {
   RigidBody& body = DynamicBox("Body", Vector3(0, 10, 0), Vector3(2.0f));
   body.SetUseGravity(false);

@@ -143,7 +143,7 @@ TEST_F(WheelTest, UndampedBodyBouncesAtSpringFrequency) {
 
 // --- Rest -------------------------------------------------------------------------------------
 
-TEST_F(WheelTest, ParkedCarStandsStillOnFlatGroundThenSleepsAndMotorTorqueWakesIt) {
+TEST_F(WheelTest, ParkedCarStandsStillOnFlatGroundThenSleepsAndChangedCommandsWakeIt) {
   Ground();
   Car car = MakeCar(Vector3(0, cRestHeight + 0.02f, 0));
   Run(2.0f);
@@ -158,6 +158,25 @@ TEST_F(WheelTest, ParkedCarStandsStillOnFlatGroundThenSleepsAndMotorTorqueWakesI
   Run(4.0f);
   ASSERT_TRUE(car.body->IsSleeping());
   EXPECT_TRUE(car.wheel[RL]->IsGrounded());
+  // Commands written again with their old values change nothing; a new brake
+  // or steering angle does, and wakes the body.
+  struct Command { const char* name; std::function<void()> apply; bool wakes; };
+  const Command commands[] = {
+      {"same brake", [&] { car.wheel[RL]->SetBrakeTorque(0.0f); }, false},
+      {"same steering", [&] { car.wheel[FL]->SetSteerAngle(0.0f); }, false},
+      {"zero motor torque", [&] { car.wheel[RL]->SetMotorTorque(0.0f); }, false},
+      {"brake", [&] { car.wheel[RL]->SetBrakeTorque(500.0f); }, true},
+      {"brake released", [&] { car.wheel[RL]->SetBrakeTorque(0.0f); }, true},
+      {"steering", [&] { car.wheel[FL]->SetSteerAngle(10.0f); }, true},
+      {"steering back", [&] { car.wheel[FL]->SetSteerAngle(0.0f); }, true},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(car.body->IsSleeping());
+    c.apply();
+    EXPECT_EQ(car.body->IsSleeping(), !c.wakes);
+    if (c.wakes) Run(4.0f);
+  }
   car.wheel[RL]->SetMotorTorque(300.0f);
   car.wheel[RR]->SetMotorTorque(300.0f);
   EXPECT_FALSE(car.body->IsSleeping());

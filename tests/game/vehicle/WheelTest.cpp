@@ -2,11 +2,12 @@
 // normalisation with the sideways-stiffness rule and tyre heat under
 // wheelspin, the airborne state, anti-roll bars against the statics of a
 // rolled body, damage tilt and a wheel flying off, the missing-vehicle error,
-// and the parked car settling on its four wheels.
+// and the parked car settling on its four wheels and falling asleep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "VehicleFixture.h"
@@ -218,6 +219,46 @@ TEST_F(WheelTest, AntiRollBarsResistBodyRollByTheirStiffness) {
   EXPECT_NEAR(withBars, expectedWith, 0.1f * expectedWith);
   std::printf("roll difference: %.4f m with bars (expected %.4f), %.4f m without (expected %.4f)\n", withBars,
               expectedWith, withoutBars, expectedWithout);
+}
+
+TEST_F(WheelTest, AParkedCarFallsAsleepAndTheWheelCommandsWakeIt) {
+  // One car parked level, one with its left wheels on a 4 cm plank, where the
+  // axles stand unevenly and the anti-roll bars push all the time: both must sleep. A sleeping car then
+  // wakes for a changed steering angle or brake demand, and stays asleep for the
+  // same values written again (the car writes them every step).
+  struct Command { const char* name; std::function<void(VehicleController&)> apply; bool wakes; };
+  const Command commands[] = {
+      {"same steering", [](VehicleController& c) { WheelOf(c, FL).SetSteerAngle(0.0f); }, false},
+      {"same brake", [](VehicleController& c) { WheelOf(c, RL).SetBrakeTorque(0.0f); }, false},
+      {"no motor torque", [](VehicleController& c) { WheelOf(c, RL).SetMotorTorque(0.0f, false); }, false},
+      {"steering", [](VehicleController& c) { WheelOf(c, FL).SetSteerAngle(5.0f); }, true},
+      {"brake", [](VehicleController& c) { WheelOf(c, RL).SetBrakeTorque(0.5f); }, true},
+      {"hand brake", [](VehicleController& c) { WheelOf(c, RR).SetHandBrake(true); }, true},
+  };
+  Ground();
+  auto& plank = Object("Plank");
+  plank.GetTransform().SetPosition(Vector3(10.0f - 0.8f, 0.02f, 0.0f));
+  plank.AddComponent<engine::BoxCollider>().SetSize(Vector3(0.6f, 0.04f, 5.0f));
+  VehicleController* cars[2] = {&TestCar(Vector3(0.0f, 0.1f, 0.0f)), &TestCar(Vector3(10.0f, 0.1f, 0.0f))};
+  const char* places[2] = {"level", "on a plank"};
+  Run(8.0f);
+  EXPECT_GT(std::fabs(WheelOf(*cars[1], FR).SuspensionPos() - WheelOf(*cars[1], FL).SuspensionPos()), 0.002f);
+  for (const Command& c : commands) {
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(::testing::Message() << places[i] << ", " << c.name);
+      ASSERT_TRUE(cars[i]->RB()->IsSleeping());
+      c.apply(*cars[i]);
+    }
+    Step();
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(::testing::Message() << places[i] << ", " << c.name);
+      EXPECT_EQ(!cars[i]->RB()->IsSleeping(), c.wakes);
+      // Back to parked: the car comes to rest and falls asleep again.
+      WheelOf(*cars[i], FL).SetSteerAngle(0.0f);
+      for (const auto& w : cars[i]->Wheels) w.Live()->SetBrakeTorque(0.0f);
+    }
+    if (c.wakes) Run(8.0f);
+  }
 }
 
 TEST_F(WheelTest, DamageTiltsTheViewAndADeadWheelFliesOffAsAFreeBody) {
