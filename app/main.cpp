@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "game/GameTypes.h"
 #include "game/player/Telemetry.h"
+#include "game/ui/QualitySwitch.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   Rovan::InputHelper::SetSource(&inputSource);
   return engine::Application::Run(options, [&options](engine::Runtime& runtime) {
     if (options.debugPhysics) engine::EnablePhysicsDebugDraw(runtime);
+    // The player's stored quality level, whether or not the scene has a settings switch.
+    Rovan::UI::QualitySwitch::ApplyStoredQuality();
     // An unwritable telemetry file is reported and the run goes on without it.
     if (!options.telemetry.empty()) Rovan::Telemetry::Start(runtime, options.telemetry, options.telemetryCar);
   });

@@ -35,6 +35,8 @@ void AppRenderer::Start(Runtime& runtime, const AppOptions& options) {
 
   ContextSettings settings;
   settings.forceOffscreen = options.headless || !HasDisplay();
+  settings.width = options.width;
+  settings.height = options.height;
   // ROVAN_RENDERER=null keeps the null backend: the frame loop, culling and
   // visibility run, nothing is drawn (scripted runs, slow emulators).
   const char* choice = std::getenv("ROVAN_RENDERER");

@@ -18,7 +18,7 @@ const char* UsageText() {
   return "usage: rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]\n"
          "             [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]\n"
          "             [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]\n"
-         "             [--debug-physics]";
+         "             [--debug-physics] [--size WxH]";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -82,6 +82,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         error = "--log-level expects info or error, got \"" + v + "\"";
         return false;
       }
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      const size_t x = v.find('x');
+      int w = 0, h = 0;
+      // 64 .. 8192 per side: a surface the GL driver can always allocate.
+      if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w < 64 ||
+          h < 64 || w > 8192 || h > 8192) {
+        error = "--size expects WIDTHxHEIGHT in pixels, each 64..8192, got \"" + v + "\"";
+        return false;
+      }
+      out.width = w;
+      out.height = h;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       out.screenshot = v;

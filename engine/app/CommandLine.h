@@ -4,7 +4,7 @@
  *   rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]
  *         [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]
  *         [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]
- *         [--debug-physics]
+ *         [--debug-physics] [--size WxH]
  * Parsing never exits; the caller prints the error and the usage.
  */
 #include <cstdint>
@@ -32,6 +32,8 @@ struct AppOptions {
   std::filesystem::path record;   ///< Where to write the run's input as a timeline.
   std::filesystem::path telemetry;  ///< Where to write one CSV row per fixed step of the player's car.
   std::string telemetryCar;       ///< Record the vehicle with this object name instead (needs telemetry).
+  int width = 1280;               ///< Window or offscreen surface size, pixels (--size WxH).
+  int height = 720;
   bool help = false;
 };
 

@@ -1,6 +1,7 @@
 #include "game/ui/MobileUI.h"
 
 #include "engine/app/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
@@ -24,7 +25,17 @@ void MobileUI::OnStart() {
     cycle->OnClick().Add(this, &MobileUI::OnSelectNextControl);
     mWired.emplace_back(cycle);
   }
-  mSelectedIndex = GetRuntime().GetPrefs().GetInt(cControlsIndexKey, 0);
+  engine::Prefs& prefs = GetRuntime().GetPrefs();
+  mSelectedIndex = prefs.GetInt(cControlsIndexKey, 0);
+  const int count = static_cast<int>(AllControls.size());
+  if (count > 0 && (mSelectedIndex < 0 || mSelectedIndex >= count)) {
+    // The scheme list got shorter, or the file was edited: a player must
+    // never be left without controls while the label names a scheme.
+    engine::Log::Error("MobileUI {0}: stored \"{1}\" {2} is outside the {3} control schemes; showing scheme 0",
+                       Owner().Name(), cControlsIndexKey, mSelectedIndex, count);
+    mSelectedIndex = 0;
+    prefs.SetInt(cControlsIndexKey, 0);
+  }
   SelectControl(mSelectedIndex);
   WireCommands();
 }

@@ -10,7 +10,8 @@
  * deactivates itself elsewhere, so the desktop never sees the panel); when it
  * is then active in the hierarchy, every scheme gets Init(UserInput), once.
  * Start call: PlayerController defaults to the nearest one among the
- * ancestors; the stored scheme is shown; the command buttons are wired; the
+ * ancestors; the stored scheme is shown (a stored index outside the list is
+ * reported, replaced by 0 and stored); the command buttons are wired; the
  * leave-car button is shown and wired only when the rig can leave the car at
  * that moment (it was entered on foot), otherwise hidden.
  *

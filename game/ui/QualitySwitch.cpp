@@ -46,18 +46,26 @@ void QualitySwitch::OnDestroy() {
   mButton.Reset();
 }
 
-void QualitySwitch::OnStart() {
-  const engine::Prefs& prefs = GetRuntime().GetPrefs();
+void QualitySwitch::ApplyStoredQuality(const std::string& who) {
+  const engine::Prefs* prefs = CurrentPrefs();
+  if (!prefs || !prefs->HasKey(cPrefsKey)) return;
   const int index = QualityIndex();
-  if (prefs.HasKey(cPrefsKey)) {
-    const int stored = prefs.GetInt(cPrefsKey);
-    if (stored != index) {
-      engine::Log::Error("QualitySwitch {0}: stored \"{1}\" index {2} is outside the {3} quality levels; using {4}",
-                         Owner().Name(), cPrefsKey, stored, engine::Quality::Count(), index);
-      SetQualityIndex(index);
-    }
+  const int stored = prefs->GetInt(cPrefsKey);
+  if (stored != index) {
+    engine::Log::Error("QualitySwitch {0}: stored \"{1}\" index {2} is outside the {3} quality levels; using {4}", who,
+                       cPrefsKey, stored, engine::Quality::Count(), index);
+    SetQualityIndex(index);
   }
   engine::Quality::Set(index);
+  engine::Log::Info("Quality: {0} (stored)", engine::Quality::CurrentLevel().name);
+}
+
+void QualitySwitch::OnStart() {
+  if (GetRuntime().GetPrefs().HasKey(cPrefsKey)) {
+    ApplyStoredQuality(Owner().Name());
+  } else {
+    engine::Quality::Set(QualityIndex());
+  }
   UpdateText();
 }
 

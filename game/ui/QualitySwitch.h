@@ -14,8 +14,14 @@
  * repair once (error line) and writes the clamped value back, so the store
  * holds a valid level from then on.
  *
+ * ApplyStoredQuality() does the start call's part without a switch: the
+ * application calls it once at start-up, so a stored level holds in every
+ * scene, with or without a settings screen in it.
+ *
  * The click comes from the Button on the same object, as for TargetFrameSwitch.
  */
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/Button.h"
@@ -35,6 +41,11 @@ class QualitySwitch : public engine::Behaviour {
   static int QualityIndex();
   /// Stores the level (clamped into the list) under "Quality".
   static void SetQualityIndex(int index);
+
+  /// Applies the stored level (repairing an out-of-range one, reported with
+  /// `who` naming the caller); nothing is stored or changed without a stored
+  /// value. Logs "Quality: {0} (stored)" when a stored level was applied.
+  static void ApplyStoredQuality(const std::string& who = "start-up");
 
   /// Next level, wrapping to 0 after the last; stored, applied, shown.
   void OnClick();

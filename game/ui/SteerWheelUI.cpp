@@ -47,6 +47,8 @@ void SteerWheelUI::OnPointerDown(const engine::ui::PointerEvent& e) {
 
 void SteerWheelUI::OnPointerUp(const engine::ui::PointerEvent&) { mWheelIsPressed = false; }
 
+void SteerWheelUI::OnDisable() { mWheelIsPressed = false; }
+
 void SteerWheelUI::OnUpdate() {
   if (mSettingsRevision != MobileControlSettings::Revision()) {
     mSettingsRevision = MobileControlSettings::Revision();

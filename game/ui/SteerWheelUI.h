@@ -15,6 +15,7 @@
  *   the image turns by the angle (counter-clockwise positive) and
  *   HorizontalControl = clamp(-k * angle / MaxSteerWheelAngle (+ d under
  *   assist), -1, 1): clockwise steers right.
+ * Disabled (its scheme hidden, or the panel), the wheel counts as released.
  * k is the player's steering sensitivity (MobileControlSettings, 1 unless the
  * player changed it), so a released wheel under assist still gives 0.
  *
@@ -58,6 +59,9 @@ class SteerWheelUI : public engine::Behaviour,
   void OnPointerUp(const engine::ui::PointerEvent& e) override;
   void OnCreate() override;
   void OnUpdate() override;
+  /// A hidden wheel lets go: no finger can lift on it any more, so a wheel
+  /// shown again would otherwise read whatever touch is nearest its centre.
+  void OnDisable() override;
 
   template <class B>
   static void Reflect(B& b) {

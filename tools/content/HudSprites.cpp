@@ -105,6 +105,16 @@ void Panel(SdfCanvas& c) {
   c.Fill(panel.Offset(-1.5f).Outline(1.5f), Grey(1.0f, 0.10f));
 }
 
+// The drawer's backing: the same shape opaque, so buttons and the
+// dashboard under an open drawer do not show through its controls.
+constexpr Rgba cPanelSolid{0.09f, 0.10f, 0.13f, 1.0f};
+
+void PanelSolid(SdfCanvas& c) {
+  const SdfShape panel = SdfShape::RoundedRect({0.0f, 0.0f}, {256.0f, 256.0f}, 48.0f);
+  c.Fill(panel, cPanelSolid);
+  c.Fill(panel.Offset(-1.5f).Outline(1.5f), Grey(1.0f, 0.18f));
+}
+
 void ButtonRound(SdfCanvas& c) {
   const V o{128.0f, 128.0f};
   const SdfShape disc = SdfShape::Circle(o, 124.0f);
@@ -187,6 +197,7 @@ const Entry cEntries[] = {
     {{"bar_fill", 256, 32, false}, BarFill, cWhite},
     {{"bar_frame", 256, 32, false}, BarFrame, cWhite},
     {{"panel", 256, 256, true}, Panel, cPanelMatte},
+    {{"panel_solid", 256, 256, true}, PanelSolid, cPanelMatte},
     {{"icon_abs", 128, 128, false}, hud::DrawAbs, cWhite},
     {{"icon_tcs", 128, 128, false}, hud::DrawTcs, cWhite},
     {{"icon_handbrake", 128, 128, false}, hud::DrawHandbrake, cWhite},

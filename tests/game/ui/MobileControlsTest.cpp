@@ -116,6 +116,31 @@ TEST_F(MobileRigTest, TheWheelTurnedAQuarterClockwiseSteersHalfRightAndSpringsBa
   EXPECT_FLOAT_EQ(input->TargetHorizontal(), 0.0f);
 }
 
+TEST_F(MobileRigTest, AWheelHiddenWhileHeldLetsGoAndIgnoresOtherFingersWhenShownAgain) {
+  Prefs().SetInt(Rovan::UI::MobileUI::cControlsIndexKey, 1);
+  MakeRig();
+  auto* wheel = Ui("Steering wheel/SteerWheel").GetComponent<Rovan::UI::SteerWheelUI>();
+  const Vector2 centre = Centre("Steering wheel/SteerWheel");
+  Down(0, centre + Vector2(0.0f, 100.0f));
+  ASSERT_TRUE(wheel->WheelIsPressed());
+  // A second finger cycles the schemes while the first still holds the wheel.
+  Tap(1, Centre("SelectNextControl"));
+  ASSERT_FALSE(Shown("Steering wheel"));
+  EXPECT_FALSE(wheel->WheelIsPressed()) << "hidden: released";
+  Lift(0, centre + Vector2(0.0f, 100.0f));  // lands on nothing the wheel hears
+  Tap(1, Centre("SelectNextControl"));
+  Tap(1, Centre("SelectNextControl"));
+  ASSERT_TRUE(Shown("Steering wheel"));
+  // The throttle held and a finger moving round the screen: the wheel stays centred.
+  const Vector2 throttle = Centre("Steering wheel/Throttle");
+  Down(2, throttle);
+  for (int i = 0; i < 20; ++i) Move(2, throttle + Vector2(-15.0f * i, 10.0f * i));
+  EXPECT_FALSE(wheel->WheelIsPressed());
+  EXPECT_FLOAT_EQ(wheel->CurrentSteerAngle(), 0.0f);
+  EXPECT_FLOAT_EQ(input->TargetHorizontal(), 0.0f);
+  Lift(2, throttle);
+}
+
 TEST_F(MobileRigTest, TiltMapsThroughTheDeadZoneAndThePlayersSettingsFromTheDrawer) {
   Prefs().SetInt(Rovan::UI::MobileUI::cControlsIndexKey, 2);
   MakeRig();
@@ -168,7 +193,7 @@ TEST_F(MobileRigTest, TiltMapsThroughTheDeadZoneAndThePlayersSettingsFromTheDraw
 }
 
 TEST_F(MobileRigTest, CyclingFromTheStoredSchemeWrapsAndStoresTheNewOne) {
-  // An index outside the list shows no scheme; the cycle wraps it into range.
+  // An index outside the list is reported and replaced by scheme 0, stored.
   struct Case {
     int stored;
     const char* shownAtStart;  // null: none
@@ -177,13 +202,18 @@ TEST_F(MobileRigTest, CyclingFromTheStoredSchemeWrapsAndStoresTheNewOne) {
   };
   const char* names[] = {"Buttons", "Steering wheel", "Tilt"};
   for (const Case& c : {Case{2, "Tilt", 0, "Buttons"}, Case{0, "Buttons", 1, "Steering wheel"},
-                        Case{7, nullptr, 2, "Tilt"}, Case{-1, nullptr, 0, "Buttons"}}) {
+                        Case{7, "Buttons", 1, "Steering wheel"}, Case{-1, "Buttons", 1, "Steering wheel"}}) {
     SCOPED_TRACE("stored " + std::to_string(c.stored));
     rt.ResetScene();
     Ground();
     Prefs().SetInt(Rovan::UI::MobileUI::cControlsIndexKey, c.stored);
+    const bool outside = c.stored < 0 || c.stored > 2;
+    engine::LogCapture log;
     MakeRig();
-    for (const char* name : names) EXPECT_EQ(Shown(name), c.shownAtStart && std::string(name) == c.shownAtStart) << name;
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "outside the 3 control schemes"), outside ? 1 : 0);
+    if (outside) EXPECT_EQ(Prefs().GetInt(Rovan::UI::MobileUI::cControlsIndexKey, -9), 0) << "repaired in the store";
+    for (const char* name : names) EXPECT_EQ(Shown(name), std::string(name) == c.shownAtStart) << name;
+    EXPECT_EQ(Ui("CurrentControlText").GetComponent<engine::ui::Label>()->Text(), c.shownAtStart);
     Tap(0, Centre("SelectNextControl"));
     EXPECT_EQ(mobile->SelectedIndex(), c.afterCycle);
     EXPECT_EQ(Prefs().GetInt(Rovan::UI::MobileUI::cControlsIndexKey, -9), c.afterCycle);

@@ -81,4 +81,69 @@ TEST(MobileRun, TheMouseOnTheThrottleAndAFingerOnTheRightArrowDriveTheCarOnTheTe
   fs::remove_all(dir);
 }
 
+std::string Rovan(const fs::path& dataDir, const std::string& args, bool draw) {
+  return std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_AUDIO=null ") +
+         (draw ? "" : "ROVAN_RENDERER=null ") + "ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS
+         " " ROVAN_EXE " --scene test_track --headless --seed 3 --data-dir " + dataDir.string() + " " + args;
+}
+
+TEST(MobileRun, AStoredQualityLevelIsAppliedAtStartUpInASceneWithoutAQualitySwitch) {
+  const fs::path dir = fs::temp_directory_path() / ("rovan-quality-run-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Case {
+    const char* ints;
+    const char* line;
+    bool repaired;
+  };
+  for (const Case c : {Case{R"("Quality": 0)", "Quality: Low (stored)", false},
+                       Case{R"("Quality": 9)", "Quality: High (stored)", true},
+                       Case{"", nullptr, false}}) {
+    SCOPED_TRACE(c.ints);
+    std::ofstream(dir / "prefs.json") << "{\"version\": 1, \"ints\": {" << c.ints << "}}";
+    const rovan_test::RunResult run = rovan_test::RunCommand(Rovan(dir, "--frames 2", false));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("QualitySwitch"), c.repaired ? run.output.find("QualitySwitch") : std::string::npos);
+    if (c.line) {
+      EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+    } else {
+      EXPECT_EQ(run.output.find("(stored)"), std::string::npos) << "nothing stored: the default level stays";
+    }
+    if (c.repaired) {
+      EXPECT_NE(run.output.find("index 9 is outside the 3 quality levels"), std::string::npos) << run.output;
+      EXPECT_NE(rovan_test::ReadFile(dir / "prefs.json").find("\"Quality\": 2"), std::string::npos)
+          << "the store holds a valid level again";
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// Screenshots of the phone HUD on three screen shapes, drawer closed and
+// open, for a person to look at (they stay in the test output folder).
+TEST(MobileRun, HudScreenshotsOnThreeScreenShapesWithTheDrawerClosedAndOpen) {
+  if (std::getenv("ROVAN_EMULATED")) GTEST_SKIP() << "GL rendering is not run under user-mode emulation";
+  const fs::path out = ROVAN_TEST_OUTPUT_DIR;
+  fs::create_directories(out);
+  const fs::path dir = fs::temp_directory_path() / ("rovan-hud-shots-" + std::to_string(::getpid()));
+  for (const char* size : {"1920x1080", "2340x1080", "1440x1080"}) {
+    for (const bool open : {false, true}) {
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      // The lowest quality level keeps the software-rendered runs short; the HUD looks the same.
+      std::ofstream(dir / "prefs.json") << "{\"version\": 1, \"ints\": {\"Quality\": 0, \"ButtonsPanelIsOpen\": "
+                                        << (open ? 1 : 0) << "}}";
+      const fs::path shot = out / (std::string("mobile-hud-") + size + (open ? "-drawer-open" : "") + ".png");
+      fs::remove(shot);
+      const rovan_test::RunResult run =
+          rovan_test::RunCommand(Rovan(dir, std::string("--mobile --frames 3 --size ") + size + " --screenshot " + shot.string(), true));
+      if (run.output.find("no OpenGL ES 3 context") != std::string::npos) GTEST_SKIP() << run.output;
+      ASSERT_EQ(run.status, 0) << run.output;
+      EXPECT_NE(run.output.find(std::string("Rendering offscreen at ") + std::string(size).replace(std::string(size).find('x'), 1, " x ")),
+                std::string::npos) << run.output;
+      EXPECT_GT(fs::file_size(shot), 10000u) << shot;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -33,7 +33,7 @@ constexpr Agreed cAgreed[] = {
     {"icon_trailer", 128, 128},    {"icon_reset", 128, 128},       {"icon_camera", 128, 128},
     {"icon_restore", 128, 128},    {"icon_restart", 128, 128},     {"icon_next_car", 128, 128},
     {"icon_exit_car", 128, 128},   {"icon_cycle", 128, 128},       {"icon_chevron_up", 128, 128},
-    {"icon_chevron_down", 128, 128},
+    {"icon_chevron_down", 128, 128}, {"panel_solid", 256, 256},
 };
 
 /// Byte k (0 r, 1 g, 2 b, 3 a) of pixel (x, y), y counted down from the top of the picture.
@@ -128,10 +128,15 @@ TEST(HudSpritesTest, MirroredPairsNeedlePivotTachoRedZoneAndPinnedBits) {
     EXPECT_EQ(capture.Count(LogLevel::Error, "icon_teapot"), 1);
   }
 
+  // The drawer's panel hides what is under it: opaque inside its outline.
+  const TextureData solid = MakeHudSprite("panel_solid");
+  EXPECT_EQ(At(solid, 128, 128, 3), 255);
+  EXPECT_EQ(At(solid, 128, 20, 3), 255);
+
   // The same bytes on every platform (arm64 runs this too): only +, -, *, / and sqrt make them.
   ContentHasher all;
   for (const HudSpriteInfo& s : HudSpriteList()) all.Texture(MakeHudSprite(s.name));
-  EXPECT_EQ(all.Value(), 0x69d00d4d9ddc1733ull) << std::hex << all.Value();
+  EXPECT_EQ(all.Value(), 0x57b96bc284e98a1bull) << std::hex << all.Value();
 }
 
 TEST(SdfCanvasTest, CircleEdgeCoverageIsThePixelCentresDistanceFromTheEdge) {
