@@ -12,6 +12,7 @@ using engine::Color;
 void LightObject::InitDamageObject() {
   if (IsInited()) return;
   GlassDO::InitDamageObject();
+  mLightsAnimator.Reset(GetComponent<engine::Animator>());
 }
 
 void LightObject::OnStart() {
@@ -26,6 +27,8 @@ void LightObject::Switch(bool value, bool forceSwitch) {
   const bool on = value && !IsDead();
   if (on == mLightIsOn) return;
   mLightIsOn = on;
+  if (engine::Animator* animator = mLightsAnimator.Live(); animator && !IsDead())
+    animator->SetBool(cAnimatorLightIsOnID, on);
   if (Renderer() && IsSoftSwitch) {
     StopSequence(mSoftSwitch);
     if (mMaterialForSoftSwitch) {
@@ -96,6 +99,7 @@ void LightObject::DoDeath() {
   // hides the renderer, and neither leaves a lit lens behind.
   if (mDefaultGlassMaterial) SetGlassMaterial(mDefaultGlassMaterial);
   GlassDO::DoDeath();
+  if (engine::Animator* animator = mLightsAnimator.Live()) animator->SetBool(cAnimatorIsBrokenID, true);
   StopSequence(mSoftSwitch);
   mLightIsOn = false;
   if (Renderer() && mMaterialForSoftSwitch) SetEmission(Color::cBlack);

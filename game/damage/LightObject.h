@@ -12,12 +12,18 @@
  * OnSwitchSpeed 10 a lamp comes on in 0.1 s, with OffSwitchSpeed 2 it goes
  * out in 0.5 s. The light source (LightGO) is switched by activating its
  * object. A dead lamp is dark for good: every later Switch yields "off".
+ *
+ * An Animator on the lamp's object (LightsAnimator) follows the lamp: its
+ * bool "LightIsOn" takes every switch of a live lamp, and "IsBroken" is set
+ * when the lamp dies, so its controller can play lit, dark and broken
+ * states (the generated cars ease the lit lens's glow in with one).
  */
 #include <span>
 #include <string_view>
 
 #include "engine/core/Color.h"
 #include "engine/core/Sequence.h"
+#include "engine/render/components/Animator.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/Material.h"
 #include "engine/render/components/MeshRenderer.h"
@@ -56,6 +62,8 @@ class LightObject : public GlassDO {
   bool EnableOnStart = false;
 
   bool LightIsOn() const { return mLightIsOn; }
+  /// The animator on the lamp's object, found at initialisation; may be null.
+  engine::Animator* LightsAnimator() const { return mLightsAnimator.Live(); }
 
   /// Glass initialisation (renderer, lens material, sound), once.
   void InitDamageObject() override;
@@ -90,6 +98,10 @@ class LightObject : public GlassDO {
   void SetEmission(const engine::Color& color);
   engine::Sequence SoftSwitch(bool on, bool forceSwitch);
 
+  static constexpr int cAnimatorLightIsOnID = engine::Animator::Hash("LightIsOn");
+  static constexpr int cAnimatorIsBrokenID = engine::Animator::Hash("IsBroken");
+
+  engine::Ref<engine::Animator> mLightsAnimator;
   engine::Ref<engine::Material> mMaterialForSoftSwitch;
   engine::PropertyOverrides mMaterialBlock;
   engine::SequenceHandle mSoftSwitch;

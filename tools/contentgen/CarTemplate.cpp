@@ -51,6 +51,11 @@ constexpr float cPanelMass = 12.0f;          // kg
 constexpr float cPanelBreakForce = 2000.0f;  // N
 // A lamp's lit material is its own material with the emission keyword on: "HeadLamp" + "On".
 constexpr const char* cLitSuffix = "On";
+// Each lamp kind's animator controller: "HeadLamp" + "Animator".
+constexpr const char* cAnimatorSuffix = "Animator";
+// A filament's glow rises over about 80 ms; the lens goes dark at once (the
+// lamp swaps in its unlit lens), so the way back needs no blend.
+constexpr float cLampWarmUp = 0.08f;  // s
 
 json Vec(const Vector3& v) { return {v.x, v.y, v.z}; }
 json Quat(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
@@ -301,6 +306,10 @@ class Builder {
       fields["LightGO"] = Ref(beam["id"].get<int>());
       root["children"].push_back(beam);
     }
+    // The animator comes first on the object, so the lamp finds it when it initialises.
+    lamp["components"].push_back(
+        {{"type", "Animator"},
+         {"fields", {{"Controller", "generated/" + MaterialFile(MaterialName(part.role) + cAnimatorSuffix)}}}});
     lamp["components"].push_back({{"type", "LightObject"}, {"fields", fields}});
   }
 
@@ -371,6 +380,31 @@ class Builder {
   std::map<std::string, Color> mMaterials;
 };
 
+/// The lamp's states as the lamp sets them: "Off", "On" while "LightIsOn",
+/// and "Broken" once "IsBroken" (from any state, for good). The lit lens's
+/// emission follows the weight of "On", so it eases in over the warm-up and
+/// equals the lit material's own emission once on; off, the lens's own
+/// material decides alone.
+json LampAnimator(const Color& emission) {
+  auto cond = [](const char* parameter, const char* mode) {
+    return json::array({{{"Parameter", parameter}, {"Mode", mode}}});
+  };
+  return {{"Parameters",
+           json::array({{{"Name", "LightIsOn"}, {"Type", "Bool"}}, {{"Name", "IsBroken"}, {"Type", "Bool"}}})},
+          {"States", json::array({{{"Name", "Off"}}, {{"Name", "On"}}, {{"Name", "Broken"}}})},
+          {"DefaultState", "Off"},
+          {"Transitions",
+           json::array({{{"To", "Broken"}, {"Duration", 0.0f}, {"Conditions", cond("IsBroken", "If")}},
+                        {{"From", "Off"}, {"To", "On"}, {"Duration", cLampWarmUp}, {"Conditions", cond("LightIsOn", "If")}},
+                        {{"From", "On"}, {"To", "Off"}, {"Duration", 0.0f}, {"Conditions", cond("LightIsOn", "IfNot")}}})},
+          {"Bindings", json::array({{{"Kind", "Emission"},
+                                     {"State", "On"},
+                                     {"Path", ""},
+                                     {"OnColor", {emission.r, emission.g, emission.b, emission.a}},
+                                     {"OffColor", {0.0f, 0.0f, 0.0f, 1.0f}},
+                                     {"ClearWhenOff", true}}})}};
+}
+
 }  // namespace
 
 bool WriteCarTemplate(const fs::path& root, const std::string& name, const std::string& modelDir,
@@ -393,15 +427,17 @@ bool WriteCarTemplate(const fs::path& root, const std::string& name, const std::
       fields["Keywords"] = json::array();
     }
     auto write = [&](const std::string& file, const json& f) {
-      const std::string text = json{{"type", "Material"}, {"fields", f}}.dump(2) + "\n";
+      const char* type = file.ends_with(std::string(cAnimatorSuffix) + ".json") ? "AnimatorController" : "Material";
+      const std::string text = json{{"type", type}, {"fields", f}}.dump(2) + "\n";
       if (!WriteText(root / file, text, error)) return false;
       files.push_back(nlohmann::json{{"path", file}, {"hash", fmt::format("{:016x}", HashText(text))}});
       return true;
     };
     if (!write(builder.MaterialFile(material), fields)) return false;
-    if (cLampEmission.count(material)) {
+    if (auto lamp = cLampEmission.find(material); lamp != cLampEmission.end()) {
       fields["Keywords"] = json::array({"_EMISSION"});
       if (!write(builder.MaterialFile(material + cLitSuffix), fields)) return false;
+      if (!write(builder.MaterialFile(material + cAnimatorSuffix), LampAnimator(lamp->second))) return false;
     }
   }
   const std::string text = tmpl.dump(2) + "\n";

@@ -65,6 +65,7 @@ void Animator::Build() {
   mState = mSourceState = -1;
   mStateTime = mSourceTime = mBlendTime = mBlendDuration = 0.0f;
   mPoseSettled = false;
+  mSourceFrozen = false;
   mReported = false;
   const AnimatorController* c = mController.Live();
   mBuiltFor = c;
@@ -313,12 +314,17 @@ void Animator::StartTransition(const Transition& t) {
     Param& p = mParams[static_cast<size_t>(mConditions[static_cast<size_t>(t.firstCondition + i)].param)];
     if (p.type == AnimatorParameterType::Trigger) p.value = 0.0f;
   }
-  mSourceState = mState;
+  // The source keeps playing, unless a cut-in froze the pose it left.
+  if (!mSourceFrozen) mSourceState = mState;
   mSourceTime = mStateTime;
   mState = t.to;
   mStateTime = 0.0f;
   mBlendTime = 0.0f;
   mBlendDuration = t.duration;
+  if (mBlendDuration <= 0.0f) {
+    mSourceState = -1;
+    mSourceFrozen = false;
+  }
   mPoseSettled = false;
 }
 
@@ -386,12 +392,26 @@ void Animator::Sample(int state, float time, Pose& out) const {
   }
 }
 
+void Animator::FreezePose() {
+  // The pose shown now becomes the fixed source of the next blend; for
+  // state weights the state being entered counts as that source.
+  if (!mSourceFrozen) Sample(mSourceState, mSourceTime, mFrom);
+  Sample(mState, mStateTime, mTarget);
+  const float w = math::Clamp01(mBlendTime / mBlendDuration);
+  for (size_t i = 0; i < mChannels.size(); ++i) {
+    mFrom.vectors[i] = math::Lerp(mFrom.vectors[i], mTarget.vectors[i], w);
+    mFrom.rotations[i] = math::Slerp(mFrom.rotations[i], mTarget.rotations[i], w);
+  }
+  mSourceState = mState;
+  mSourceFrozen = true;
+}
+
 void Animator::WritePose() {
   const bool blending = mBlendDuration > 0.0f;
   Sample(mState, mStateTime, mTarget);
   float w = 1.0f;
   if (blending) {
-    Sample(mSourceState, mSourceTime, mFrom);
+    if (!mSourceFrozen) Sample(mSourceState, mSourceTime, mFrom);
     w = math::Clamp01(mBlendTime / mBlendDuration);
   }
   for (size_t i = 0; i < mChannels.size(); ++i) {
@@ -439,7 +459,8 @@ void Animator::ApplyBindings() {
         if (first || std::abs(v - b.applied) > 1e-5f) {
           if (MeshRenderer* r = b.renderer.Live()) {
             PropertyOverrides block = r->GetPropertyOverrides();
-            block.SetColor(shader_ids::cEmissionColor, math::Lerp(a.OffColor, a.OnColor, math::Clamp01(v)));
+            if (a.ClearWhenOff && v <= 0.0f) block.hasEmissionColor = false;
+            else block.SetColor(shader_ids::cEmissionColor, math::Lerp(a.OffColor, a.OnColor, math::Clamp01(v)));
             r->SetPropertyOverrides(block);
           }
         }
@@ -455,13 +476,15 @@ void Animator::Animate(float dt) {
   if (!c || mState < 0) return;
   if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
 
-  if (mBlendDuration <= 0.0f) {
-    for (const Transition& t : mTransitions) {
-      if (t.from >= 0 ? t.from != mState : t.to == mState) continue;
-      if (!ConditionsHold(t)) continue;
-      StartTransition(t);
-      break;
-    }
+  const bool blending = mBlendDuration > 0.0f;
+  for (const Transition& t : mTransitions) {
+    // A blend runs to its end; only a transition from any state cuts in.
+    if (blending && t.from >= 0) continue;
+    if (t.from >= 0 ? t.from != mState : t.to == mState) continue;
+    if (!ConditionsHold(t)) continue;
+    if (blending) FreezePose();
+    StartTransition(t);
+    break;
   }
   if (mBlendDuration > 0.0f) mBlendTime += dt;
   AdvanceState(mState, mStateTime, dt);
@@ -475,6 +498,7 @@ void Animator::Animate(float dt) {
     // frame already wrote its full weight).
     mBlendDuration = mBlendTime = 0.0f;
     mSourceState = -1;
+    mSourceFrozen = false;
   }
   ApplyBindings();
 }

@@ -13,11 +13,12 @@
  * Each frame, after the update phase and before the late update (the
  * render module's animation phase), every enabled animator on an active
  * object with a controller:
- *   1. unless it is blending, fires the first transition in authored order
- *      (from-any transitions included) that leaves the current state and
- *      whose conditions hold; it consumes the triggers it tested and starts
- *      a blend of Duration seconds from the source state, which keeps
- *      playing meanwhile; no other transition fires until the blend ends;
+ *   1. fires the first transition in authored order (from-any transitions
+ *      included) that leaves the current state and whose conditions hold;
+ *      it consumes the triggers it tested and starts a blend of Duration
+ *      seconds from the source state, which keeps playing meanwhile. During
+ *      a blend only transitions from any state fire (a hit, a breakage);
+ *      they blend from the pose shown at that moment;
  *   2. advances its states' clip time by the scaled frame time x state Speed
  *      (looped clips wrap, others hold their last frame);
  *   3. writes the local pose of every object its clips animate: the target
@@ -168,6 +169,7 @@ class Animator final : public Behaviour {
   bool StateHoldsStill(int state, float time) const;
   /// The pose of a state at a clip time into out.
   void Sample(int state, float time, Pose& out) const;
+  void FreezePose();
   void WritePose();
   void ApplyBindings();
 
@@ -193,6 +195,7 @@ class Animator final : public Behaviour {
   float mBlendTime = 0.0f;
   float mBlendDuration = 0.0f;  ///< > 0 while blending
   bool mPoseSettled = false;    ///< the pose of a still state has been written
+  bool mSourceFrozen = false;   ///< the blend starts from mFrom as it is
   Pose mTarget, mFrom;
   mutable bool mReported = false;
   RenderSystem* mSystem = nullptr;

@@ -163,12 +163,16 @@ struct AnimatorState {
 /// The source is the parameter Parameter (a bool or trigger is 0 or 1) or,
 /// when State is given, that state's weight (0..1, blended over transitions).
 /// "On" means source > Threshold (after Invert, which uses 1 - source).
+/// With ClearWhenOff an Emission binding at source 0 removes the emission
+/// override instead, so the material's own emission (or whoever else
+/// switches it) shows.
 struct AnimatorBinding {
   AnimatorBindingKind Kind = AnimatorBindingKind::Active;
   std::string Parameter;
   std::string State;
   std::string Path;
   bool Invert = false;
+  bool ClearWhenOff = false;
   float Threshold = 0.5f;
   Color OnColor = Color::cWhite;
   Color OffColor = Color::cBlack;
@@ -183,6 +187,7 @@ struct AnimatorBinding {
         .Field("State", &AnimatorBinding::State)
         .Field("Path", &AnimatorBinding::Path)
         .Field("Invert", &AnimatorBinding::Invert)
+        .Field("ClearWhenOff", &AnimatorBinding::ClearWhenOff)
         .Field("Threshold", &AnimatorBinding::Threshold)
         .Field("OnColor", &AnimatorBinding::OnColor)
         .Field("OffColor", &AnimatorBinding::OffColor)

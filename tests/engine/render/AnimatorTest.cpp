@@ -221,8 +221,10 @@ TEST_F(AnimatorTest, ParametersDriveActivationEmissionAndMaterialBindings) {
   EXPECT_EQ(log.Count(LogLevel::Error, "Animator"), 1);
   EXPECT_FALSE(anim.GetBool("LightIsOn"));
 
-  // Broken from any state: its material, no glow, for good.
+  // Broken from any state, also cutting into a blend: its material, no glow, for good.
   anim.SetBool(cLightIsOn, true);
+  rt.RunFrames(1);
+  ASSERT_TRUE(anim.IsInTransition());
   anim.SetBool("IsBroken", true);
   rt.RunFrames(1);
   EXPECT_TRUE(anim.IsInState("Broken"));

@@ -1,6 +1,7 @@
 // The lamps of the generated cars: a hard lamp swaps its lens material and
 // its beam at once, a soft lamp keeps the lit lens and fades its emission,
-// and a dead lamp never lights again. Frames are one fixed step (0.02 s).
+// and a dead lamp never lights again; the lamp's animator follows it through
+// its lit, dark and broken states. Frames are one fixed step (0.02 s).
 #include <gtest/gtest.h>
 
 #include "../GameDataTypes.h"
@@ -23,6 +24,9 @@ class LightObjectTest : public CarTest {
     auto* lamp = t ? t->Owner().GetComponent<LightObject>() : nullptr;
     if (!lamp) throw std::runtime_error("no lamp " + path);
     lamp->IsSoftSwitch = soft;
+    // A soft lamp fades its emission itself; the generated lamp's animator,
+    // which eases a hard lamp's emission in, would write the same override.
+    if (soft) lamp->LightsAnimator()->SetEnabled(false);
     Step();  // start: the car's lighting prepares its soft lamps
     return *lamp;
   }
@@ -56,6 +60,39 @@ TEST_F(LightObjectTest, AHardLampSwitchesAtOnceAndOnlyOnAChange) {
   lamp.Switch(true, true);
   lamp.Switch();
   EXPECT_FALSE(lamp.LightIsOn() || Glows(lamp) || lamp.LightGO->Owner().ActiveInHierarchy()) << "dead: dark for good";
+}
+
+TEST_F(LightObjectTest, TheLampsAnimatorFollowsItsSwitchesAndItsDeath) {
+  LightObject& lamp = Lamp("HeadLamp_L");
+  engine::Animator* animator = lamp.LightsAnimator();
+  ASSERT_NE(animator, nullptr) << "the generated lamps carry one";
+  EXPECT_TRUE(animator->IsInState("Off"));
+  lamp.Switch(true, false);
+  EXPECT_TRUE(animator->GetBool("LightIsOn"));
+  Step();
+  EXPECT_TRUE(animator->IsInState("On"));
+  EXPECT_TRUE(Glows(lamp)) << "the lit lens at once";
+  EXPECT_GT(Emission(lamp), 0.5f) << "its glow easing in";
+  EXPECT_LT(Emission(lamp), 3.5f);
+  Step(5);
+  EXPECT_FLOAT_EQ(Emission(lamp), 4.0f) << "then the lit material's own emission";
+  lamp.Switch(false, false);
+  Step();
+  EXPECT_TRUE(animator->IsInState("Off"));
+  EXPECT_FALSE(Glows(lamp));
+  EXPECT_FALSE(RendererOf(lamp).GetPropertyOverrides().hasEmissionColor) << "off, the lens alone decides";
+
+  lamp.Switch(true, false);
+  Step();
+  ASSERT_TRUE(animator->IsInTransition());
+  lamp.Kill();  // while the glow still eases in
+  EXPECT_TRUE(animator->GetBool("IsBroken"));
+  Step();
+  EXPECT_TRUE(animator->IsInState("Broken")) << "breaking cuts into the easing";
+  EXPECT_FALSE(RendererOf(lamp).GetPropertyOverrides().hasEmissionColor) << "no glow left";
+  lamp.Switch(true, false);
+  Step(5);
+  EXPECT_TRUE(animator->IsInState("Broken")) << "broken for good";
 }
 
 TEST_F(LightObjectTest, ASoftLampFadesInAndOutAndAnOffCancelsTheFadeIn) {
