@@ -2,10 +2,14 @@
 
 #include <sndfile.h>
 
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -14,9 +18,49 @@ namespace {
 // Longest clip decoded into memory: 10 minutes at 48 kHz stereo is ~230 MB of
 // floats, far beyond any effect; a larger header is treated as corrupt.
 constexpr sf_count_t cMaxFrames = sf_count_t(48000) * 600;
+
+/// For a RIFF/WAVE file, why its data chunk is cut short ("" when whole or not a WAV):
+/// libsndfile quietly decodes what is there, which would pass a truncated file as a short clip.
+std::string TruncatedWavProblem(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char riff[12] = {};
+  if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return {};
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) return {};
+  std::uintmax_t at = 12;
+  // Chunks: 4-byte id, u32 little-endian length, the data padded to an even length.
+  for (int chunks = 0; chunks < 64 && at + 8 <= size; ++chunks) {
+    unsigned char head[8] = {};
+    in.seekg(static_cast<std::streamoff>(at));
+    if (!in.read(reinterpret_cast<char*>(head), 8)) return {};
+    const std::uintmax_t length = std::uintmax_t(head[4]) | std::uintmax_t(head[5]) << 8 |
+                                  std::uintmax_t(head[6]) << 16 | std::uintmax_t(head[7]) << 24;
+    if (std::memcmp(head, "data", 4) == 0) {
+      if (at + 8 + length > size)
+        return Format("audio data is cut short: its chunk announces {0} bytes, {1} follow", length, size - at - 8);
+      return {};
+    }
+    at += 8 + length + (length & 1);
+  }
+  return {};
+}
 }  // namespace
 
 std::unique_ptr<AudioClip> LoadAudioFile(const std::filesystem::path& file) {
+  // libsndfile reads the path itself: a device or an absurd file is refused first (a missing
+  // file is left to sf_open, whose message says so).
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    if (const std::string problem = FileReadProblem(file, cMaxAudioFileBytes); !problem.empty()) {
+      Log::Error("{0}: {1}", file.string(), problem);
+      return nullptr;
+    }
+    if (const std::string problem = TruncatedWavProblem(file); !problem.empty()) {
+      Log::Error("{0}: {1}", file.string(), problem);
+      return nullptr;
+    }
+  }
   SF_INFO info{};
   SNDFILE* sf = sf_open(file.string().c_str(), SFM_READ, &info);
   if (!sf) {

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "engine/core/DataAsset.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -30,6 +30,16 @@ fs::path DefaultRoot() {
     }
   }
   return fs::path("assets");
+}
+
+/// True when `p` is `root` or lies below it (both canonical).
+bool IsInside(const fs::path& p, const fs::path& root) {
+  auto r = root.begin(), q = p.begin();
+  for (; r != root.end(); ++r, ++q) {
+    if (r->empty()) continue;  // a trailing separator
+    if (q == p.end() || *q != *r) return false;
+  }
+  return true;
 }
 
 fs::path DefaultBuildRoot() {
@@ -73,17 +83,70 @@ fs::path AssetDatabase::FullPath(std::string_view assetPath) const {
   return main;
 }
 
+AssetDatabase::Resolved AssetDatabase::Resolve(std::string_view assetPath) const {
+  Resolved r;
+  r.file = mRoot / fs::path(assetPath);
+  if (assetPath.empty()) {
+    r.problem = "is empty";
+    return r;
+  }
+  if (assetPath.find('\0') != std::string_view::npos) {
+    r.problem = "holds a NUL character";
+    return r;
+  }
+  const fs::path rel(assetPath);
+  if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
+    r.problem = "is absolute (asset paths are relative to the asset folder)";
+    return r;
+  }
+  for (const fs::path& part : rel) {
+    if (part == "..") {
+      r.problem = "leads outside the asset folders";
+      return r;
+    }
+  }
+  std::error_code ec;
+  auto tryRoot = [&](const fs::path& root) -> bool {
+    const fs::path candidate = root / rel;
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return false;
+    r.file = candidate;
+    // A link may point anywhere: what counts is where it ends up.
+    const fs::path target = fs::canonical(candidate, ec);
+    if (ec) {
+      r.problem = "is a link that leads nowhere";
+      return true;
+    }
+    bool inside = IsInside(target, fs::weakly_canonical(mRoot, ec));
+    for (const fs::path& base : mExtraRoots) inside = inside || IsInside(target, fs::weakly_canonical(base, ec));
+    if (!inside) r.problem = "leads outside the asset folders";
+    else if (!fs::is_regular_file(target, ec)) r.problem = "is not a regular file";
+    return true;
+  };
+  if (tryRoot(mRoot)) return r;
+  for (const fs::path& root : mExtraRoots)
+    if (tryRoot(root)) return r;
+  return r;
+}
+
+void AssetDatabase::Attach(LoadContext& ctx) {
+  ctx.assetLoader = [this](std::string_view p, const std::type_info& t) { return Load(p, t); };
+  ctx.assetPathCheck = [this](std::string_view p) { return Resolve(p).problem; };
+}
+
 bool AssetDatabase::ReadJson(std::string_view assetPath, Json& out, std::string* fileForErrors) const {
-  const fs::path full = FullPath(assetPath);
-  if (fileForErrors) *fileForErrors = full.string();
-  std::ifstream in(full, std::ios::binary);
-  if (!in) {
-    Log::Error("{0}: cannot open the file", full.string());
+  const Resolved resolved = Resolve(assetPath);
+  const fs::path& full = resolved.file;
+  if (!resolved.problem.empty()) {
+    if (fileForErrors) *fileForErrors = std::string(assetPath);
+    Log::Error("{0}: asset path {1}", assetPath, resolved.problem);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+  if (fileForErrors) *fileForErrors = full.string();
+  std::string text, problem;
+  if (!ReadFileCapped(full, cMaxJsonFileBytes, text, problem)) {
+    Log::Error("{0}: {1}", full.string(), problem);
+    return false;
+  }
   try {
     out = Json::parse(text);
   } catch (const Json::parse_error& e) {
@@ -106,7 +169,7 @@ bool AssetDatabase::ReadJson(std::string_view assetPath, Json& out, std::string*
 std::unique_ptr<Object> AssetDatabase::LoadJsonAsset(std::string_view assetPath, bool quiet) {
   Json j;
   std::string file;
-  if (quiet && !fs::exists(FullPath(assetPath))) return nullptr;
+  if (quiet && !fs::exists(Resolve(assetPath).file)) return nullptr;
   if (!ReadJson(assetPath, j, &file)) return nullptr;
   if (!j.is_object()) {
     Log::Error("{0}: expected a JSON object at the top level", file);
@@ -134,7 +197,7 @@ std::unique_ptr<Object> AssetDatabase::LoadJsonAsset(std::string_view assetPath,
     asset->SetName(fs::path(assetPath).stem().string());
     LoadContext ctx;
     ctx.file = file;
-    ctx.assetLoader = [this](std::string_view p, const std::type_info& t) { return Load(p, t); };
+    Attach(ctx);
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "type" && it.key() != "fields") ctx.Error(it.key(), "unknown key of a data asset");
     if (j.contains("fields")) LoadFields(type->fields, type->self(asset.get()), j["fields"], ctx, typeName);
@@ -145,21 +208,35 @@ std::unique_ptr<Object> AssetDatabase::LoadJsonAsset(std::string_view assetPath,
 }
 
 Object* AssetDatabase::Load(std::string_view assetPath, const std::type_info& wanted) {
+  return Load(assetPath, wanted, nullptr);
+}
+
+Object* AssetDatabase::Load(std::string_view assetPath, const std::type_info& wanted, std::string* refusal) {
   if (auto it = mByPath.find(assetPath); it != mByPath.end()) {
     if (it->second->IsAlive()) return it->second;
     mByPath.erase(it);
   }
+  const auto failed = std::lower_bound(mFailed.begin(), mFailed.end(), assetPath);
+  if (failed != mFailed.end() && *failed == assetPath) return nullptr;
   std::unique_ptr<Object> asset;
+  const Resolved resolved = Resolve(assetPath);
   const std::string ext = fs::path(assetPath).extension().string();
-  if (auto loader = mLoaders.find(ext); loader != mLoaders.end()) {
-    asset = loader->second(FullPath(assetPath), assetPath);
+  if (!resolved.problem.empty()) {
+    if (refusal) *refusal = "asset path \"" + std::string(assetPath) + "\" " + resolved.problem;
+    else Log::Error("{0}: asset path {1}", assetPath, resolved.problem);
+  } else if (auto loader = mLoaders.find(ext); loader != mLoaders.end()) {
+    asset = loader->second(resolved.file, assetPath);
   } else if (ext == ".json") {
     asset = LoadJsonAsset(assetPath, false);
   } else {
-    Log::Error("{0}: no loader for files of type \"{1}\"", FullPath(assetPath).string(), ext);
+    Log::Error("{0}: no loader for files of type \"{1}\"", resolved.file.string(), ext);
   }
-  if (!asset) return nullptr;
   (void)wanted;
+  if (!asset) {
+    // Loading may have loaded (and failed) other assets: look the place up again.
+    mFailed.insert(std::lower_bound(mFailed.begin(), mFailed.end(), assetPath), std::string(assetPath));
+    return nullptr;
+  }
   return &Adopt(std::move(asset), std::string(assetPath));
 }
 

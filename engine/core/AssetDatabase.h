@@ -16,6 +16,13 @@
  *
  * Resources ("Settings") are assets under "resources/": LoadResource returns
  * null without an error line when one is missing or of the wrong type.
+ *
+ * Every asset path, whoever names it (scenes, templates, settings, code), goes
+ * through Resolve: it must be relative, take no ".." step and lead to a regular
+ * file inside one of the roots (a link pointing out of them is refused), so a
+ * data file cannot make the game read /etc/passwd or /dev/zero. A load that
+ * failed is remembered: later requests for the path get null without another
+ * error line or another read.
  */
 #include <filesystem>
 #include <functional>
@@ -50,8 +57,17 @@ class AssetDatabase {
   /// The file under the first root that has it; under the main root when none does.
   std::filesystem::path FullPath(std::string_view assetPath) const;
 
+  struct Resolved {
+    std::filesystem::path file;  ///< The regular file under the first root that has it, else under the main root.
+    std::string problem;         ///< Why the path is refused; empty when it may be read (or is simply missing).
+  };
+  /// Where an asset path leads, checked against the roots.
+  Resolved Resolve(std::string_view assetPath) const;
+
   /// Loads (once) and returns the asset; null with an error line when missing or mistyped.
   Object* Load(std::string_view assetPath, const std::type_info& wanted);
+  /// The same, but a refused path is not logged: its problem goes to `refusal` for the caller's own error line.
+  Object* Load(std::string_view assetPath, const std::type_info& wanted, std::string* refusal);
   template <class T>
   T* Load(std::string_view assetPath) {
     return dynamic_cast<T*>(Load(assetPath, typeid(T)));
@@ -77,6 +93,9 @@ class AssetDatabase {
   /// Loader for files with this extension (".mesh"); JSON assets are built in.
   void RegisterLoader(std::string extension, Loader loader);
 
+  /// Lets a load context resolve asset references through this database (refused paths: one error line there).
+  void Attach(LoadContext& ctx);
+
   /// Reads and parses a JSON file; false with an error line naming file, line and problem.
   bool ReadJson(std::string_view assetPath, Json& out, std::string* fileForErrors = nullptr) const;
   bool LoadSceneInto(std::string_view assetPath, Scene& scene);
@@ -88,6 +107,7 @@ class AssetDatabase {
   std::filesystem::path mRoot;
   std::vector<std::filesystem::path> mExtraRoots;
   std::map<std::string, Object*, std::less<>> mByPath;
+  std::vector<std::string> mFailed;  ///< Paths whose load failed (kept sorted).
   std::vector<std::unique_ptr<Object>> mOwned;
   std::map<std::string, Loader, std::less<>> mLoaders;
 };

@@ -1,5 +1,6 @@
 #include "engine/core/Reflection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,8 +17,19 @@ Object* LoadContext::LoadAsset(std::string_view assetPath, const std::type_info&
     Error(where, "asset references cannot be resolved here");
     return nullptr;
   }
+  if (std::find(mFailedAssets.begin(), mFailedAssets.end(), assetPath) != mFailedAssets.end()) return nullptr;
+  if (assetPathCheck) {
+    if (const std::string problem = assetPathCheck(assetPath); !problem.empty()) {
+      mFailedAssets.emplace_back(assetPath);
+      Error(where, "asset path \"" + std::string(assetPath) + "\" " + problem);
+      return nullptr;
+    }
+  }
   Object* o = assetLoader(assetPath, wanted);
-  if (!o) Error(where, "asset \"" + std::string(assetPath) + "\" could not be loaded");
+  if (!o) {
+    mFailedAssets.emplace_back(assetPath);
+    Error(where, "asset \"" + std::string(assetPath) + "\" could not be loaded");
+  }
   return o;
 }
 

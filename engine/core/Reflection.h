@@ -59,6 +59,8 @@ class LoadContext {
 
   /// Asset loader used for string references (set by the asset database).
   std::function<Object*(std::string_view, const std::type_info&)> assetLoader;
+  /// Why an asset path is refused, "" when it may be loaded (set by the asset database).
+  std::function<std::string(std::string_view)> assetPathCheck;
 
  private:
   struct Pending {
@@ -67,6 +69,7 @@ class LoadContext {
     std::function<bool(Object*)> assign;
   };
   std::vector<Pending> mPending;
+  std::vector<std::string> mFailedAssets;  ///< Reported once per file, however many fields name them.
   int mErrors = 0;
 };
 

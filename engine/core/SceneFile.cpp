@@ -185,9 +185,11 @@ struct SceneFileBuilder {
       ctx.Error("template", "expected an asset path");
       return nullptr;
     }
-    auto* tmpl = dynamic_cast<Template*>(assets.Load(j["template"].get<std::string>(), typeid(Template)));
+    std::string refusal;
+    auto* tmpl = dynamic_cast<Template*>(assets.Load(j["template"].get<std::string>(), typeid(Template), &refusal));
     if (!tmpl) {
-      ctx.Error("template", "template \"" + j["template"].get<std::string>() + "\" could not be loaded");
+      ctx.Error("template", refusal.empty() ? "template \"" + j["template"].get<std::string>() + "\" could not be loaded"
+                                            : refusal);
       return nullptr;
     }
     SceneObject* o = ObjectCloner::Clone(tmpl->Root(), scene, parent, sceneless);
@@ -262,7 +264,7 @@ int SceneFile::Load(const Json& objects, const std::string& file, AssetDatabase&
                     std::vector<std::unique_ptr<SceneObject>>* sceneless) {
   SceneFileBuilder b{file, assets, scene, {}, {}};
   b.ctx.file = file;
-  b.ctx.assetLoader = [&assets](std::string_view p, const std::type_info& t) { return assets.Load(p, t); };
+  assets.Attach(b.ctx);
   if (!objects.is_array()) {
     b.ctx.Error("objects", "expected an array of objects");
     return b.ctx.ErrorCount();

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ constexpr char cMagic[4] = {'R', 'V', 'T', 'R'};
 constexpr uint32_t cVersion = 1;
 
 struct Reader {
-  const std::vector<char>& bytes;
+  const std::string& bytes;
   size_t at = 0;
   bool ok = true;
   template <class T>
@@ -44,12 +44,11 @@ void Put(std::vector<char>& out, const T& v) {
 }  // namespace
 
 std::unique_ptr<TerrainAsset> LoadTerrainFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("{0}: cannot open the terrain file", file.string());
+  std::string bytes, problem;
+  if (!ReadFileCapped(file, cMaxTerrainFileBytes, bytes, problem)) {
+    Log::Error("{0}: {1}", file.string(), problem);
     return nullptr;
   }
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Reader r{bytes};
   char magic[4];
   for (char& c : magic) c = r.Get<char>();
@@ -66,7 +65,8 @@ std::unique_ptr<TerrainAsset> LoadTerrainFile(const std::filesystem::path& file)
     Log::Error("{0}: terrain header is truncated or of version {1} (expected {2})", file.string(), version, cVersion);
     return nullptr;
   }
-  if (res < 2 || res > 8193 || w > 8192 || h > 8192 || layers > 16 ||
+  // The weight cap is TerrainData's (2^26 samples): checked here so nothing past a refusal is read.
+  if (res < 2 || res > 8193 || w > 8192 || h > 8192 || layers > 16 || uint64_t(w) * h * layers > (1u << 26) ||
       !(std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z) && size.x > 0 && size.z > 0 &&
         size.y >= 0)) {
     Log::Error("{0}: terrain resolution {1}, alphamap {2} x {3} x {4} or size is out of range", file.string(), res, w,
@@ -90,9 +90,16 @@ std::unique_ptr<TerrainAsset> LoadTerrainFile(const std::filesystem::path& file)
         Log::Error("{0}: terrain height ({1}, {2}) is not finite", file.string(), x, z);
         return nullptr;
       }
+      if (v < 0.0f || v > 1.0f) {
+        Log::Error("{0}: terrain height ({1}, {2}) is {3}, outside 0..1", file.string(), x, z, v);
+        return nullptr;
+      }
       data->SetHeight(static_cast<int>(x), static_cast<int>(z), v);
     }
   data->SetAlphamapSize(static_cast<int>(w), static_cast<int>(h), static_cast<int>(layers));
+  if (data->AlphamapWidth() != static_cast<int>(w) || data->AlphamapHeight() != static_cast<int>(h) ||
+      data->AlphamapLayers() != static_cast<int>(layers))
+    return nullptr;  // SetAlphamapSize said why
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x)
       for (uint32_t l = 0; l < layers; ++l)

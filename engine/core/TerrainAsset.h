@@ -12,8 +12,9 @@
  *   f32 heights[R * R]   (normalised 0..1, row-major by z)
  *   u8  weights[W * H * L] (0..255 for 0..1, layer-fastest, cell rows by y)
  *
- * A truncated file, a size out of range or a non-finite value is an error
- * naming the file; nothing is loaded.
+ * A truncated file, a size out of range (more than 2^26 weights included), a
+ * height outside 0..1 or a non-finite value is one error naming the file;
+ * nothing is loaded.
  */
 #include <filesystem>
 #include <memory>

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -333,17 +334,15 @@ bool InputConfig::Parse(const Json& json, std::string_view file, InputConfig& ou
 }
 
 bool InputConfig::LoadFile(const std::filesystem::path& file, InputConfig& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("{0}: cannot open the file; using the built-in bindings", file.string());
+  std::string text, problem;
+  if (!ReadFileCapped(file, cMaxJsonFileBytes, text, problem)) {
+    Log::Error("{0}: {1}; using the built-in bindings", file.string(), problem);
     out = Defaults();
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   Json j;
   try {
-    j = Json::parse(ss.str());
+    j = Json::parse(text);
   } catch (const Json::parse_error& e) {
     Log::Error("{0}: malformed JSON: {1}; using the built-in bindings", file.string(), e.what());
     out = Defaults();

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputConfig.h"
 
@@ -313,16 +314,15 @@ bool InputTimeline::Parse(const Json& json, std::string_view file, const InputCo
 
 bool InputTimeline::LoadFile(const std::filesystem::path& file, const InputConfig* config, InputTimeline& out) {
   out.events.clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("{0}: cannot open the input timeline", file.string());
+  std::string text, problem;
+  if (!ReadFileCapped(file, cMaxJsonFileBytes, text, problem)) {
+    Log::Error("{0}: {1}", file.string(),
+               problem == "cannot open the file" ? "cannot open the input timeline" : "the input timeline " + problem);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   Json j;
   try {
-    j = Json::parse(ss.str());
+    j = Json::parse(text);
   } catch (const Json::parse_error& e) {
     Log::Error("{0}: malformed JSON: {1}", file.string(), e.what());
     return false;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/Utf8.h"
 
@@ -44,13 +45,13 @@ Font::Font() = default;
 Font::~Font() = default;
 
 bool Font::Load(const std::string& path, float bakePixelHeight) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::Error("Font {0}: cannot open the file", path);
+  std::string text, problem;
+  if (!ReadFileCapped(path, cMaxFontFileBytes, text, problem)) {
+    Log::Error("Font {0}: {1}", path, problem);
     mLoaded = false;
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes(text.begin(), text.end());
   return LoadFromMemory(std::move(bytes), path, bakePixelHeight);
 }
 

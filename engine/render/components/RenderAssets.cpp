@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/components/Material.h"
 #include "engine/render/components/Mesh.h"
@@ -31,6 +32,8 @@ constexpr uint32_t cFlagUvs = 1u << 2;
 constexpr uint32_t cFlagColors = 1u << 3;
 /// Refuses absurd counts before allocating (a corrupt header).
 constexpr uint32_t cMaxElements = 1u << 26;
+/// TextureData's largest side (px).
+constexpr int cMaxTextureSide = 16384;
 
 /// Little-endian reader over a byte buffer that remembers the first failure.
 class Reader {
@@ -64,6 +67,8 @@ class Reader {
   }
   bool Failed() const { return mFailed; }
   bool AtEnd() const { return mPos == mBytes.size(); }
+  size_t Remaining() const { return mBytes.size() - mPos; }
+  void Fail() { mFailed = true; }
 
  private:
   const std::string& mBytes;
@@ -129,6 +134,15 @@ std::unique_ptr<Mesh> ParseBinaryMesh(const std::string& bytes, const std::strin
     Log::Error("{0}: mesh header is truncated or its counts are out of range", file);
     return nullptr;
   }
+  // Every count is checked against the bytes that follow before anything is allocated: a
+  // 20-byte file claiming 2^26 vertices is refused here, not after zero-filling 800 MB.
+  const size_t perVertex = 12 + (flags & cFlagNormals ? 12 : 0) + (flags & cFlagUvs ? 8 : 0) +
+                           (flags & cFlagColors ? 16 : 0);
+  if (size_t(n) * perVertex + size_t(subCount) * 4 > r.Remaining()) {
+    Log::Error("{0}: mesh data is truncated: the header claims {1} vertices and {2} submeshes, {3} bytes follow",
+               file, n, subCount, r.Remaining());
+    return nullptr;
+  }
   auto positions = r.Floats<Vector3, 3>(n);
   std::vector<Vector3> normals;
   std::vector<Vector2> uvs;
@@ -139,7 +153,10 @@ std::unique_ptr<Mesh> ParseBinaryMesh(const std::string& bytes, const std::strin
   std::vector<std::vector<uint32_t>> subs(subCount);
   for (auto& s : subs) {
     const uint32_t count = r.U32();
-    if (r.Failed() || count > cMaxElements) break;
+    if (r.Failed() || count > cMaxElements || size_t(count) * 4 > r.Remaining()) {
+      r.Fail();
+      break;
+    }
     s.resize(count);
     for (uint32_t& i : s) i = r.U32();
   }
@@ -166,7 +183,12 @@ bool ReadFlat(const Json& j, const char* key, std::vector<V>& out, const std::st
       Log::Error("{0}: {1}[{2}]: expected a number, got {3}", file, key, i, DescribeJsonType(a[i]));
       return false;
     }
-    out[i / N][static_cast<int>(i % N)] = a[i].get<float>();
+    const float f = a[i].get<float>();
+    if (!std::isfinite(f)) {
+      Log::Error("{0}: {1}[{2}]: {3} is not a finite float", file, key, i, a[i].dump());
+      return false;
+    }
+    out[i / N][static_cast<int>(i % N)] = f;
   }
   return true;
 }
@@ -180,6 +202,10 @@ bool ReadIndices(const Json& a, std::vector<uint32_t>& out, const std::string& f
   for (size_t i = 0; i < a.size(); ++i) {
     if (!a[i].is_number_unsigned() && !(a[i].is_number_integer() && a[i].get<long long>() >= 0)) {
       Log::Error("{0}: {1}[{2}]: expected a vertex index >= 0, got {3}", file, key, i, DescribeJsonType(a[i]));
+      return false;
+    }
+    if (a[i].get<unsigned long long>() > 0xFFFFFFFFull) {
+      Log::Error("{0}: {1}[{2}]: vertex index {3} is beyond the 32-bit range", file, key, i, a[i].dump());
       return false;
     }
     out.push_back(a[i].get<uint32_t>());
@@ -240,23 +266,18 @@ std::unique_ptr<Mesh> ParseJsonMesh(const std::string& text, const std::string& 
   return std::make_unique<Mesh>(std::move(data), readable);
 }
 
-bool ReadFile(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("{0}: cannot open the file", file.string());
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+bool ReadFile(const fs::path& file, std::uintmax_t maxBytes, std::string& out) {
+  std::string problem;
+  if (ReadFileCapped(file, maxBytes, out, problem)) return true;
+  Log::Error("{0}: {1}", file.string(), problem);
+  return false;
 }
 
 }  // namespace
 
 std::unique_ptr<Mesh> LoadMeshFile(const fs::path& file) {
   std::string bytes;
-  if (!ReadFile(file, bytes)) return nullptr;
+  if (!ReadFile(file, cMaxMeshFileBytes, bytes)) return nullptr;
   const std::string name = file.stem().string();
   size_t first = 0;
   while (first < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[first]))) ++first;
@@ -302,20 +323,41 @@ bool SaveMeshFile(const MeshData& mesh, bool readable, const fs::path& file) {
 }
 
 std::unique_ptr<Texture> LoadTextureFile(const fs::path& file) {
+  std::string bytes;
+  if (!ReadFile(file, cMaxImageFileBytes, bytes)) return nullptr;
+  const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+  // The header gives the size: a small file may claim a huge image, so it is checked before decoding.
+  if (!stbi_info_from_memory(encoded, length, &w, &h, &channels)) {
+    Log::Error("{0}: cannot read the image: {1}", file.string(), stbi_failure_reason());
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0 || w > cMaxTextureSide || h > cMaxTextureSide) {
+    Log::Error("{0}: the image is {1} x {2} pixels; a texture may be at most {3} x {3}", file.string(), w, h,
+               cMaxTextureSide);
+    return nullptr;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(encoded, length, &w, &h, &channels, 4);
   if (!pixels) {
     Log::Error("{0}: cannot read the image: {1}", file.string(), stbi_failure_reason());
     return nullptr;
   }
-  // Files store the top row first; textures keep GL's bottom-first order.
-  std::vector<uint8_t> rows(size_t(w) * h * 4);
+  bytes = std::string();
+  // Files store the top row first; textures keep GL's bottom-first order (swapped in place).
   const size_t stride = size_t(w) * 4;
-  for (int y = 0; y < h; ++y) std::memcpy(rows.data() + size_t(h - 1 - y) * stride, pixels + size_t(y) * stride, stride);
-  stbi_image_free(pixels);
+  std::vector<uint8_t> row(stride);
+  for (int y = 0; y < h / 2; ++y) {
+    uint8_t* top = pixels + size_t(y) * stride;
+    uint8_t* bottom = pixels + size_t(h - 1 - y) * stride;
+    std::memcpy(row.data(), top, stride);
+    std::memcpy(top, bottom, stride);
+    std::memcpy(bottom, row.data(), stride);
+  }
   auto data = std::make_shared<TextureData>();
   data->SetName(file.stem().string());
-  data->SetPixels(w, h, rows);
+  data->SetPixels(w, h, std::span<const uint8_t>(pixels, stride * size_t(h)));
+  stbi_image_free(pixels);
   return std::make_unique<Texture>(std::move(data));
 }
 

@@ -90,8 +90,13 @@ TEST_F(AudioFileTest, MissingOrCorruptFileNamesTheFileAndLoadsNothing) {
   Write("sounds/truncated.wav", truncated);
   Write("sounds/noise.ogg", std::vector<uint8_t>(500, 0x5a));
   Write("sounds/empty.wav", Wav({}, 1, 8000));
+  // A header and 16 bytes of the 200 its data chunk announces.
+  std::vector<uint8_t> cut = Wav(std::vector<int16_t>(100, 1000), 1, 8000);
+  cut.resize(60);
+  Write("sounds/cut.wav", cut);
 
-  for (const char* path : {"sounds/missing.wav", "sounds/truncated.wav", "sounds/noise.ogg", "sounds/empty.wav"}) {
+  for (const char* path :
+       {"sounds/missing.wav", "sounds/truncated.wav", "sounds/noise.ogg", "sounds/empty.wav", "sounds/cut.wav"}) {
     LogCapture log;
     EXPECT_EQ(rt.Assets().Load<AudioClip>(path), nullptr) << path;
     EXPECT_EQ(log.Count(LogLevel::Error, fs::path(path).filename().string()), 1) << path;

@@ -139,5 +139,70 @@ TEST_F(RenderAssetsTest, ScenesUseRenderComponentsMaterialsAndBuiltInMeshes) {
   EXPECT_EQ(bad.Count(LogLevel::Error, "Colour"), 1);
 }
 
+std::string U32(uint32_t v) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 255));
+  return out;
+}
+
+std::string Be32(uint32_t v) {
+  std::string out;
+  for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 255));
+  return out;
+}
+
+TEST_F(RenderAssetsTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDecoding) {
+  // The counts in a header are checked against the bytes present: no array is sized from them first.
+  const std::string header = std::string("RVMS") + U32(1) + U32(0);
+  // A PNG header (IHDR, 8-bit grey: stb's own limit lets it through) whose size stb reports without decoding.
+  auto png = [](uint32_t w, uint32_t h) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string("\x08\0\0\0\0", 5) +
+           Be32(0) + Be32(0) + "IEND" + Be32(0);
+  };
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"meshes/claims.mesh", header + U32(1u << 26) + U32(0), "the header claims 67108864 vertices"},
+      {"meshes/subs.mesh", header + U32(3) + U32(4096) + std::string(36, '\0'), "claims 3 vertices and 4096 submeshes"},
+      {"meshes/indices.mesh", header + U32(0) + U32(1) + U32(1u << 26), "truncated"},
+      {"meshes/wrap.mesh", R"({"positions": [0,0,0, 0,1,0, 1,0,0], "triangles": [0, 1, 4294967296]})",
+       "vertex index 4294967296 is beyond the 32-bit range"},
+      {"meshes/overflow.mesh", R"({"positions": [0,0,0, 0,1,0, 1e300,0,0]})", "1e+300 is not a finite float"},
+      {"meshes/normal.mesh", R"({"positions": [0,0,0, 0,1,0, 1,0,0], "normals": [0,1,0, 0,1,0, 0,-1e39,0]})",
+       "not a finite float"},
+      {"textures/wide.png", png(20000, 20000), "the image is 20000 x 20000 pixels; a texture may be at most 16384"},
+      {"textures/tall.png", png(1, 16385), "the image is 1 x 16385 pixels"},
+  };
+  fs::create_directories(root / "textures");
+  for (const Case& c : cases) {
+    Write(c.file, c.bytes);
+    LogCapture capture;
+    EXPECT_EQ(rt.Assets().Load<Object>(c.file), nullptr) << c.file;
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1) << c.file;
+    EXPECT_EQ(capture.Count(LogLevel::Error, c.error), 1) << c.file << ": " << capture.Lines()[0].text;
+  }
+}
+
+TEST_F(RenderAssetsTest, ABrokenMeshNamedByManyObjectsIsReadAndReportedOnce) {
+  Write("meshes/tile.mesh", std::string("RVMS") + U32(1) + U32(0) + U32(1u << 26) + U32(0));
+  std::string objects;
+  for (int i = 0; i < 100; ++i)
+    objects += std::string(i ? "," : "") + R"({"name": "Tile", "components": [
+        {"type": "MeshFilter", "fields": {"Mesh": "meshes/tile.mesh"}},
+        {"type": "MeshRenderer", "fields": {"Materials": ["builtin/default_material.json"]}}]})";
+  Write("scenes/tiles.json", R"({"objects": [)" + objects + "]}");
+  LogCapture capture;
+  rt.SetBuildScenes({{"tiles", "scenes/tiles.json", {}}});
+  ASSERT_TRUE(rt.LoadScene("tiles"));
+  rt.RunFrame(1.0f / 60.0f);
+  rt.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "tile.mesh: mesh data is truncated"), 1);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "Tile (MeshFilter): Mesh: asset \"meshes/tile.mesh\" could not be loaded"), 1);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 2);
+}
+
 }  // namespace
 }  // namespace engine
