@@ -6,7 +6,9 @@
 #include "game/ai/AITrigger.h"
 #include "game/ai/BaseAIConfigAsset.h"
 #include "game/ai/DriftAIConfig.h"
+#include "game/ai/DriftAIControl.h"
 #include "game/ai/PursuitAIConfig.h"
+#include "game/ai/PursuitAIControl.h"
 #include "game/ai/RaceAIConfig.h"
 #include "game/ai/RaceAIControl.h"
 
@@ -15,6 +17,8 @@ namespace Rovan {
 void RegisterGameAiTypes() {
   engine::TypeRegistry::Register<AIPath>("AIPath");
   engine::TypeRegistry::Register<AITrigger>("AITrigger");
+  engine::TypeRegistry::Register<DriftAIControl>("DriftAIControl");
+  engine::TypeRegistry::Register<PursuitAIControl>("PursuitAIControl");
   engine::TypeRegistry::Register<RaceAIControl>("RaceAIControl");
   engine::DataAssetRegistry::Register<BaseAIConfigAsset>("BaseAIConfigAsset");
   engine::DataAssetRegistry::Register<RaceAIConfigAsset>("RaceAIConfigAsset");

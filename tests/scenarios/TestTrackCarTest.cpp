@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/render/components/Camera.h"
+#include "game/ai/BaseAIControl.h"
 #include "game/camera/CameraController.h"
 #include "game/player/CarControllerInput.h"
 #include "game/player/GameController.h"
@@ -109,7 +110,10 @@ TEST_F(TestTrackCar, ThePlayerDrivesTheCarOnTheStartLineNCyclesTheThreeCarsAndF2
   EXPECT_EQ(restored->VehicleName, "Suv");
   EXPECT_NEAR(restored->GetTransform().Position().y, at.y + 2.0f, 1e-4f);
   Step();
-  EXPECT_EQ(rt.FindObjectsOfType<Rovan::CarController>().size(), 3u) << "the old SUV stayed";
+  size_t playerCars = 0;  // the AI cars on the track are not the player's
+  for (Rovan::CarController* c : rt.FindObjectsOfType<Rovan::CarController>())
+    playerCars += c->GetComponent<Rovan::BaseAIControl>() ? 0 : 1;
+  EXPECT_EQ(playerCars, 3u) << "the old SUV stayed";
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 

@@ -18,14 +18,15 @@ namespace rovan_test {
 
 inline void RegisterTestTrackTypes() { RegisterGameDataTypes(); }
 
-/// Loads "test_track" from the scene list of `sourceAssets` (the build's
-/// generated content is the second root); false when the scene did not load.
-inline bool LoadTestTrack(engine::Runtime& rt, const std::string& sourceAssets) {
+/// Loads the scene `name` ("test_track" by default) from the scene list of
+/// `sourceAssets` (the build's generated content is the second root); false
+/// when the scene did not load.
+inline bool LoadTestTrack(engine::Runtime& rt, const std::string& sourceAssets, const char* name = "test_track") {
   rt.Assets().SetRoot(sourceAssets);
   engine::RenderSystem::Of(rt);  // registers the mesh and texture loaders
   // The cars' clip loaders, and the null backend: every source keeps its state without a device.
   engine::AudioSystem::Install(rt, std::make_unique<engine::NullAudioBackend>());
-  if (!rt.LoadBuildSceneList() || !rt.LoadScene("test_track")) return false;
+  if (!rt.LoadBuildSceneList() || !rt.LoadScene(name)) return false;
   return rt.ApplyPendingSceneLoad();
 }
 

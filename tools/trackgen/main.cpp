@@ -3,6 +3,7 @@
  * the build after contentgen, whose textures and car model it uses):
  *
  *   scenes/test_track.json               the scene (listed as "test_track")
+ *   scenes/ai_test.json                  the same world with six race AI cars and no player ("ai_test")
  *   track/meshes/NAME.mesh               tiles, patches, slopes, ramp, wall, blocks, markings
  *   track/materials/NAME.json            surface, paint and car materials
  *   track/terrain.terrain                the painted terrain patch
@@ -35,6 +36,7 @@
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
+#include "tools/trackgen/TrackAI.h"
 #include "tools/trackgen/TrackMeshes.h"
 #include "tools/trackgen/TrackTerrain.h"
 
@@ -424,6 +426,37 @@ int main(int argc, char** argv) {
                        {"template", std::string("generated/templates/") + car.model + ".json"},
                        {"position", Vec(car.x, 0, 0)}});
   }
+
+  // AI: the world without the player's side (rig, HUD, cars) is the ai_test
+  // scene's ground; both scenes get the route and its boost zones.
+  json aiWorld = json::array();
+  for (const json& o : objects) {
+    const std::string name = o.value("name", "");
+    if (name != "GameController" && name != "Hud" && name != "Respawn" && o.value("tag", "") != "Player")
+      aiWorld.push_back(o);
+  }
+  const std::string raceConfig = "ai/RaceAI.json";
+  for (json* scene : {&objects, &aiWorld}) {
+    scene->push_back(AiRoute(raceConfig));
+    scene->push_back(AiBoostZones());
+  }
+  // On the test track: a race and a drift car on the route's south straight
+  // (heading west, x = -90 west of the start line), and a pursuit car waiting
+  // north of building 0, out of sight of the start, until the player comes near.
+  const std::string tmpl = "generated/templates/";
+  objects.push_back(AiCar("AIRacer", tmpl + "SportsCar.json", -125.0f, -25.0f, -90.0f, "RaceAIControl", raceConfig));
+  objects.push_back(AiCar("AIDrifter", tmpl + "Hatchback.json", -140.0f, -25.0f, -90.0f, "DriftAIControl",
+                          "ai/DriftAI.json"));
+  objects.push_back(AiCar("AIPursuer", tmpl + "Suv.json", 90.0f, 402.0f, 180.0f, "PursuitAIControl",
+                          "ai/PursuitAI.json"));
+  // ai_test: six race cars on a grid of two columns, 12 m between rows; no player.
+  const char* models[] = {"Hatchback", "SportsCar", "Suv"};
+  for (int i = 0; i < 6; ++i) {
+    const float x = -112.0f - 12.0f * static_cast<float>(i / 2), z = i % 2 ? -22.0f : -28.0f;
+    aiWorld.push_back(AiCar("AIRacer" + std::to_string(i + 1), tmpl + models[i % 3] + ".json", x, z, -90.0f,
+                            "RaceAIControl", raceConfig));
+  }
+  WriteText("scenes/ai_test.json", json{{"name", "ai_test"}, {"objects", aiWorld}}.dump(1) + "\n");
 
   WriteText("scenes/test_track.json", json{{"name", "test_track"}, {"objects", objects}}.dump(1) + "\n");
   if (gErrors) std::fprintf(stderr, "trackgen: %d errors\n", gErrors);

@@ -161,6 +161,42 @@ TEST_F(RaceAITest, HeldStillItReversesAfterTwoSecondsThenResetsWhenStuckAgainSoo
   EXPECT_FALSE(ai.InReverse());
 }
 
+TEST_F(RaceAITest, TheFasterOfTwoCarsOvertakesInsideTheZoneWithoutTouching) {
+  Rovan::AIPath& path = Straight(0.0f, -50.0f, 1950.0f, 18.0f, 3.0f, 3.0f);
+  Rovan::CarController& slow = SettledCar("Suv", Vector3(0, 0, 40));
+  Rovan::CarController& fast = SettledCar("Hatchback", Vector3(0, 0, 0));
+  Rovan::RaceAIConfigAsset& slowConfig = RaceConfig();
+  slowConfig.AIConfig.MaxSpeed = 10.0f;
+  slowConfig.AIConfig.MinSpeed = 4.0f;
+  RaceDriver(slow, &path, &slowConfig);
+  // A patient overtaker that looks far ahead: it slows to the other car's
+  // speed while it moves out, instead of closing at full speed.
+  Rovan::RaceAIConfigAsset& fastConfig = RaceConfig();
+  fastConfig.RaceAIConfig.Aggressiveness = 0.2f;
+  fastConfig.RaceAIConfig.ObstacleHitDistance = 25.0f;
+  Rovan::RaceAIControl& overtaker = RaceDriver(fast, &path, &fastConfig);
+  int contacts = 0;
+  fast.CollisionAction.Add([&](Rovan::VehicleController*, const engine::Collision& c) {
+    if (c.sceneObject == &slow.Owner()) ++contacts;
+  });
+  float widest = 0.0f, passedAt = -1.0f, maxOffset = 0.0f;
+  for (int i = 0; i < 60 * 50 && passedAt < 0.0f; ++i) {
+    Step();
+    const Vector3 f = fast.GetTransform().Position(), s = slow.GetTransform().Position();
+    widest = std::fmax(widest, std::fabs(f.x));
+    maxOffset = std::fmax(maxOffset, std::fabs(overtaker.CurrentHorizontalOffset()));
+    if (f.z > s.z + fast.Bounds().Size().z + 3.0f) passedAt = rt.GetTime().TimeF();
+  }
+  ASSERT_GT(passedAt, 0.0f) << "the faster car never got past";
+  EXPECT_EQ(contacts, 0) << "it touched the car it overtook";
+  EXPECT_GT(maxOffset, 1.0f) << "it overtook without moving out";
+  EXPECT_LE(maxOffset, 3.0f) << "the offset stays inside the zone";
+  EXPECT_LT(widest, 3.0f + 1.0f);
+  // Past and clear on the left, it returns to the route.
+  Run(6.0f);
+  EXPECT_LT(std::fabs(overtaker.CurrentHorizontalOffset()), maxOffset);
+}
+
 TEST_F(RaceAITest, AtTheEndOfAnOpenRouteTheHandBrakeHoldsTheCar) {
   Rovan::AIPath& path = Route({{{0, 0, -20}}, {{0, 0, 10}}, {{0, 0, 40}}}, false);
   Rovan::CarController& car = SettledCar("Hatchback", Vector3(0, 0, 0));
