@@ -86,7 +86,7 @@ void Animator::Build() {
     for (size_t i = 0; i < mChannels.size(); ++i)
       if (mChannels[i].transform.Get() == &t && mChannels[i].property == property) return static_cast<int>(i);
     Channel ch{Ref<Transform>(&t), property, property == AnimatedProperty::Scale ? t.LocalScale() : t.LocalPosition(),
-               t.LocalRotation()};
+               t.LocalRotation(), math::EulerAngles(t.LocalRotation())};
     mChannels.push_back(ch);
     return static_cast<int>(mChannels.size()) - 1;
   };
@@ -386,7 +386,7 @@ void Animator::Sample(int state, float time, Pose& out) const {
         break;
       case AnimatedProperty::Rotation:
         out.rotations[i] = additive ? ch.restRotation * math::Euler(axes(Vector3(0.0f)))
-                                    : math::Euler(axes(math::EulerAngles(ch.restRotation)));
+                                    : math::Euler(axes(ch.restEuler));
         break;
     }
   }

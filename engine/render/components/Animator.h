@@ -135,6 +135,7 @@ class Animator final : public Behaviour {
     AnimatedProperty property;
     Vector3 restVector;
     Quaternion restRotation;
+    Vector3 restEuler;  ///< degrees, for rotation curves that leave axes alone
   };
   struct Track {
     int channel;
