@@ -218,6 +218,7 @@ void SuspensionGroup::PackLane(size_t index, const Work& a, const WheelCollider&
   b.kScale[k] = a.nf * a.r * a.fwd.invExtremumSlip;
   b.limXScale[k] = a.massFx * invHn;
   b.limYScale[k] = invHn / a.invMs;
+  b.limXcScale[k] = invHn / a.invMf;
   const float hi = h * a.invInertia;
   b.hiTorque[k] = hi * wc.mMotorTorque;
   b.hiR[k] = hi * a.r;
@@ -274,9 +275,17 @@ namespace {
   const Float4 kOmega = Select(slipping, Max(zero, b.kScale * slopeF * invDenom), zero);
   // Never more than what stops the slip velocity within this sub-step
   // (shared by the rolling wheels): keeps few sub-steps stable at low speed.
-  const Float4 limX = b.limXScale * Abs(slipVel);
+  // A spinning wheel's slip velocity changes with its spin and the chassis
+  // (effective mass of both); a wheel standing still that its brake keeps
+  // still (brake torque >= r |F| - motor torque) only with the chassis, so its
+  // grip does not depend on how light the wheel is.
+  const Float4 absSlipVel = Abs(slipVel);
+  const Float4 limX = b.limXScale * absSlipVel;
+  const Float4 limXc = b.limXcScale * absSlipVel;
+  const Float4 fxc = Min(Max(fx, -limXc), limXc);
+  const Mask4 locked = (omega == zero) & (Abs(b.hiR * fxc - b.hiTorque) <= b.hiBrake);
+  fx = Select(locked, fxc, Min(Max(fx, -limX), limX));
   const Float4 limY = b.limYScale * Abs(vy);
-  fx = Min(Max(fx, -limX), limX);
   fy = Min(Max(fy, -limY), limY);
   // Semi-implicit spin with hi = h / I:
   // w+ = (w + hi (T - r F0 + r K w)) / (1 + hi (c + r K)); the brake then
@@ -516,6 +525,8 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
     a.ns = force * a.side.stiffness;
     a.v0 = (wc.mMotorTorque != 0.0f || wc.mBrakeTorque > 0.0f) ? cV0Torque : cV0Coast;
     a.lx = a.ly = 0.0f;
+    a.stopTorque = wc.mBrakeTorque + wc.mRollingResistance * force * a.r;
+    a.heldRolls = false;
 
     // Rest hold bookkeeping (no motor torque on the body, patch and tread nearly still).
     const float vx = Dot(vrel, a.f), vy = Dot(vrel, a.s);
@@ -578,21 +589,30 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
       const float vy = Dot(v, a.s) + Dot(w, a.bs) - a.vgy;
       float tx = 0.0f, ty = 0.0f;
       if (wc.mAnchored) {
+        // Along f only a braked wheel is pulled back: a free one keeps where it rolled to.
         const Vector3 drift = a.point - wc.mAnchor;
-        tx = -cHoldAnchorGain * Dot(drift, a.f) * invDt;
+        if (wc.mBrakeTorque > 0.0f) tx = -cHoldAnchorGain * Dot(drift, a.f) * invDt;
         ty = -cHoldAnchorGain * Dot(drift, a.s) * invDt;
       }
       float lx = a.lx - (vx - tx) / a.invMf;
       float ly = a.ly - (vy - ty) / a.invMs;
+      // Along f the patch stands only as far as the brake and the rolling
+      // resistance hold the spin: beyond that the wheel rolls (a free car on a
+      // grade steeper than its rolling resistance), and the hold keeps only that
+      // resistance.
+      const float capB = a.stopTorque / a.r * dt;
+      a.heldRolls = std::fabs(lx) > capB;
+      if (a.heldRolls) lx = std::copysign(capB, lx);
       const float capX = a.load * a.fwd.extremumValue * a.fwd.stiffness * dt;
       const float capY = a.load * a.side.extremumValue * a.side.stiffness * dt;
       const float e = (capX > 0.0f ? lx * lx / (capX * capX) : 1e30f) + (capY > 0.0f ? ly * ly / (capY * capY) : 1e30f);
       if (e > 1.0f) {
-        // The patch slips: keep what friction allows and release the hold next step.
+        // The patch slips: keep what friction allows. It stays held while it is
+        // slow, so a creeping car is caught at full grip within a few steps; one
+        // that speeds up past the hold speed rolls again (bookkeeping above).
         const float s = e < 1e30f ? 1.0f / std::sqrt(e) : 0.0f;
         lx *= s;
         ly *= s;
-        wc.mHoldTimer = 0.0f;
       }
       const float dlx = lx - a.lx, dly = ly - a.ly;
       a.lx = lx;
@@ -608,7 +628,7 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
     }
     WheelCollider& wc = *mWheels[i];
     if (glm::length(a.point - wc.mAnchor) > cHoldReanchor) wc.mAnchor = a.point;
-    wc.mOmega = wc.mBrakeTorque > 0.0f ? 0.0f : (Dot(v, a.f) + Dot(w, a.bf) - a.vgx) / a.r;
+    wc.mOmega = wc.mBrakeTorque > 0.0f && !a.heldRolls ? 0.0f : (Dot(v, a.f) + Dot(w, a.bf) - a.vgx) / a.r;
     a.sigma = 0.0f;
     a.alpha = 0.0f;
   }

@@ -53,6 +53,7 @@ struct LaneBlock {
   Float4 nf, ns;                          ///< load x stiffness (N).
   Float4 kScale;                          ///< nf r / extremumSlip: dFx/domega per unit curve slope and 1/denom.
   Float4 limXScale, limYScale;            ///< Effective mass / (h n): force that stops a slip velocity, per m/s.
+  Float4 limXcScale;                      ///< The same along f for the chassis alone (a wheel the brake holds still).
   Float4 hiTorque;                        ///< h / I x motor torque (rad/s per sub-step).
   Float4 hiR;                             ///< h / I x r.
   Float4 spinDenom;                       ///< 1 + h / I x wheel damping rate.
@@ -112,8 +113,10 @@ class SuspensionGroup {
     float r, invInertia;    ///< Radius (m); 1 / spin inertia.
     float sigma, alpha;     ///< Last slips.
     float lx, ly;           ///< Accumulated hold impulses (N s).
+    float stopTorque;       ///< Brake plus rolling resistance torque (N m): what holds a held wheel's spin still.
     float weight;           ///< Static share of the body's weight.
     bool grounded, held;
+    bool heldRolls;         ///< Held, but its brake cannot hold the spin: it rolls along f.
     wheel::PreparedCurve fwd, side;
   };
 

@@ -20,7 +20,7 @@ constexpr float cCapSpeed = 5.0f;                  ///< m/s
 constexpr float cTwoPi = 2.0f * math::cPi;
 /// Fallbacks for authored values that fail validation (the new-collider defaults).
 struct WheelDefaults {
-  float mRadius = 0.5f, mMass = 20.0f, mSuspensionDistance = 0.3f, mWheelDampingRate = 0.25f;
+  float mRadius = 0.5f, mMass = 20.0f, mSuspensionDistance = 0.3f, mWheelDampingRate = 0.25f, mRollingResistance = 0.01f;
   JointSpring mSpring{35000.0f, 4500.0f, 0.5f};
   WheelFrictionCurve mForwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
   WheelFrictionCurve mSidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
@@ -98,6 +98,11 @@ void WheelCollider::SetWheelDampingRate(float rate) {
   mWheelDampingRate = std::max(0.0f, rate);
 }
 
+void WheelCollider::SetRollingResistance(float coefficient) {
+  if (Reject("rolling resistance", coefficient)) return;
+  mRollingResistance = std::max(0.0f, coefficient);
+}
+
 void WheelCollider::SetForwardFriction(const WheelFrictionCurve& c) {
   if (!c.IsValid()) {
     Log::Error("WheelCollider '{0}': forward friction needs finite values, 0 < extremum slip < asymptote slip and "
@@ -133,6 +138,7 @@ void WheelCollider::SanitizeAuthored() {
       mSpring.targetPosition >= 0.0f && mSpring.targetPosition <= 1.0f);
   fix("ForceAppPointDistance", mForceAppPointDistance, 0.0f, true);
   fix("WheelDampingRate", mWheelDampingRate, defaults.mWheelDampingRate, mWheelDampingRate >= 0.0f);
+  fix("RollingResistance", mRollingResistance, defaults.mRollingResistance, mRollingResistance >= 0.0f);
   if (!Finite(mCenter)) {
     Log::Error("WheelCollider '{0}': Center is not finite; using (0, 0, 0)", Owner().Name());
     mCenter = Vector3(0.0f);
@@ -185,6 +191,7 @@ void WheelCollider::SetSteerAngle(float deg) {
 void WheelCollider::WakeBody() {
   RigidBody* b = AttachedRigidBody();
   if (b && b->IsSleeping()) b->WakeUp();
+  if (mGroup) mGroup->ResetRest();  // what held the body at rest has changed
 }
 
 void WheelCollider::ConfigureSubsteps(float threshold, int below, int above) {

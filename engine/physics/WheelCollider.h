@@ -19,13 +19,18 @@
  *            velocity-level stop acts at full compression.
  *   tyre     slip-curve forces x stiffness x load, combined by normalised slip
  *            so the total never exceeds the curve value x load; wheel spin is
- *            state integrated semi-implicitly; brakes never reverse it.
+ *            state integrated semi-implicitly; brakes never reverse it. A wheel
+ *            its brake holds still is stopped by the chassis alone, so its grip
+ *            does not depend on the wheel's mass.
  *   steps    all wheels of a body share the sub-steps set by ConfigureSubsteps
  *            (SuspensionGroup): tyre forces and spins run against a local copy
  *            of the chassis velocity and Bullet receives one summed impulse.
  *   rest     with motor torque exactly 0, a grounded wheel below 0.2 m/s for 1 s
- *            is held like a sticky tyre (friction-capped impulses, anchored); the
- *            body is put to sleep once all its wheels are held and it is still.
+ *            is held like a sticky tyre (friction-capped impulses, anchored):
+ *            sideways up to its grip, along its rolling direction up to what its
+ *            brake and rolling resistance resist (a free car rolls down a grade
+ *            steeper than its rolling resistance); the body is put to sleep once
+ *            all its wheels are held and it is still.
  *
  * Units: m, kg, N, N m, degrees for steering, rpm for the wheel speed. Setters
  * reject non-finite values with an error line and keep the old value.
@@ -72,6 +77,12 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   /// Spin damping torque per rad/s (N m s).
   float WheelDampingRate() const { return mWheelDampingRate; }
   void SetWheelDampingRate(float rate);
+  /// Rolling resistance coefficient (>= 0) of a standing tyre: the low-speed hold
+  /// keeps a wheel without brake still along its rolling direction against up to
+  /// coefficient x load, so a free car stands on grades below it and rolls down
+  /// steeper ones. (At speed the body's drag stands in for rolling resistance.)
+  float RollingResistance() const { return mRollingResistance; }
+  void SetRollingResistance(float coefficient);
   WheelContactMode ContactMode() const { return mContactMode; }
   void SetContactMode(WheelContactMode mode) { mContactMode = mode; }
 
@@ -132,6 +143,7 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
     b.Field("SuspensionSpring", &WheelCollider::mSpring);
     b.Field("ForceAppPointDistance", &WheelCollider::mForceAppPointDistance);
     b.Field("WheelDampingRate", &WheelCollider::mWheelDampingRate);
+    b.Field("RollingResistance", &WheelCollider::mRollingResistance);
     b.Field("ForwardFriction", &WheelCollider::mForwardFriction);
     b.Field("SidewaysFriction", &WheelCollider::mSidewaysFriction);
     b.Field("SphereSweep", &WheelCollider::mSphereSweepField);
@@ -171,6 +183,7 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   JointSpring mSpring{35000.0f, 4500.0f, 0.5f};
   float mForceAppPointDistance = 0.0f;
   float mWheelDampingRate = 0.25f;
+  float mRollingResistance = 0.01f;
   WheelFrictionCurve mForwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
   WheelFrictionCurve mSidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
   WheelContactMode mContactMode = WheelContactMode::Ray;

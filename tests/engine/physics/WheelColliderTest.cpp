@@ -184,22 +184,49 @@ TEST_F(WheelTest, ParkedCarStandsStillOnFlatGroundThenSleepsAndChangedCommandsWa
   EXPECT_GT(car.Speed(), 0.3f);
 }
 
-TEST_F(WheelTest, ParkedOnGradeCreepsLessThanACentimetreInTenSeconds) {
-  struct Case { float grade; bool releaseBrake; };
-  for (const Case c : {Case{0.2f, false}, Case{0.2f, true}, Case{0.3f, false}, Case{0.3f, true}}) {
-    SCOPED_TRACE(::testing::Message() << "grade " << c.grade << (c.releaseBrake ? " brake released" : " braked"));
-    const Quaternion tilt = math::AngleAxis(-std::atan(c.grade) * math::cRad2Deg, Vector3(1, 0, 0));
+TEST_F(WheelTest, ParkedOnGradeHoldsWithItsBrakesAndRollsFreeBeyondTheRollingResistance) {
+  // Facing uphill. A locked wheel's static grip is mu x load (mu = 1 here)
+  // whatever the wheel weighs: the rear axle alone, carrying a little more than
+  // half the weight uphill, holds 40 %. A free car (no brake, no torque) stands
+  // on a grade below its rolling resistance (1 %) and rolls down a steeper one,
+  // also when its brakes are released after it was parked.
+  enum Brakes { All, Rear, None, Released };
+  struct Case { float grade; float wheelMass; Brakes brakes; };
+  const Case cases[] = {
+      {0.3f, 20.0f, Rear}, {0.3f, 5.0f, Rear}, {0.4f, 20.0f, Rear}, {0.4f, 5.0f, Rear}, {0.2f, 20.0f, All},
+      {0.005f, 20.0f, None}, {0.02f, 20.0f, None}, {0.05f, 20.0f, None}, {0.05f, 5.0f, None},
+      {0.05f, 20.0f, Released},
+  };
+  const char* names[] = {"all brakes", "rear brakes", "free", "brakes released"};
+  for (const Case c : cases) {
+    SCOPED_TRACE(::testing::Message() << "grade " << c.grade << ", " << c.wheelMass << " kg wheels, " << names[c.brakes]);
+    const float angle = std::atan(c.grade);
+    const Quaternion tilt = math::AngleAxis(-angle * math::cRad2Deg, Vector3(1, 0, 0));
     const Vector3 up = tilt * Vector3(0, 1, 0);
     auto& slope = Object("Slope", up * -0.5f).AddComponent<BoxCollider>();
     slope.GetTransform().SetRotation(tilt);
-    slope.SetSize(Vector3(40, 1, 40));
+    slope.SetSize(Vector3(40, 1, 200));
     Car car = MakeCar(up * (cRestHeight + 0.02f), tilt);
-    car.ForEach([](WheelCollider& wc) { wc.SetBrakeTorque(2000.0f); });
+    for (int i = 0; i < 4; ++i) {
+      car.wheel[i]->SetMass(c.wheelMass);
+      const bool braked = c.brakes == All || c.brakes == Released || (c.brakes == Rear && (i == RL || i == RR));
+      car.wheel[i]->SetBrakeTorque(braked ? 2000.0f : 0.0f);
+    }
     Run(3.0f);
-    if (c.releaseBrake) car.ForEach([](WheelCollider& wc) { wc.SetBrakeTorque(0.0f); });
+    if (c.brakes == Released) car.ForEach([](WheelCollider& wc) { wc.SetBrakeTorque(0.0f); });
     const Vector3 start = car.body->Position();
     Run(10.0f);
-    EXPECT_LT(glm::length(car.body->Position() - start), 0.01f);
+    const float moved = glm::length(car.body->Position() - start);
+    const bool rolls = c.brakes == None || c.brakes == Released;
+    const float resistance = 0.01f;
+    if (rolls && c.grade > resistance) {
+      // From rest at the least: s = a t^2 / 2, a = g (sin - crr cos); half of it at least.
+      const float a = cG * (std::sin(angle) - resistance * std::cos(angle));
+      EXPECT_GT(moved, 0.25f * a * 100.0f);
+      EXPECT_LT(glm::dot(car.body->Position() - start, car.body->GetTransform().Forward()), 0.0f);  // downhill
+    } else {
+      EXPECT_LT(moved, 0.01f);
+    }
     ClearScene();
   }
 }
