@@ -5,6 +5,7 @@
 
 #include "app/DemoComponents.h"
 #include "app/EngineInputSource.h"
+#include "app/ReportCounters.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/EntryPoint.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
 #endif
   Rovan::RegisterGameTypes();
   rovan_demo::RegisterDemoTypes();
+  rovan_app::RegisterReportCounters();
   // The game's device helpers read the engine's input of the running frame.
   static rovan_app::EngineInputSource inputSource;
   Rovan::InputHelper::SetSource(&inputSource);

@@ -5,6 +5,7 @@
 
 #include "engine/app/AppInput.h"
 #include "engine/app/AppRenderer.h"
+#include "engine/app/RunReport.h"
 #include "engine/audio/AudioFile.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetDatabase.h"
@@ -55,8 +56,13 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   } else {
     runtime.LoadScene(options.scene);
   }
+  const auto loadStart = std::chrono::steady_clock::now();
   runtime.ApplyPendingSceneLoad();
+  const float firstLoadMs =
+      std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
   if (onStart) onStart(runtime);
+  std::optional<RunReport> report;
+  if (!options.report.empty()) report.emplace().Begin(runtime, firstLoadMs);
 
   constexpr float cHeadlessDelta = 1.0f / 60.0f;
   const int frameLimit = options.frames ? *options.frames
@@ -74,6 +80,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
     }
     runtime.RunFrame(delta);
     ++frames;
+    if (report) report->Frame(runtime);
     bool screenshotKey = false;
     if (const PlatformHooks& hooks = Hooks(); hooks.quitRequested || hooks.screenshotRequested) {
       if (hooks.quitRequested && hooks.quitRequested()) sQuit = true;
@@ -95,6 +102,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
             runtime.ActiveScene().Name());
   if (!options.screenshot.empty() && !renderer.SaveScreenshot(options.screenshot)) return 3;
   if (!recorded) return 4;
+  if (report && !report->Write(options.report, runtime)) return 5;
   return 0;
 }
 

@@ -18,7 +18,7 @@ const char* UsageText() {
   return "usage: rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]\n"
          "             [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]\n"
          "             [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]\n"
-         "             [--debug-physics] [--size WxH]";
+         "             [--report FILE] [--debug-physics] [--size WxH]";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -59,6 +59,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         return false;
       }
       out.seconds = s;
+    } else if (a == "--report") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--report needs a file name";
+        return false;
+      }
+      out.report = v;
     } else if (a == "--data-dir") {
       if (!value(v)) return false;
       out.dataDir = std::filesystem::path(v);

@@ -34,6 +34,7 @@ struct AppOptions {
   std::string telemetryCar;       ///< Record the vehicle with this object name instead (needs telemetry).
   int width = 1280;               ///< Window or offscreen surface size, pixels (--size WxH).
   int height = 720;
+  std::filesystem::path report;     ///< Where to write the JSON run report at exit.
   bool help = false;
 };
 

@@ -68,6 +68,7 @@ class AudioSystem final : public RuntimeSystem {
   AudioListener* ActiveListener() const { return mListeners.empty() ? nullptr : mListeners.back(); }
 
   void OnRender() override;
+  ProfileBucket Bucket() const override { return ProfileBucket::Audio; }
   /// One audio frame: advance by `realSeconds` of wall-clock time and update every voice.
   void Update(float realSeconds);
 

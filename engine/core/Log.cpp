@@ -7,11 +7,13 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 namespace {
 
 LogLevel gLevel = LogLevel::Info;
+std::atomic<uint64_t> gErrorCount{0};  // loaders may log from worker threads
 std::vector<LogCapture*> gCaptures;
 
 struct ConsoleLoggers {
@@ -48,7 +50,10 @@ bool Log::Enabled(LogLevel level) {
   return level >= gLevel || (level >= LogLevel::Info && !gCaptures.empty());
 }
 
+uint64_t Log::ErrorCount() { return gErrorCount.load(); }
+
 void Log::Write(LogLevel level, std::string text) {
+  if (level == LogLevel::Error) ++gErrorCount;
   bool echo = gCaptures.empty();
   for (LogCapture* c : gCaptures) {
     if (level >= LogLevel::Info) c->mLines.push_back({level, text});

@@ -5,6 +5,7 @@
  * stdout and error to stderr through spdlog; tests capture lines with
  * LogCapture and assert the exact texts.
  */
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ class Log {
   static void Error(std::string_view pattern, const Args&... args) {
     Write(LogLevel::Error, Format(pattern, args...));
   }
+
+  /// Error lines written since the process started, printed or not.
+  static uint64_t ErrorCount();
 
   /// Lines below this level are not printed (captures still see info and error).
   static void SetLevel(LogLevel level);

@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/DispatchList.h"
@@ -63,7 +64,16 @@ SequenceScheduler& Runtime::Sequences() { return *mSequences; }
 
 // --- The frame ----------------------------------------------------------------
 
+namespace {
+using ProfileClock = std::chrono::steady_clock;
+float MsSince(ProfileClock::time_point start) {
+  return std::chrono::duration<float, std::milli>(ProfileClock::now() - start).count();
+}
+}  // namespace
+
 void Runtime::RunFrame(float realDelta) {
+  const auto frameStart = ProfileClock::now();
+  mProfile = FrameProfile{};
   if (!(realDelta >= 0.0f)) realDelta = 0.0f;  // also rejects NaN
   for (RuntimeSystem* s : mSystems) s->OnInputPhase();
 
@@ -78,8 +88,11 @@ void Runtime::RunFrame(float realDelta) {
   }
 
   FlushStarts();
+  auto phaseStart = ProfileClock::now();
   RunFixedSteps();
+  mProfile.fixedMs = MsSince(phaseStart);
 
+  phaseStart = ProfileClock::now();
   for (RuntimeSystem* s : mSystems) s->OnUiEvents();
   FlushStarts();
   mUpdateList->ForEach([](Behaviour* b) { b->OnUpdate(); });
@@ -92,14 +105,27 @@ void Runtime::RunFrame(float realDelta) {
   FlushStarts();
   mLateList->ForEach([](Behaviour* b) { b->OnLateUpdate(); });
   FlushDestruction();
+  mProfile.updateMs = MsSince(phaseStart);
 
-  for (RuntimeSystem* s : mSystems) s->OnRender();
+  for (RuntimeSystem* s : mSystems) {
+    phaseStart = ProfileClock::now();
+    s->OnRender();
+    const float ms = MsSince(phaseStart);
+    switch (s->Bucket()) {
+      case ProfileBucket::Render: mProfile.renderMs += ms; break;
+      case ProfileBucket::Audio: mProfile.audioMs += ms; break;
+      case ProfileBucket::Other: break;
+    }
+  }
 
   mSequences->ResumeEndOfFrame();
   FlushDestruction();
 
-  ApplyPendingSceneLoad();
+  phaseStart = ProfileClock::now();
+  if (ApplyPendingSceneLoad()) mProfile.sceneLoadMs = MsSince(phaseStart);
   ReleaseZombies(false);
+  mProfile.totalMs = MsSince(frameStart);
+  mLastProfile = mProfile;
 }
 
 void Runtime::RunFrames(int count, float realDelta) {
@@ -113,6 +139,7 @@ void Runtime::RunSeconds(float seconds, float realDelta) {
 
 void Runtime::RunFixedSteps() {
   while (mTime.mFixedTime + mTime.mFixedDelta <= mTime.mTime + cFixedEpsilon) {
+    const auto stepStart = ProfileClock::now();
     mTime.mFixedTime += mTime.mFixedDelta;
     mTime.mInFixedStep = true;
     FlushStarts();
@@ -120,6 +147,8 @@ void Runtime::RunFixedSteps() {
     for (RuntimeSystem* s : mSystems) s->OnPhysicsStep();
     FlushDestruction();
     mTime.mInFixedStep = false;
+    ++mProfile.fixedSteps;
+    mProfile.worstFixedStepMs = std::max(mProfile.worstFixedStepMs, MsSince(stepStart));
   }
 }
 

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -53,6 +54,8 @@ class RuntimeSystem {
   virtual void OnRender() {}
   /// After the old scene's objects were destroyed, before the new one is built.
   virtual void OnSceneUnloaded(Scene&) {}
+  /// Which share of the frame profile this system's render-phase time counts as.
+  virtual ProfileBucket Bucket() const { return ProfileBucket::Other; }
 };
 
 /// One entry of the build's scene list.
@@ -73,6 +76,8 @@ class Runtime {
   static Runtime* Current();
 
   Time& GetTime() { return mTime; }
+  /// CPU time of the last completed frame, by phase.
+  const FrameProfile& LastFrameProfile() const { return mLastProfile; }
   const Time& GetTime() const { return mTime; }
 
   // --- Frames ---
@@ -191,6 +196,8 @@ class Runtime {
   void MarkComponentDestroyPending(Component& c);
 
   Time mTime;
+  FrameProfile mProfile;      ///< The frame being measured.
+  FrameProfile mLastProfile;  ///< The last completed frame.
   std::unique_ptr<Scene> mActive;
   std::unique_ptr<Scene> mPersistent;
   std::vector<SceneEntry> mBuildScenes;

@@ -67,6 +67,7 @@ class RenderSystem final : public RuntimeSystem {
   /// Animation phase (after the update phase): plays every registered animator.
   void OnAnimate() override;
   void OnRender() override;
+  ProfileBucket Bucket() const override { return ProfileBucket::Render; }
   /// Builds and draws one frame now (the render phase calls this).
   void RenderFrame();
 

@@ -3,6 +3,7 @@
 #include "engine/app/PackagedAssets.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -28,8 +29,10 @@ void WriteFile(const fs::path& p, const std::string& text) {
 class PackagedAssets : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The pid keeps runs of the suite in other build trees out of this one's way.
     mDir = fs::path(::testing::TempDir()) /
-           ("rovan-package-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("rovan-package-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()));
     fs::remove_all(mDir);
     mSource = mDir / "source";
     mBuild = mDir / "build";
