@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/components/RenderSystem.h"
+#include "game/ai/BaseAIControl.h"
 #include "game/vehicle/CarController.h"
 
 namespace rovan_app {
@@ -12,6 +13,9 @@ void RegisterReportCounters() {
   using engine::RunReport;
   RunReport::AddCounter("cars", [](engine::Runtime& runtime) {
     return static_cast<double>(runtime.FindObjectsOfType<Rovan::CarController>().size());
+  });
+  RunReport::AddCounter("aiDrivers", [](engine::Runtime& runtime) {
+    return static_cast<double>(runtime.FindObjectsOfType<Rovan::BaseAIControl>().size());
   });
   RunReport::AddCounter("bodies", [](engine::Runtime& runtime) {
     const auto* world = runtime.FindSystem<engine::PhysicsWorld>();
