@@ -11,6 +11,7 @@ PACKAGES=(
   libglm-dev nlohmann-json3-dev libstb-dev libfmt-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  python3 bc
 )
 
 # Installed for the native architecture (or architecture-independent): with
