@@ -68,7 +68,9 @@ TEST(RunReport, AHeadlessRunReportsFramesPhasesLoadsMemoryAndCars) {
   EXPECT_GT(report["sceneLoadMs"][0].get<double>(), 0.0);
   EXPECT_GT(report["rssMiB"].get<double>(), 10.0);
   EXPECT_GE(report["peakRssMiB"].get<double>(), report["rssMiB"].get<double>());
-  EXPECT_EQ(report["counts"]["cars"]["max"], 3);  // the three cars on the start line
+  // The three cars on the start line and whatever AI cars the track holds.
+  EXPECT_GE(report["counts"]["cars"]["max"].get<double>(), 3);
+  EXPECT_LE(report["counts"]["aiDrivers"]["max"].get<double>(), report["counts"]["cars"]["max"].get<double>() - 3);
   EXPECT_GE(report["counts"]["bodies"]["atExit"].get<double>(), 3);  // the cars' rigid bodies
   EXPECT_GT(report["counts"]["renderers"]["atExit"].get<double>(), 100);
   EXPECT_EQ(report["counts"]["nonFiniteRecoveries"]["atExit"], 0);
