@@ -394,6 +394,55 @@ TEST_F(WheelFigureTest, SkidPadLimitIsSqrtMuGR) {
   EXPECT_NEAR(limit[0], limit[1], 0.02f * limit[1]);
 }
 
+TEST_F(WheelTest, LoadTransferUnderFullThrottleConvergesAtFiftyHertz) {
+  // 1 500 N m on each rear wheel from rest: the rear tyres spin and the weight
+  // moves back. Over the launch the rear load must read the same at 50 and
+  // 100 Hz as at 200 Hz, its mean and its peak within 10 % (no swing from
+  // suspension forces held through the tyre sub-steps), with the centre of mass
+  // at the body's middle and raised 0.8 m, and with a hard damper.
+  struct Setup { const char* name; float comHeight, damper; };
+  struct Load { float mean, high; };
+  for (const Setup setup : {Setup{"middle", 0.0f, cC}, Setup{"raised", 0.8f, cC}, Setup{"hard damper", 0.0f, 4.0f * cC}}) {
+    SCOPED_TRACE(setup.name);
+    const float rates[] = {200.0f, 100.0f, 50.0f};
+    Load loads[3];
+    for (int k = 0; k < 3; ++k) {
+      const float dt = 1.0f / rates[k];
+      rt.GetTime().SetFixedDelta(dt);
+      LongGround();
+      Car car = MakeCar(Vector3(0, cRestHeight, 0));
+      car.body->SetCenterOfMass(Vector3(0, setup.comHeight, 0));
+      car.ForEach([&](WheelCollider& w) { w.SetSuspensionSpring(JointSpring{cK, setup.damper, cTarget}); });
+      const auto steps = [&](float seconds) { return static_cast<int>(std::lround(seconds / dt)); };
+      rt.RunFrames(steps(1.0f), dt);
+      car.wheel[RL]->SetMotorTorque(1500.0f);
+      car.wheel[RR]->SetMotorTorque(1500.0f);
+      Load& l = loads[k];
+      l = {0.0f, 0.0f};
+      const int n = steps(2.0f);
+      for (int i = 0; i < n; ++i) {
+        rt.RunFrames(1, dt);
+        WheelHit left, right;
+        ASSERT_TRUE(car.wheel[RL]->GetGroundHit(left));
+        ASSERT_TRUE(car.wheel[RR]->GetGroundHit(right));
+        const float rear = 0.5f * (left.force + right.force);
+        l.mean += rear / static_cast<float>(n);
+        l.high = std::max(l.high, rear);
+      }
+      std::printf("%s, %.0f Hz: rear load per wheel %.0f N, peak %.0f N, speed %.1f m/s\n", setup.name, rates[k],
+                  l.mean, l.high, car.Speed());
+      ClearScene();
+    }
+    rt.GetTime().SetFixedDelta(cDt);
+    EXPECT_GT(loads[0].mean, 0.25f * cMass * cG * 1.1f);  // the load moved back
+    for (int k = 1; k < 3; ++k) {
+      SCOPED_TRACE(::testing::Message() << rates[k] << " Hz");
+      EXPECT_NEAR(loads[k].mean, loads[0].mean, 0.1f * loads[0].mean);
+      EXPECT_NEAR(loads[k].high, loads[0].high, 0.1f * loads[0].high);
+    }
+  }
+}
+
 TEST_F(WheelTest, MinuteStraightAtSpeedKeepsHeading) {
   LongGround();
   Car car = MakeCar(Vector3(0, cRestHeight, 0));

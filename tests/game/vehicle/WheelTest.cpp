@@ -261,6 +261,46 @@ TEST_F(WheelTest, AParkedCarFallsAsleepAndTheWheelCommandsWakeIt) {
   }
 }
 
+TEST_F(WheelTest, LoadTransferUnderFullThrottleReadsTheSameAtFiftyHertz) {
+  // The test car launched with 1 500 N m on each rear wheel: the weight moves
+  // back, and over the launch the rear load must read the same at 50 Hz as at
+  // 200 Hz, its mean and its peak within 10 % (no swing around it).
+  struct Load { float mean, high; };
+  const float rates[] = {200.0f, 100.0f, 50.0f};
+  Load loads[3];
+  Ground();
+  for (int k = 0; k < 3; ++k) {
+    const float dt = 1.0f / rates[k];
+    rt.GetTime().SetFixedDelta(dt);
+    VehicleController& car = TestCar(Vector3(-60.0f + 60.0f * static_cast<float>(k), 0.05f, -80.0f));
+    const auto frames = [&](float seconds) { return static_cast<int>(std::lround(seconds / dt)); };
+    rt.RunFrames(frames(1.0f), dt);
+    for (Corner c : {RL, RR}) WheelOf(car, c).WheelCollider()->SetMotorTorque(1500.0f);
+    Load& l = loads[k];
+    l = {0.0f, 0.0f};
+    const int n = frames(2.0f);
+    for (int i = 0; i < n; ++i) {
+      rt.RunFrames(1, dt);
+      engine::WheelHit left, right;
+      ASSERT_TRUE(WheelOf(car, RL).WheelCollider()->GetGroundHit(left));
+      ASSERT_TRUE(WheelOf(car, RR).WheelCollider()->GetGroundHit(right));
+      const float rear = 0.5f * (left.force + right.force);
+      l.mean += rear / static_cast<float>(n);
+      l.high = std::max(l.high, rear);
+    }
+    std::printf("%.0f Hz: rear load per wheel %.0f N, peak %.0f N, speed %.1f m/s\n", rates[k], l.mean, l.high,
+                car.CurrentSpeed());
+    for (Corner c : {RL, RR}) WheelOf(car, c).WheelCollider()->SetMotorTorque(0.0f);
+    car.RB()->SetKinematic(true);  // out of the way of the next case
+  }
+  rt.GetTime().SetFixedDelta(cStep);
+  for (int k = 1; k < 3; ++k) {
+    SCOPED_TRACE(::testing::Message() << rates[k] << " Hz");
+    EXPECT_NEAR(loads[k].mean, loads[0].mean, 0.1f * loads[0].mean);
+    EXPECT_NEAR(loads[k].high, loads[0].high, 0.1f * loads[0].high);
+  }
+}
+
 TEST_F(WheelTest, DamageTiltsTheViewAndADeadWheelFliesOffAsAFreeBody) {
   Ground();
   VehicleController& car = TestCar(Vector3(0.0f, 1.5f, 0.0f));
