@@ -13,6 +13,7 @@
 #include "engine/bridge/PhysicsDebugBridge.h"
 #include "engine/core/Runtime.h"
 #include "game/GameTypes.h"
+#include "game/ai/AIDebugView.h"
 #include "game/player/Telemetry.h"
 #include "game/ui/QualitySwitch.h"
 
@@ -38,7 +39,10 @@ int main(int argc, char** argv) {
   static rovan_app::EngineInputSource inputSource;
   Rovan::InputHelper::SetSource(&inputSource);
   return engine::Application::Run(options, [&options](engine::Runtime& runtime) {
-    if (options.debugPhysics) engine::EnablePhysicsDebugDraw(runtime);
+    if (options.debugPhysics) {
+      engine::EnablePhysicsDebugDraw(runtime);
+      Rovan::AIDebugView::SetEnabled(true);  // the AI drivers' rays, targets and speeds
+    }
     // The player's stored quality level, whether or not the scene has a settings switch.
     Rovan::UI::QualitySwitch::ApplyStoredQuality();
     // An unwritable telemetry file is reported and the run goes on without it.

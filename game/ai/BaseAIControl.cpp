@@ -5,6 +5,10 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/components/RenderSystem.h"
+#include "game/ai/AIDebugView.h"
 #include "game/core/B.h"
 #include "game/vehicle/CarController.h"
 
@@ -29,6 +33,16 @@ void BaseAIControl::OnStart() {
   mCar.Reset(car);
   car->SetCarControl(this);
   mPhysics = &engine::PhysicsWorld::Of(GetRuntime());
+  if (AIDebugView::Enabled() && engine::DebugDraw::cCompiledIn && !mDebugRender) {
+    mDebugRender = &engine::RenderSystem::Of(GetRuntime());
+    mDebugRender->Overlays().Add(
+        [this](engine::RenderBackend& backend) {
+          if (!IsActiveAndEnabled()) return;
+          backend.Debug().SetEnabled(true);
+          DrawDebug(backend.Debug());
+        },
+        this);
+  }
   const GameSettings* settings = B::GameSettings();
   const int layer = settings ? static_cast<int>(settings->LayerForAiDetection) : 0;
   mAiDetectionMask = engine::LayerMask{1u << (layer & 31)};
@@ -39,6 +53,14 @@ void BaseAIControl::OnStart() {
   }
   BaseAIConfig = &AIConfigAsset->AIConfig;
 }
+
+void BaseAIControl::OnDestroy() {
+  if (mDebugRender && GetRuntime().FindSystem<engine::RenderSystem>() == mDebugRender)
+    mDebugRender->Overlays().RemoveAll(this);
+  mDebugRender = nullptr;
+}
+
+void BaseAIControl::DrawDebug(engine::DebugDraw&) const {}
 
 void BaseAIControl::OnTriggerEnter(engine::Collider& other) {
   AITrigger* trigger = other.GetComponent<AITrigger>();

@@ -12,7 +12,9 @@
  *
  * Virtual operations in slot order: the six ICarControl getters, OnStart
  * (the start step) and OnFixedStep (empty here). Subclasses call the base
- * start step first.
+ * start step first. After them DrawDebug, the debug view (AIDebugView),
+ * which a driver started while the view is enabled runs in every rendered
+ * frame.
  *
  * Without a configuration asset the start step logs "AIConfigAsset is Null"
  * and BaseAIConfig stays empty; the configuration properties then answer
@@ -28,7 +30,9 @@
 #include "game/vehicle/ICarControl.h"
 
 namespace engine {
+class DebugDraw;
 class PhysicsWorld;
+class RenderSystem;
 }
 
 namespace Rovan {
@@ -60,6 +64,7 @@ class BaseAIControl : public engine::Behaviour, public ICarControl {
   void OnFixedStep() override {}
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
+  void OnDestroy() override;
 
   template <class B>
   static void Reflect(B& b) {
@@ -108,6 +113,9 @@ class BaseAIControl : public engine::Behaviour, public ICarControl {
   /// throttle. Logged once per driver.
   float PedalFor(float desired, float v);
 
+  /// The debug view of this driver: its rays, targets, offset and speeds.
+  virtual void DrawDebug(engine::DebugDraw& draw) const;
+
   /// A zone destroyed under the car sends no exit: forget it (and its boost).
   void DropDestroyedTrigger();
 
@@ -124,6 +132,8 @@ class BaseAIControl : public engine::Behaviour, public ICarControl {
   engine::Ref<CarController> mCar;
   engine::LayerMask mAiDetectionMask{};
   engine::PhysicsWorld* mPhysics = nullptr;
+  /// The render system whose frames draw the debug view; null while not subscribed.
+  engine::RenderSystem* mDebugRender = nullptr;
   Rovan::BaseAIConfig mDefaultConfig;
   float mAcceleration = 0.0f;
   float mBrakeReverse = 0.0f;

@@ -6,6 +6,8 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/DebugDraw.h"
+#include "game/ai/AIDebugView.h"
 #include "game/vehicle/CarController.h"
 
 namespace Rovan {
@@ -128,6 +130,18 @@ void DriftAIControl::ForwardRay(float now) {
     DistanceToAheadRB = hit.distance;
     AheadRB.Reset(hit.rigidBody);
   }
+}
+
+void DriftAIControl::DrawDebug(engine::DebugDraw& draw) const {
+  const CarController* car = Car();
+  if (!car) return;
+  draw.Line(MainHit.From, MainHit.To, MainHit.Hit() ? engine::Color::cRed : engine::Color::cGreen);
+  draw.Line(GetTransform().Position(), mTargetPointResult, engine::Color::cCyan);
+  draw.WireSphere(mTargetPointResult, 0.5f, engine::Color::cCyan);
+  draw.WireSphere(mTargetPoint.Position, 0.5f, engine::Color::cBlue);
+  draw.WireSphere(mTurnPredictionPoint.Position, 0.5f, engine::Color::cYellow);
+  const Vector3 top = GetTransform().TransformPoint(Vector3(0.0f, car->Bounds().Size().y + 0.3f, 0.0f));
+  AIDebugView::SpeedBars(draw, top, car->CurrentSpeed(), mTargetSpeed);
 }
 
 }  // namespace Rovan

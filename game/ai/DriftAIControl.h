@@ -38,6 +38,9 @@ class DriftAIControl : public PositioningAIControl {
     PositioningAIControl::Reflect(b);
   }
 
+ protected:
+  void DrawDebug(engine::DebugDraw& draw) const override;
+
  private:
   void ForwardStep(float dt);
   void ReversingStep(float dt);

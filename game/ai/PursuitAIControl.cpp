@@ -9,6 +9,8 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/DebugDraw.h"
+#include "game/ai/AIDebugView.h"
 #include "game/vehicle/CarController.h"
 
 namespace Rovan {
@@ -142,6 +144,22 @@ void PursuitAIControl::SightUpdate(float now) {
   Hit.Store(found, hit, origin, dir, PursuitAIConfig.VisibilityArea);
   if (math::Dot(dir, t.Forward()) <= 0.0f) InPursuit = false;
   else InPursuit = found && hit.rigidBody == target;
+}
+
+void PursuitAIControl::DrawDebug(engine::DebugDraw& draw) const {
+  const CarController* car = Car();
+  if (!car) return;
+  // The sight ray: red where something blocked it, green where it reached the player.
+  if (Hit.From != Hit.To) draw.Line(Hit.From, Hit.To, Hit.RigidBody.Live() == TargetRB.Live() ? engine::Color::cGreen : engine::Color::cRed);
+  if (InPursuit) {
+    draw.Line(GetTransform().Position(), TargetPoint, engine::Color::cCyan);
+    draw.WireSphere(TargetPoint, 0.5f, engine::Color::cCyan);
+    draw.WireSphere(TurnPredictionPoint, 0.5f, engine::Color::cYellow);
+  } else {
+    draw.WireSphere(GetTransform().Position(), PursuitAIConfig.VisibilityAreaIgnoreObstacle, engine::Color::cGray);
+  }
+  const Vector3 top = GetTransform().TransformPoint(Vector3(0.0f, car->Bounds().Size().y + 0.3f, 0.0f));
+  AIDebugView::SpeedBars(draw, top, car->CurrentSpeed(), mTargetSpeed);
 }
 
 }  // namespace Rovan

@@ -40,6 +40,9 @@ class PursuitAIControl : public BaseAIControl {
     BaseAIControl::Reflect(b);
   }
 
+ protected:
+  void DrawDebug(engine::DebugDraw& draw) const override;
+
  private:
   void ForwardStep(float dt);
   void ReversingStep(float dt);

@@ -7,6 +7,8 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/DebugDraw.h"
+#include "game/ai/AIDebugView.h"
 #include "game/vehicle/CarController.h"
 
 namespace Rovan {
@@ -182,6 +184,22 @@ void RaceAIControl::SideRays(float now) {
   for (int i = 0; i < 2; ++i)
     Cast(AdditionalHits[static_cast<size_t>(i)], t.TransformPoint(AdditionalHitPoints[static_cast<size_t>(i)]),
          t.Forward(), length);
+}
+
+void RaceAIControl::DrawDebug(engine::DebugDraw& draw) const {
+  const CarController* car = Car();
+  if (!car) return;
+  for (const AIRayHit& ray : MainHits) draw.Line(ray.From, ray.To, ray.Hit() ? engine::Color::cRed : engine::Color::cGreen);
+  for (const AIRayHit& ray : AdditionalHits)
+    draw.Line(ray.From, ray.To, ray.Hit() ? engine::Color::cRed : engine::Color::cGreen);
+  const Vector3 aim = AimPoint();
+  draw.Line(GetTransform().Position(), aim, engine::Color::cCyan);
+  draw.WireSphere(aim, 0.5f, engine::Color::cCyan);
+  draw.Line(mTargetPoint.Position, aim, engine::Color::cMagenta);  // the lateral offset
+  draw.WireSphere(mTargetPoint.Position, 0.5f, engine::Color::cBlue);
+  draw.WireSphere(mTurnPredictionPoint.Position, 0.5f, engine::Color::cYellow);
+  const Vector3 top = GetTransform().TransformPoint(Vector3(0.0f, car->Bounds().Size().y + 0.3f, 0.0f));
+  AIDebugView::SpeedBars(draw, top, car->CurrentSpeed(), mDesiredSpeed);
 }
 
 }  // namespace Rovan

@@ -50,6 +50,9 @@ class RaceAIControl : public PositioningAIControl {
     PositioningAIControl::Reflect(b);
   }
 
+ protected:
+  void DrawDebug(engine::DebugDraw& draw) const override;
+
  private:
   void ForwardStep(float dt);
   void ReversingStep(float dt);

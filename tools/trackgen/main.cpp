@@ -434,6 +434,11 @@ int main(int argc, char** argv) {
     const std::string name = o.value("name", "");
     if (name != "GameController" && name != "Hud" && name != "Respawn" && o.value("tag", "") != "Player")
       aiWorld.push_back(o);
+    // Without a player rig the camera stays put: behind the AI grid, looking west along the route.
+    if (name == "Main Camera") {
+      aiWorld.back()["position"] = Vec(-88.0f, 7.0f, -25.0f);
+      aiWorld.back()["rotation"] = Vec(14.0f, -90.0f, 0.0f);
+    }
   }
   const std::string raceConfig = "ai/RaceAI.json";
   for (json* scene : {&objects, &aiWorld}) {

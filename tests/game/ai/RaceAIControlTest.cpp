@@ -11,6 +11,10 @@
 #include "AIFixture.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/components/RenderSystem.h"
+#include "game/ai/AIDebugView.h"
 #include "game/ai/AITrigger.h"
 #include "game/player/CarControllerInput.h"
 #include "game/player/GamePlayerTypes.h"
@@ -195,6 +199,33 @@ TEST_F(RaceAITest, TheFasterOfTwoCarsOvertakesInsideTheZoneWithoutTouching) {
   // Past and clear on the left, it returns to the route.
   Run(6.0f);
   EXPECT_LT(std::fabs(overtaker.CurrentHorizontalOffset()), maxOffset);
+}
+
+TEST_F(RaceAITest, TheDebugViewDrawsTheRaysTargetsOffsetAndSpeeds) {
+  if (!engine::DebugDraw::cCompiledIn) GTEST_SKIP() << "debug tools are compiled out of this build";
+  Rovan::AIPath& path = Straight(0.0f, -50.0f, 450.0f);
+  Rovan::CarController& car = SettledCar("Hatchback", Vector3(0, 0, 0));
+  Rovan::AIDebugView::SetEnabled(true);
+  Rovan::RaceAIControl& ai = RaceDriver(car, &path, &RaceConfig());
+  Step(3);
+  Rovan::AIDebugView::SetEnabled(false);
+  const auto lines = engine::RenderSystem::Of(rt).Backend().Debug().Lines();
+  // Five rays, the line to the aim point, the offset line, three spheres of
+  // three 24-segment circles and two speed bars.
+  EXPECT_EQ(lines.size(), 5u + 2u + 3u * 72u + 2u);
+  int rays = 0, nearAim = 0;
+  for (const engine::DebugLine& l : lines) {
+    for (int i = 0; i < 3; ++i)
+      if (engine::math::Distance(l.from, ai.MainHitResults()[static_cast<size_t>(i)].From) < 1e-4f) ++rays;
+    if (engine::math::Distance(l.from, ai.AimPoint()) < 0.6f) ++nearAim;
+  }
+  EXPECT_EQ(rays, 3);
+  EXPECT_GE(nearAim, 72) << "a sphere round the offset target";
+
+  // Destroyed, the driver leaves the frames it drew into.
+  rt.Destroy(ai);
+  Step(2);
+  EXPECT_TRUE(engine::RenderSystem::Of(rt).Backend().Debug().Lines().empty());
 }
 
 TEST_F(RaceAITest, AtTheEndOfAnOpenRouteTheHandBrakeHoldsTheCar) {
