@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/RigidBody.h"
 #include "game/ai/AIPath.h"
+#include "game/ai/DriftAIControl.h"
+#include "game/ai/PursuitAIControl.h"
+#include "game/player/CarControllerInput.h"
 #include "game/ai/RaceAIControl.h"
 #include "game/vehicle/CarController.h"
 #include "tests/scenarios/TestTrackFixture.h"
@@ -94,6 +98,42 @@ TEST_F(AIRace, SixRaceCarsLapTheRouteThreeTimesWithoutLeavingItOrBeingReset) {
     EXPECT_LE(r.maxSlow, 5.0f) << r.name;
   }
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(AIRace, OnTheTestTrackTheAICarsDriveAndThePursuerWaitsBehindItsBlockUntilThePlayerComesNear) {
+  Load("test_track");
+  rt.RunFrames(1, cStep);
+  Rovan::RaceAIControl* racer = Driver("AIRacer");
+  engine::SceneObject* drifter = rt.FindObjectByName("AIDrifter");
+  engine::SceneObject* pursuerObject = rt.FindObjectByName("AIPursuer");
+  engine::SceneObject* player = rt.FindObjectByName("Car");
+  ASSERT_TRUE(racer && drifter && pursuerObject && player);
+  auto* drift = drifter->GetComponent<Rovan::DriftAIControl>();
+  auto* pursuer = pursuerObject->GetComponent<Rovan::PursuitAIControl>();
+  ASSERT_TRUE(drift && pursuer);
+  EXPECT_NE(dynamic_cast<Rovan::CarControllerInput*>(player->GetComponent<Rovan::CarController>()->CarControl()), nullptr);
+  EXPECT_EQ(racer->Car()->CarControl(), racer);
+  EXPECT_EQ(pursuer->Target(), player->GetComponent<engine::RigidBody>()) << "it chases the player's car";
+
+  rt.RunFrames(15 * 50, cStep);
+  EXPECT_GT(racer->ProgressDistance(), 150.0f) << "the race car drives its route";
+  EXPECT_GT(drift->ProgressDistance(), 150.0f) << "the drift car drives its route";
+  EXPECT_FALSE(pursuer->InPursuitOfPlayer()) << "the player on the start line is out of its sight";
+  EXPECT_LT(pursuer->Car()->CurrentSpeed(), 0.5f);
+
+  // The player's car up the straight, past the block: seen at the next sight ray.
+  engine::Transform& t = player->GetTransform();
+  t.SetPosition(engine::Vector3(0.0f, 0.3f, 385.0f));
+  player->GetComponent<engine::RigidBody>()->SetVelocity(engine::Vector3(0.0f));
+  float seen = -1.0f;
+  for (int i = 0; i < 6 * 50 && seen < 0.0f; ++i) {
+    rt.RunFrames(1, cStep);
+    if (pursuer->InPursuitOfPlayer()) seen = static_cast<float>(i) * cStep;
+  }
+  ASSERT_GE(seen, 0.0f) << "the pursuer never saw the player";
+  rt.RunFrames(3 * 50, cStep);
+  EXPECT_GT(pursuer->Car()->CurrentSpeed(), 3.0f) << "it chases";
+  EXPECT_FALSE(pursuer->HandBrake());
 }
 
 }  // namespace
