@@ -1,6 +1,7 @@
 #include "game/player/GameController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/app/Application.h"
 #include "engine/app/Screen.h"
@@ -16,6 +17,7 @@
 #include "game/core/ResourcesSettings.h"
 #include "game/core/SoundHelper.h"
 #include "game/effects/VehicleSFX.h"
+#include "game/player/FallOutGuard.h"
 #include "game/player/InitializePlayer.h"
 #include "game/player/PlayerController.h"
 #include "game/vehicle/CarController.h"
@@ -91,6 +93,8 @@ void GameController::OnStart() {
 
   Player1.Reset(UpdateSelectedCar(Player1.Live(), PlayerCar1.Live()));
   engine::Screen::SetNeverSleep(true);
+  // Every driving scene brings a car that fell out of it back to the ground.
+  if (!rt.FindObjectOfType<FallOutGuard>()) Owner().AddComponent<FallOutGuard>();
 }
 
 InitializePlayer* GameController::UpdateSelectedCar(InitializePlayer* player, CarController* car) {
@@ -190,7 +194,8 @@ void GameController::RestartScene() { GetRuntime().LoadScene(GetRuntime().Active
 
 void GameController::ChangeTimeScale(float delta) {
   engine::Time& time = GetRuntime().GetTime();
-  const float scale = engine::math::Clamp(time.Scale() + delta, 0.1f, 2.0f);
+  // On the 0.1 grid the keys move on: summed float steps drift ("0.6999999").
+  const float scale = engine::math::Clamp(std::round((time.Scale() + delta) * 10.0f) / 10.0f, 0.1f, 2.0f);
   time.SetScale(scale);
   if (engine::ui::Label* label = TimeScaleText.Live()) {
     label->Owner().SetActive(!engine::math::Approximately(scale, 1.0f));

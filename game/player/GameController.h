@@ -7,7 +7,9 @@
  * rig and binds it. During play it switches to the next player car (N),
  * restores a fresh copy of the car 2 m above where it stood (F2), restarts
  * the scene (F3) and changes the time scale in steps of 0.1 within [0.1, 2]
- * (= and -), showing "Time scale: {0}" while it is not 1.
+ * (= and -; the scale is rounded to the 0.1 grid), showing "Time scale: {0}"
+ * while it is not 1. At start it adds a FallOutGuard to its object when the
+ * scene has none, so a car that falls out of the scene is brought back.
  *
  * Car templates are matched to scene vehicles by VehicleName; a vehicle
  * whose name matches no template is restored as a copy of the first vehicle

@@ -156,5 +156,88 @@ TEST_F(TestTrackCar, TractionControlOnTheSandPatchLimitsWheelspin) {
   EXPECT_LT(times[1], times[0] * 1.25f);
 }
 
+// The sports car (the fastest) from the back of the square up the long
+// straight in the lane at x = 12: full throttle until 2.2 km, then full brake.
+// It gets within a few per cent of its top speed (229 km/h on the runway) and
+// stops on the asphalt before the end barrier at z = 2500.
+TEST_F(TestTrackCar, TheLongStraightTakesTheFastestCarToTopSpeedAndAStop) {
+  Rovan::CarController& car = Car("SportsCar", Vector3(12.0f, 0.05f, -450.0f));
+  driver->Hold({0.0f, 1.0f, 0.0f, 0.0f, 0.0f, false, false});
+  float top = 0.0f, topZ = 0.0f, lowest = 1.0f, widest = 0.0f;
+  int steps = 0;
+  while (car.GetTransform().Position().z < 1750.0f && steps < 50 * 120) {
+    Step();
+    ++steps;
+    const float kph = car.CurrentSpeed() * 3.6f;
+    if (kph > top) {
+      top = kph;
+      topZ = car.GetTransform().Position().z;
+    }
+  }
+  driver->Hold({0.0f, 0.0f, 1.0f, 0.0f, 0.0f, false, false});
+  for (int i = 0; i < 50 * 20 && car.CurrentSpeed() > 0.3f; ++i) {
+    Step();
+    const Vector3 p = car.GetTransform().Position();
+    lowest = std::fmin(lowest, p.y);
+    widest = std::fmax(widest, std::fabs(p.x - 12.0f));
+  }
+  const Vector3 stop = car.GetTransform().Position();
+  std::printf("sports car: top %.1f km/h at z %.0f after %.1f s, stopped at z %.0f\n", top, topZ,
+              static_cast<float>(steps) * cStep, stop.z);
+  EXPECT_GT(top, 215.0f);
+  EXPECT_LT(car.CurrentSpeed(), 0.3f) << "stopped";
+  EXPECT_LT(stop.z, 2490.0f) << "before the end barrier";
+  EXPECT_GT(lowest, -0.5f) << "on the asphalt all the way";
+  EXPECT_LT(widest, 10.0f) << "in its lane";
+}
+
+// Cars driven at the edge from inside: the barriers hold each of them on the
+// asphalt (the old track ended in a drop at |x|, |z| = 500). Straight at the
+// right side of the square, at its near side in reverse, and at the side of
+// the long straight's strip.
+TEST_F(TestTrackCar, TheBarriersKeepCarsDrivenAtTheEdgeOnTheAsphalt) {
+  struct Case {
+    const char* what;
+    Vector3 start;
+    float yaw;
+    bool reverse;
+    float limit;  // the barrier's inner face on the axis driven along
+  } cases[] = {
+      {"right side of the square", {300.0f, 0.05f, -200.0f}, 90.0f, false, 499.4f},
+      {"near side, reversing", {-200.0f, 0.05f, -420.0f}, 0.0f, true, -499.4f},
+      {"side of the strip", {0.0f, 0.05f, 1200.0f}, -90.0f, false, -49.4f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rovan::CarController& car = Car("Hatchback", c.start);
+    car.GetTransform().SetRotation(engine::math::Euler(0.0f, c.yaw, 0.0f));
+    Step(25);
+    driver->Hold({0.0f, c.reverse ? 0.0f : 1.0f, c.reverse ? 1.0f : 0.0f, 0.0f, 0.0f, false, false});
+    float lowest = 1.0f, furthest = 0.0f, fastest = 0.0f;
+    const bool alongX = c.yaw != 0.0f;
+    for (int i = 0; i < 50 * 25; ++i) {
+      Step();
+      const Vector3 p = car.GetTransform().Position();
+      lowest = std::fmin(lowest, p.y);
+      const float at = alongX ? p.x : p.z;
+      furthest = c.limit > 0.0f ? std::fmax(furthest, at) : std::fmin(furthest, at);
+      fastest = std::fmax(fastest, car.CurrentSpeed() * 3.6f);
+    }
+    driver->Hold({});
+    std::printf("%s: up to %.0f km/h, furthest %.1f, lowest y %.2f\n", c.what, fastest, furthest, lowest);
+    EXPECT_GT(fastest, 20.0f) << "it was driven at the barrier";
+    EXPECT_GT(lowest, -0.5f) << "never fell";
+    if (c.limit > 0.0f) {
+      EXPECT_LT(furthest, c.limit);
+      EXPECT_GT(furthest, c.limit - 6.0f) << "it reached the barrier";
+    } else {
+      EXPECT_GT(furthest, c.limit);
+      EXPECT_LT(furthest, c.limit + 6.0f) << "it reached the barrier";
+    }
+    rt.Destroy(car.Owner());
+    Step();
+  }
+}
+
 }  // namespace
 }  // namespace rovan_test

@@ -11,8 +11,10 @@
  *
  * Layout (metres, x right, z forward, the car at the origin facing +z): a
  * 1 km square of asphalt in 100 m tiles centred on the origin, a four-lane
- * straight along z through the origin and a cross straight along x at
- * z = 300; the skid pad (painted circle of radius 50) centred at (-260, 60);
+ * straight along z through the origin that runs on as a 100 m wide strip to
+ * z = 2500 (a top-speed run of the fastest car and its stop), a cross
+ * straight along x at z = 300; concrete barriers 1.2 m high round the whole
+ * edge of the asphalt; the skid pad (painted circle of radius 50) centred at (-260, 60);
  * the 20 % and 30 % slopes at x = 120 and 150 from z = 80; a jump ramp at
  * (60, 40); sand, gravel, grass and dirt patches either side of the straight
  * at z = 30 and 65; a concrete wall at (-40, 220); four building blocks
@@ -22,6 +24,7 @@
  *
  * Usage: trackgen --out DIR (DIR is assets/generated).
  */
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +233,44 @@ json TrafficLight(const Vector3& at) {
   return light;
 }
 
+// Tiles of the long straight beyond the square (z = 500 .. 2500).
+constexpr int cStraightTiles = 20;
+
+/// Barriers along the edge of the asphalt: the square (+-500) and the
+/// straight's strip (x +-50 up to z = 2500), 100 m concrete blocks (50 m
+/// where a side is not a whole number of hundreds), 1.2 m high and 0.6 m
+/// thick, standing just inside the edge. Box colliders: no wheel ray or car
+/// hull meets a kilometre-long shape.
+json Barriers(const std::string& material) {
+  constexpr float cHeight = 1.2f, cThick = 0.6f;
+  const std::string long100 = Mesh(MakeBlock(Vector3(100.0f, cHeight, cThick), "Barrier"), "barrier_100");
+  const std::string short50 = Mesh(MakeBlock(Vector3(50.0f, cHeight, cThick), "Barrier"), "barrier_50");
+  // Sides from a to b, with the inside to their left seen from above going from a to b.
+  const float sides[][4] = {{-500, -500, 500, -500}, {500, -500, 500, 500}, {500, 500, 50, 500},
+                            {50, 500, 50, 2500},     {50, 2500, -50, 2500}, {-50, 2500, -50, 500},
+                            {-50, 500, -500, 500},   {-500, 500, -500, -500}};
+  json blocks = json::array();
+  for (const auto& side : sides) {
+    const Vector3 a(side[0], 0.0f, side[1]), b(side[2], 0.0f, side[3]);
+    const float length = glm::length(b - a);
+    const Vector3 along = (b - a) / length;
+    const Vector3 inward(-along.z, 0.0f, along.x);  // along turned 90 degrees towards the inside
+    const float yaw = glm::degrees(std::atan2(along.x, along.z)) - 90.0f;  // the block's x axis along the side
+    for (float from = 0.0f; from < length - 1.0f;) {
+      const float piece = length - from >= 100.0f ? 100.0f : 50.0f;
+      const Vector3 centre = a + along * (from + piece * 0.5f) + inward * (cThick * 0.5f);
+      json o = Obj("Barrier_" + std::to_string(blocks.size()), Vec(centre.x, 0.0f, centre.z),
+                   Drawn(piece == 100.0f ? long100 : short50, material));
+      o["rotation"] = Vec(0.0f, yaw, 0.0f);
+      o["components"].push_back({{"type", "BoxCollider"},
+                                 {"fields", {{"Size", {piece, cHeight, cThick}}, {"Center", {0.0, cHeight * 0.5, 0.0}}}}});
+      blocks.push_back(o);
+      from += piece;
+    }
+  }
+  return {{"name", "Barriers"}, {"children", blocks}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,6 +360,10 @@ int main(int argc, char** argv) {
       tiles.push_back(Obj("Tile_" + std::to_string(i) + "_" + std::to_string(j),
                           Vec(-450.0f + 100.0f * static_cast<float>(i), 0.0f, -450.0f + 100.0f * static_cast<float>(j)),
                           Solid(tileMesh, asphalt, false)));
+  // The long straight: one tile wide, on from the square's far edge.
+  for (int j = 0; j < cStraightTiles; ++j)
+    tiles.push_back(Obj("Straight_Tile_" + std::to_string(j),
+                        Vec(0.0f, 0.0f, 550.0f + 100.0f * static_cast<float>(j)), Solid(tileMesh, asphalt, false)));
   objects.push_back({{"name", "Asphalt"}, {"children", tiles}});
 
   json lines = json::array();
@@ -329,7 +374,11 @@ int main(int argc, char** argv) {
     cross["rotation"] = Vec(0.0f, 90.0f, 0.0f);
     lines.push_back(cross);
   }
+  for (int j = 0; j < cStraightTiles; ++j)
+    lines.push_back(Obj("Straight_" + std::to_string(10 + j), Vec(0.0f, 0.0f, 550.0f + 100.0f * static_cast<float>(j)),
+                        Drawn(linesMesh, paintWhite, false)));
   objects.push_back({{"name", "Markings"}, {"children", lines}});
+  objects.push_back(Barriers(concrete));
 
   json pad = Obj("SkidPad", Vec(-260.0f, 0.0f, 60.0f), Solid(padMesh, skidpad, false));
   pad["children"] = json::array({Obj("Circle", Vec(0.0f, 0.012f, 0.0f), Drawn(ringMesh, paintWhite, false)),

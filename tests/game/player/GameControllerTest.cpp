@@ -3,6 +3,7 @@
 // restore 2 m above, time-scale clamping with its label, and the driver
 // input's fixed-key reading and steering smoothing through injected keys.
 #include <cmath>
+#include <string>
 
 #include "../vehicle/VehicleFixture.h"
 #include "engine/audio/AudioListener.h"
@@ -17,10 +18,12 @@
 #include "game/camera/CameraController.h"
 #include "game/camera/GameCameraTypes.h"
 #include "game/player/CarControllerInput.h"
+#include "game/player/FallOutGuard.h"
 #include "game/player/GameController.h"
 #include "game/player/GamePlayerTypes.h"
 #include "game/player/PlayerController.h"
 #include "game/vehicle/CarController.h"
+#include "game/vehicle/ScriptedCarControl.h"
 
 namespace rovan_test {
 namespace {
@@ -171,15 +174,74 @@ TEST_F(GameControllerTest, TimeScaleStepsClampAndTheLabelShowsWhileNotOne) {
   gc.TimeScaleText.Reset(&label);
   Step();
   EXPECT_FALSE(labelObject.ActiveSelf());
-  for (int i = 0; i < 12; ++i) Key(engine::KeyCode::Minus);
+  // Every label on the way down and up reads the 0.1 grid, not float noise
+  // such as "0.6999999" or "0.8000001".
+  const char* down[] = {"0.9", "0.8", "0.7", "0.6", "0.5", "0.4", "0.3", "0.2", "0.1", "0.1", "0.1", "0.1"};
+  for (const char* expected : down) {
+    Key(engine::KeyCode::Minus);
+    EXPECT_EQ(label.Text(), std::string("Time scale: ") + expected);
+  }
   EXPECT_NEAR(rt.GetTime().Scale(), 0.1f, 1e-5f);
   EXPECT_TRUE(labelObject.ActiveSelf());
-  EXPECT_EQ(label.Text(), "Time scale: 0.1");
   for (int i = 0; i < 9; ++i) gc.ChangeTimeScale(0.1f);
-  EXPECT_NEAR(rt.GetTime().Scale(), 1.0f, 1e-5f);
+  EXPECT_EQ(rt.GetTime().Scale(), 1.0f) << "exactly 1 after nine steps up";
   EXPECT_FALSE(labelObject.ActiveSelf()) << "hidden again at 1";
-  for (int i = 0; i < 15; ++i) gc.ChangeTimeScale(0.1f);
+  const char* up[] = {"1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7", "1.8", "1.9", "2", "2", "2", "2", "2", "2"};
+  for (const char* expected : up) {
+    gc.ChangeTimeScale(0.1f);
+    EXPECT_EQ(label.Text(), std::string("Time scale: ") + expected);
+  }
   EXPECT_NEAR(rt.GetTime().Scale(), 2.0f, 1e-5f);
+}
+
+// Driven off the edge of a 200 m ground (kill height 51 m under its bottom
+// face at -1 m): the player's car is brought back upright and at rest near
+// where it last stood on the ground, not at the brink, with one log line, and
+// a scene may author its own kill height.
+TEST_F(GameControllerTest, ACarThatFallsOutOfTheSceneIsResetAtItsLastGroundedSafePoint) {
+  Rovan::CarController& car = Car("A", Vector3(0, 0.1f, 60.0f));
+  Rovan::GameController& gc = Controller();
+  Step();
+  auto* guard = gc.Owner().GetComponent<Rovan::FallOutGuard>();
+  ASSERT_NE(guard, nullptr) << "the controller brings a guard along";
+  Step();
+  EXPECT_NEAR(guard->KillHeight, -51.0f, 1e-3f);
+  auto& driver = car.Owner().AddComponent<Rovan::ScriptedCarControl>();
+  car.SetCarControl(&driver);
+  driver.Hold({0.0f, 1.0f, 0.0f, 0.0f, 0.0f, false, false});
+  engine::LogCapture log;
+  float lowest = 0.0f, edgeZ = 0.0f;
+  bool fell = false;
+  for (int i = 0; i < 50 * 30; ++i) {
+    Step();
+    if (guard->Resets() > 0) break;
+    const Vector3 p = car.GetTransform().Position();
+    lowest = std::fmin(lowest, p.y);
+    if (p.y > -0.5f) edgeZ = p.z;
+    fell = fell || p.y < -5.0f;
+  }
+  ASSERT_EQ(guard->Resets(), 1) << "lowest y " << lowest;
+  EXPECT_TRUE(fell);
+  EXPECT_GT(edgeZ, 99.0f) << "it left the ground at its far edge";
+  driver.Hold({});
+  car.SetCarControl(nullptr);
+  EXPECT_EQ(log.Count(engine::LogLevel::Info, "A fell below the kill height (-51 m); reset at its last grounded safe point ("),
+            1);
+  const Vector3 p = car.GetTransform().Position();
+  EXPECT_LT(p.z, edgeZ - 5.0f) << "a second or two back from the brink";
+  EXPECT_GT(p.z, 60.0f);
+  EXPECT_NEAR(p.y, guard->SafePoint().y + 2.0f, 0.1f) << "lifted 2 m as by R";
+  EXPECT_GT(car.GetTransform().Up().y, 0.99f);
+  Run(2.0f);
+  EXPECT_TRUE(car.VehicleIsGrounded()) << "back on the ground";
+  EXPECT_LT(car.CurrentSpeed(), 1.0f);
+  EXPECT_EQ(guard->Resets(), 1);
+
+  // An authored kill height is used as it is.
+  guard->AutoKillHeight = false;
+  guard->KillHeight = 5.0f;
+  Step();
+  EXPECT_EQ(guard->Resets(), 2) << "a car standing at 0 m is below a kill height of 5 m";
 }
 
 TEST_F(GameControllerTest, FixedKeysDriveTheCarAndSteeringFollowsAtItsRate) {
