@@ -62,6 +62,8 @@ bool AllLanes(Mask4 m) {
 #endif
 }
 
+bool AnyLane(Mask4 m) { return !AllLanes(~m); }
+
 /// atan(y / x) lane-wise for x > 0: wheel::FastAtanRatio on four lanes.
 Float4 AtanRatio(Float4 y, Float4 x) {
   const Float4 ay = Abs(y);
@@ -236,6 +238,8 @@ namespace {
 ///   omega    semi-implicit spin under motor torque, tyre force, damping and brake
 /// Branches are lane masks: both sides are evaluated and the right one selected;
 /// the past-the-peak part only runs when some lane needs it.
+/// `Braked`: some lane has brake torque (only then can a lane stand locked).
+template <bool Braked>
 [[gnu::always_inline]] inline void TyreSubstep(const wheel::LaneBlock& b, Float4 vx, Float4 vy, Float4& omega,
                                                Float4& fx, Float4& fy, Float4& sigma, Float4& alpha) {
   const Float4 zero = Splat(0.0f);
@@ -281,10 +285,14 @@ namespace {
   // grip does not depend on how light the wheel is.
   const Float4 absSlipVel = Abs(slipVel);
   const Float4 limX = b.limXScale * absSlipVel;
-  const Float4 limXc = b.limXcScale * absSlipVel;
-  const Float4 fxc = Min(Max(fx, -limXc), limXc);
-  const Mask4 locked = (omega == zero) & (Abs(b.hiR * fxc - b.hiTorque) <= b.hiBrake);
-  fx = Select(locked, fxc, Min(Max(fx, -limX), limX));
+  if constexpr (Braked) {
+    const Float4 limXc = b.limXcScale * absSlipVel;
+    const Float4 fxc = Min(Max(fx, -limXc), limXc);
+    const Mask4 locked = (omega == zero) & (Abs(b.hiR * fxc - b.hiTorque) <= b.hiBrake);
+    fx = Select(locked, fxc, Min(Max(fx, -limX), limX));
+  } else {
+    fx = Min(Max(fx, -limX), limX);
+  }
   const Float4 limY = b.limYScale * Abs(vy);
   fy = Min(Max(fy, -limY), limY);
   // Semi-implicit spin with hi = h / I:
@@ -358,15 +366,19 @@ void SuspensionGroup::IntegrateTyres(size_t blocks, int substeps, float h, float
     const wheel::LaneCoupling& k = coupling[0];
     Float4 vx = b.vx, vy = b.vy, omega = b.omega, fx, fy, sigma = b.sigma, alpha = b.alpha;
     Float4 sumX = zero, sumY = zero;
-    for (int step = 0; step < substeps; ++step) {
-      TyreSubstep(b, vx, vy, omega, fx, fy, sigma, alpha);
-      sumX += fx;
-      sumY += fy;
-      Float4 dvx = b.cx, dvy = b.cy;
-      Couple(k, fx, fy, dvx, dvy);
-      vx += dvx;
-      vy += dvy;
-    }
+    const auto run = [&]<bool Braked>() {
+      for (int step = 0; step < substeps; ++step) {
+        TyreSubstep<Braked>(b, vx, vy, omega, fx, fy, sigma, alpha);
+        sumX += fx;
+        sumY += fy;
+        Float4 dvx = b.cx, dvy = b.cy;
+        Couple(k, fx, fy, dvx, dvy);
+        vx += dvx;
+        vy += dvy;
+      }
+    };
+    if (AnyLane(b.hiBrake > zero)) run.template operator()<true>();
+    else run.template operator()<false>();
     b.omega = omega;
     b.sigma = sigma;
     b.alpha = alpha;
@@ -376,7 +388,7 @@ void SuspensionGroup::IntegrateTyres(size_t blocks, int substeps, float h, float
     for (int step = 0; step < substeps; ++step) {
       for (size_t i = 0; i < blocks; ++i) {
         wheel::LaneBlock& b = lanes[i];
-        TyreSubstep(b, b.vx, b.vy, b.omega, b.fx, b.fy, b.sigma, b.alpha);
+        TyreSubstep<true>(b, b.vx, b.vy, b.omega, b.fx, b.fy, b.sigma, b.alpha);
         b.sumFx += b.fx;
         b.sumFy += b.fy;
       }
