@@ -29,6 +29,10 @@ void RegisterReportCounters() {
     const auto* render = runtime.FindSystem<engine::RenderSystem>();
     return render ? static_cast<double>(render->ParticleSystemCount()) : 0.0;
   });
+  RunReport::AddDigest("physicsStateHash", [](engine::Runtime& runtime) -> uint64_t {
+    const auto* world = runtime.FindSystem<engine::PhysicsWorld>();
+    return world ? world->StateHash() : 0;
+  });
   RunReport::AddCounter("nonFiniteRecoveries", [](engine::Runtime& runtime) {
     const auto* world = runtime.FindSystem<engine::PhysicsWorld>();
     return world ? static_cast<double>(world->NonFiniteRecoveries()) : 0.0;

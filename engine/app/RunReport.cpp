@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -26,6 +27,21 @@ std::vector<NamedCounter>& Counters() {
   return counters;
 }
 }  // namespace
+
+namespace {
+struct NamedDigest {
+  std::string name;
+  RunReport::Digest digest;
+};
+std::vector<NamedDigest>& Digests() {
+  static std::vector<NamedDigest> digests;
+  return digests;
+}
+}  // namespace
+
+void RunReport::AddDigest(std::string name, Digest digest) {
+  Digests().push_back({std::move(name), std::move(digest)});
+}
 
 void RunReport::AddCounter(std::string name, Counter counter) {
   Counters().push_back({std::move(name), std::move(counter)});
@@ -154,6 +170,7 @@ bool RunReport::Write(const std::filesystem::path& file, Runtime& runtime) {
   for (size_t i = 0; i < counters.size() && i < mCounters.size(); ++i)
     counts[counters[i].name] = {{"max", mCounters[i].max}, {"atExit", mCounters[i].last}};
   out["counts"] = std::move(counts);
+  for (const NamedDigest& d : Digests()) out[d.name] = fmt::format("{:016x}", d.digest(runtime));
   out["errorLines"] = Log::ErrorCount();  // the whole process, start-up included
 
   std::ofstream stream(file, std::ios::trunc);

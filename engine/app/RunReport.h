@@ -30,6 +30,9 @@ class RunReport {
 
   /// Adds a named count to every report of this process ("cars", "bodies").
   static void AddCounter(std::string name, Counter counter);
+  using Digest = std::function<uint64_t(Runtime&)>;
+  /// Adds a named 64-bit digest taken at exit, written as 16 hex digits ("physicsStateHash").
+  static void AddDigest(std::string name, Digest digest);
 
   RunReport();
 

@@ -192,6 +192,23 @@ PhysicsWorld& PhysicsWorld::Of(Runtime& runtime) {
   return static_cast<PhysicsWorld&>(runtime.AdoptSystem(std::make_unique<PhysicsWorld>(runtime)));
 }
 
+uint64_t PhysicsWorld::StateHash() const {
+  uint64_t hash = 1469598103934665603ull;
+  const auto mix = [&hash](float v) {
+    const uint32_t bits = std::bit_cast<uint32_t>(v == 0.0f ? 0.0f : v);  // -0 and +0 alike
+    for (int i = 0; i < 4; ++i) {
+      hash ^= (bits >> (8 * i)) & 0xffu;
+      hash *= 1099511628211ull;
+    }
+  };
+  for (const RigidBody* b : mBodies) {
+    const Vector3 p = b->Position(), v = b->Velocity(), w = b->AngularVelocity();
+    const Quaternion q = b->Rotation();
+    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z, w.x, w.y, w.z}) mix(f);
+  }
+  return hash;
+}
+
 void PhysicsWorld::SetGravity(const Vector3& g) {
   if (!Finite(g)) {
     Log::Error("Physics: gravity rejects a non-finite value");

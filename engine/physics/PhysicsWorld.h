@@ -127,6 +127,10 @@ class PhysicsWorld final : public RuntimeSystem {
   uint64_t NonFiniteRecoveries() const { return mNonFiniteRecoveries; }
   uint64_t StepCount() const { return mStepCount; }
   int BodyCount() const { return static_cast<int>(mBodies.size()); }
+  /// FNV-1a over every body's position, rotation and velocities, bit for bit, in the
+  /// world's body order: two runs with the same hash after the same steps simulated
+  /// the same thing. Used by the determinism check and the run report.
+  uint64_t StateHash() const;
   /// Lines go to the sink; null (the default) draws nothing.
   void SetDebugSink(PhysicsDebugSink* sink) { mDebugSink = sink; }
   void DrawDebug(uint32_t bits = DebugDrawShapes);
