@@ -1,6 +1,7 @@
 // Animators loaded from data files through a scene: a two-state walk/idle
 // cycle on a jointed figure (looping clips, blended transitions, the
-// animation phase between update and late update, disabling), and a lamp-like
+// animation phase between update and late update, disabling), a one-shot
+// additive clip left by its exit time, and a lamp-like
 // controller (bool, trigger and state-weight bindings to activation,
 // emission and material, parameter errors, unresolved paths).
 #include <gtest/gtest.h>
@@ -150,6 +151,40 @@ TEST_F(AnimatorTest, AWalkerBlendsBetweenItsIdleAndWalkCycles) {
   anim->SetEnabled(true);
   rt.RunFrames(1);
   EXPECT_TRUE(anim->IsInTransition()) << "enabled again, it follows its parameters";
+}
+
+TEST_F(AnimatorTest, AOneShotAdditiveClipPlaysOnceFromTheRestPoseAndLeavesByItsExitTime) {
+  Write("animators/wave.json", R"({"type": "AnimatorController", "fields": {
+    "Parameters": [{"Name": "Wave", "Type": "Trigger"}],
+    "States": [{"Name": "Rest"}, {"Name": "Wave", "Clip": "Wave"}],
+    "Transitions": [
+      {"From": "Rest", "To": "Wave", "Duration": 0, "Conditions": [{"Parameter": "Wave"}]},
+      {"From": "Wave", "To": "Rest", "Duration": 0, "HasExitTime": true, "ExitTime": 1}],
+    "Clips": [{"Name": "Wave", "Loop": false, "Additive": true, "Curves": [
+      {"Path": "Arm", "Property": "Rotation", "Z": [[0, 0], [0.25, 40], [0.5, 0]]},
+      {"Path": "Arm", "Property": "Position", "Y": [[0, 0.1], [0.5, 0.1]]}]}]}})");
+  LoadScene(R"([{"name": "Figure", "components": [{"type": "Animator", "fields": {"Controller": "animators/wave.json"}}],
+    "children": [{"name": "Arm", "position": [0.3, 1.4, 0], "rotation": [0, 90, 0]}]}])");
+  Animator& anim = *rt.FindObjectByName("Figure")->GetComponent<Animator>();
+  Transform& arm = Find("Arm");
+  const Quaternion rest = arm.LocalRotation();
+  rt.RunFrames(1);
+  anim.SetTrigger("Wave");
+  rt.RunFrames(15);  // 0.25 s into the clip
+  EXPECT_TRUE(anim.IsInState("Wave"));
+  const Quaternion expected = rest * math::Euler(0.0f, 0.0f, 40.0f);
+  EXPECT_NEAR(std::abs(glm::dot(arm.LocalRotation(), expected)), 1.0f, 1e-4f) << "offset from the rest pose";
+  EXPECT_NEAR(arm.LocalPosition().y, 1.5f, 1e-5f);
+  EXPECT_NEAR(arm.LocalPosition().x, 0.3f, 1e-5f);
+  rt.RunFrames(20);
+  EXPECT_TRUE(anim.IsInState("Rest")) << "left once the clip had played through";
+  EXPECT_NEAR(std::abs(glm::dot(arm.LocalRotation(), rest)), 1.0f, 1e-5f);
+  EXPECT_NEAR(arm.LocalPosition().y, 1.4f, 1e-5f);
+
+  // A state that holds still has written its pose and leaves the object to others.
+  arm.SetLocalPosition(Vector3(0.0f, 2.0f, 0.0f));
+  rt.RunFrames(5);
+  EXPECT_EQ(arm.LocalPosition(), Vector3(0.0f, 2.0f, 0.0f));
 }
 
 TEST_F(AnimatorTest, ParametersDriveActivationEmissionAndMaterialBindings) {
