@@ -608,22 +608,35 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::WriteBack() {
+  // Parents come first, so a body's chain version has already moved when an
+  // ancestor was written above it: the object was carried along in the scene
+  // graph while its Bullet body stayed. Drawn and simulated pose must not part:
+  // a dynamic body (asleep or not) is written back where Bullet has it, a
+  // kinematic one without a move target follows its parent (Bullet body moved
+  // to the carried pose; the next step gives it the matching velocity).
   for (size_t i = 0; i < mBodies.size(); ++i) {
     RigidBody& b = *mBodies[i];
     btRigidBody& rb = *b.mNative->body;
-    const bool moved = b.mKinematic ? (b.mHasMove || b.mHasMoveRot) : rb.isActive();
+    Transform& t = b.GetTransform();
+    const uint64_t version = ChainVersion(t, nullptr);
+    const bool carried = version != b.mChainVersion;
+    const bool moved = b.mKinematic ? (b.mHasMove || b.mHasMoveRot) : (rb.isActive() || carried);
     b.mHasMove = b.mHasMoveRot = false;
-    if (!moved) continue;
-    const btTransform t = rb.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.mAppliedCom));
-    const Vector3 pos = FromBt(t.getOrigin());
-    const Quaternion rot = glm::normalize(FromBt(t.getRotation()));
-    b.GetTransform().SetPositionAndRotation(pos, rot);
+    if (!moved) {
+      if (carried) TeleportBody(b, t.Position(), t.Rotation());
+      b.mChainVersion = version;
+      continue;
+    }
+    const btTransform bt = rb.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.mAppliedCom));
+    const Vector3 pos = FromBt(bt.getOrigin());
+    const Quaternion rot = glm::normalize(FromBt(bt.getRotation()));
+    t.SetPositionAndRotation(pos, rot);
     if (!b.mKinematic) {
       b.mLastFinitePos = pos;
       b.mLastFiniteRot = rot;
     }
+    b.mChainVersion = ChainVersion(t, nullptr);
   }
-  for (size_t i = 0; i < mBodies.size(); ++i) mBodies[i]->mChainVersion = ChainVersion(mBodies[i]->GetTransform(), nullptr);
 }
 
 void PhysicsWorld::DispatchJointBreaks() {

@@ -14,6 +14,11 @@
  * Defaults: mass 1, drag 0, angular drag 0.05, gravity on, not kinematic,
  * maximum angular speed 7 rad/s. Drag is per second: each step multiplies the
  * velocity by max(0, 1 - drag * dt).
+ *
+ * A body's transform and its simulated pose never part: moving bodies are
+ * written back every step, a body carried by a moving parent object is written
+ * back where it is (sleeping or not), and a kinematic body carried by its
+ * parent follows it.
  */
 #include <cstdint>
 #include <memory>
