@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorldNative.h"
+#include "engine/physics/WheelCollider.h"
 
 namespace engine {
 
@@ -173,6 +174,8 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
   gCalculateCombinedRestitutionCallback = &CombineRestitution;
   gCompoundChildShapePairCallback = &Native::ChildShapesMayCollide;
   gCompoundCompoundChildShapePairCallback = &Native::ChildShapesMayCollide;
+  // Bullet's sleep timer is process-wide; every world of ours uses the same delay.
+  gDeactivationTime = RigidBody::cSleepDelay;
   mImpl->raw.reserve(1024);
   mImpl->cur.reserve(256);
   mImpl->prev.reserve(256);
@@ -312,6 +315,7 @@ void PhysicsWorld::MakeStandalone(Collider& c) {
 void PhysicsWorld::DestroyStandalone(Collider& c) {
   detail::ColliderNative& n = *c.mNative;
   if (n.object) {
+    if (!c.mTrigger && !c.IsMover()) WakeSupported(n.object.get(), c);
     mNative->world.removeCollisionObject(n.object.get());
     n.object.reset();
     std::erase(mStandalone, &c);
@@ -364,6 +368,8 @@ void PhysicsWorld::DetachFromBody(Collider& c) {
   RigidBody* b = c.mBody;
   if (!b) return;
   if (c.mChildIndex >= 0 && b->mNative) {
+    WakeSupported(b->mNative->body.get(), c);
+    b->mNative->body->activate(true);  // its own shape changes too
     btCompoundShape& compound = *b->mNative->compound;
     const int last = compound.getNumChildShapes() - 1;
     compound.removeChildShapeByIndex(c.mChildIndex);  // moves the last child into the hole
@@ -404,8 +410,31 @@ void PhysicsWorld::UpdateColliderPose(Collider& c) {
       b->mMassDirty = true;
     }
   } else if (c.mNative && c.mNative->object) {
+    if (!c.mTrigger && !c.IsMover()) WakeSupported(c.mNative->object.get(), c);  // moved away under them
     c.mNative->object->setWorldTransform(ToBt(pos, rot));
     if (c.mNative->object->getBroadphaseHandle()) mNative->world.updateSingleAabb(c.mNative->object.get());
+  }
+}
+
+void PhysicsWorld::WakeSupported(const btCollisionObject* object, const Collider& c) {
+  // Bodies resting on it share a broadphase pair with it (a sleeping body keeps
+  // its pairs); cars stand on it through their wheels' ray hits instead.
+  if (const btBroadphaseProxy* proxy = object->getBroadphaseHandle()) {
+    btBroadphasePairArray& pairs = mNative->broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      const btBroadphasePair& pair = pairs[i];
+      const btBroadphaseProxy* other =
+          pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy1 == proxy ? pair.m_pProxy0 : nullptr;
+      if (!other) continue;
+      auto* o = static_cast<btCollisionObject*>(other->m_clientObject);
+      if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject()) o->activate(true);
+    }
+  }
+  for (PhysicsStepListener* l : mListeners) {
+    auto* wheel = dynamic_cast<WheelCollider*>(l);
+    WheelHit hit;
+    if (!wheel || !wheel->GetGroundHit(hit) || hit.collider != &c) continue;
+    if (RigidBody* body = wheel->AttachedRigidBody()) body->WakeUp();
   }
 }
 
@@ -420,6 +449,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
   rb.setUserPointer(&b);
   rb.setUserIndex(static_cast<int>(NativeKind::Body));
   rb.setDamping(0.0f, 0.0f);  // drag is applied per step in our own units
+  rb.setSleepingThresholds(RigidBody::cSleepLinearSpeed, RigidBody::cSleepAngularSpeed);
   b.mAppliedCom = Vector3(0.0f);
   const Transform& t = b.GetTransform();
   rb.setWorldTransform(ToBt(t.Position(), t.Rotation()));

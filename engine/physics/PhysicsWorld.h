@@ -22,6 +22,13 @@
  *      are delivered to behaviours on the collider's object and, if different,
  *      on its attached body's object.
  *
+ * Sleep: a body sleeps once it has been slower than RigidBody::cSleepLinearSpeed
+ * and RigidBody::cSleepAngularSpeed for RigidBody::cSleepDelay (bodies with
+ * wheels are put to sleep by their wheel set instead, see WheelCollider). A
+ * solid collider that is disabled, destroyed, rebuilt, moved or taken out of a
+ * body's compound wakes the bodies that may rest on it: those sharing a
+ * broadphase pair with it and those whose wheels stand on it.
+ *
  * Trigger exit is also sent when an overlapping collider is disabled or
  * destroyed or its object deactivated: the pair ends at the next step and the
  * remaining side hears the exit (the removed side, no longer active, does not).
@@ -50,6 +57,9 @@ class Joint;
 class CharacterMover;
 class PhysicsDebugSink;
 class PhysicsWorld;
+}  // namespace engine
+class btCollisionObject;
+namespace engine {
 
 /// Runs inside each physics step, after the transform sync and before Bullet steps.
 class PhysicsStepListener {
@@ -160,6 +170,9 @@ class PhysicsWorld final : public RuntimeSystem {
   void MakeStandalone(Collider& c);
   void DestroyStandalone(Collider& c);
   void UpdateColliderPose(Collider& c);
+  /// Wakes the dynamic bodies that may rest on collider `c` (its Bullet object
+  /// `object`): broadphase pair partners, and the bodies of wheels standing on it.
+  void WakeSupported(const btCollisionObject* object, const Collider& c);
   void UpdateBodyMass(RigidBody& b);
   void SyncBody(RigidBody& b);
   void TeleportBody(RigidBody& b, const Vector3& pos, const Quaternion& rot);

@@ -15,6 +15,17 @@
  * maximum angular speed 7 rad/s. Drag is per second: each step multiplies the
  * velocity by max(0, 1 - drag * dt).
  *
+ * Sleep: a body goes to sleep after cSleepDelay seconds in which its speed
+ * stayed below cSleepLinearSpeed and its angular speed below
+ * cSleepAngularSpeed at every step (with the bodies it touches or is jointed
+ * to, which sleep together). The values are ours, well below Bullet's own
+ * defaults (0.8 m/s, 1 rad/s), which froze a box sliding on ice at half a metre
+ * per second; settled bodies still jitter far below them. A sleeping body costs
+ * nothing per step and wakes on the writes above, on a contact from an awake
+ * body, or when its support goes away (see PhysicsWorld). Bodies with wheels
+ * follow the same rule and are also put to sleep by their wheel set
+ * (WheelCollider) once it holds them still.
+ *
  * A body's transform and its simulated pose never part: moving bodies are
  * written back every step, a body carried by a moving parent object is written
  * back where it is (sleeping or not), and a kinematic body carried by its
@@ -45,6 +56,9 @@ enum class ForceMode {
 class RigidBody : public Component {
  public:
   static constexpr float cDefaultMaxAngularVelocity = 7.0f;  ///< rad/s
+  static constexpr float cSleepLinearSpeed = 0.05f;         ///< m/s, below which a body may sleep.
+  static constexpr float cSleepAngularSpeed = 0.05f;        ///< rad/s (about 3 deg/s).
+  static constexpr float cSleepDelay = 2.0f;                ///< s below both before it sleeps.
 
   RigidBody();
   ~RigidBody() override;
