@@ -141,8 +141,9 @@ void DetachableObject::OnUpdate() {
 }
 
 void DetachableObject::OnJointBreak(float /*force*/) {
-  // The engine has already removed the constraint and destroys the joint at the end of the step.
-  mHinge.Reset();
+  // The engine has already removed the constraint and destroys the joint at
+  // the end of the step; the hinge reference stays for Detach, which halves
+  // the velocity of a panel whose hinge gave way.
   Detach();
 }
 
@@ -151,7 +152,7 @@ void DetachableObject::Detach() {
   SetEnabled(false);
   mIsDetached = true;
   if (engine::HingeJoint* hinge = Hinge()) {
-    GetRuntime().Destroy(hinge);
+    if (!hinge->IsDestroyRequested()) GetRuntime().Destroy(hinge);
     mHinge.Reset();
     if (engine::RigidBody* rb = RB.Live()) rb->SetVelocity(rb->Velocity() * 0.5f);
   }

@@ -145,6 +145,20 @@ TEST_F(DetachableObjectTest, APanelFallsOffWhenItsHingeIsTornAwayOrBreaks) {
   }
 }
 
+TEST_F(DetachableObjectTest, AHingeThatBreaksUnderForceHalvesThePanelsVelocity) {
+  DetachableObject& d = Make([](DetachableObject& p) {
+    p.LooseForce = 0.0f;
+    p.BreakForce = 1.0f;
+  });
+  ASSERT_NE(d.Hinge(), nullptr);
+  d.RB->AddForce(Vector3(0, 0, 40), engine::ForceMode::VelocityChange);
+  for (int i = 0; i < 10 && !d.IsDetached(); ++i) Step();
+  ASSERT_TRUE(d.IsDetached());
+  // The kick leaves about 40 m/s at the break (the hinge had a step to pull); halved, about 20.
+  EXPECT_LT(d.RB->Velocity().z, 25.0f);
+  EXPECT_GT(d.RB->Velocity().z, 12.0f);
+}
+
 TEST_F(DetachableObjectTest, TheDamagePassPushesPanelsWithinReachOnly) {
   // A 50 N hit (reach 3 m) 0.5 m in front of the panel's check point, aimed
   // through the vehicle's centre; a second panel 30 m away is out of reach.
