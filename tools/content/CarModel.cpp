@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "tools/content/CarBody.h"
+#include "tools/content/CarCabin.h"
 #include "tools/content/CarParts.h"
 #include "tools/content/DetMath.h"
 #include "tools/content/Extrude.h"
@@ -54,6 +55,7 @@ std::string_view PartRoleName(PartRole role) {
     case PartRole::SeatPoint: return "seatPoint";
     case PartRole::GaugeCluster: return "gaugeCluster";
     case PartRole::GaugeNeedle: return "gaugeNeedle";
+    case PartRole::Interior: return "interior";
   }
   return "body";
 }
@@ -374,6 +376,14 @@ CarModel GenerateCar(const CarParams& requested) {
     model.parts.push_back(MakePart(i == 0 ? "SpeedNeedle" : "RpmNeedle", PartRole::GaugeNeedle, Corner::None,
                                    cluster + Vector3(x, 0.0f, -0.01f), cGaugeNeedle, MakeGaugeNeedle()));
   }
+
+  // --- Cabin: what the driver sees from the seat; side and end glass clear from inside ---
+  const CabinFrame cabin{Vector3(driverX, seatY, seatZ), cluster, body.ZAt(shape.wsBase), body.ZAt(shape.wsTop),
+                         body.ZAt(shape.roofEnd), shape.tumble};
+  model.parts.push_back(MakeCabin(body, params, cabin));
+  const Vector3 inside(0.0f, seatY + 0.35f, seatZ + 0.2f);
+  for (CarPart& part : model.parts)
+    if (part.role == PartRole::Window) OpenGlassToTheCabin(part, inside);
   return model;
 }
 

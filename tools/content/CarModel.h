@@ -51,6 +51,7 @@ enum class PartRole {
   SeatPoint,
   GaugeCluster,  ///< Dial faces of the in-car gauge behind the steering wheel.
   GaugeNeedle,   ///< A needle of that gauge; its frame origin is the pivot, the needle points down (-y).
+  Interior,      ///< Dashboard, floor, door cards, pillars and roof lining seen from the seat.
 };
 
 std::string_view RoofStyleName(RoofStyle style);

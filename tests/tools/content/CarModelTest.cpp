@@ -39,9 +39,26 @@ TEST_P(CarStyleTest, HasEveryPartAsAClosedOutwardSolid) {
       continue;
     }
     EXPECT_EQ(part.mesh.Validate(), "") << part.name;
+    if (part.role == PartRole::Window) {
+      // Glass keeps only the faces seen from outside: clear from the seat.
+      const CarPart* seat = car.Find("SeatPoint");
+      ASSERT_NE(seat, nullptr);
+      const Vector3 inside(0.0f, seat->position.y + 0.35f, seat->position.z + 0.2f);  // mid-cabin
+      const auto p = part.mesh.Positions();
+      const auto idx = part.mesh.Indices();
+      EXPECT_GT(idx.size(), 0u) << part.name;
+      int facingIn = 0;
+      for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const Vector3 n = glm::cross(p[idx[t + 1]] - p[idx[t]], p[idx[t + 2]] - p[idx[t]]);
+        facingIn += glm::dot(n, inside - (part.position + p[idx[t]])) > 0.0f;
+      }
+      EXPECT_EQ(facingIn, 0) << part.name;
+      continue;
+    }
     EXPECT_EQ(ClosedProblem(part.mesh), "") << part.name;
     EXPECT_GT(SignedVolume(part.mesh), 0.0) << part.name;
   }
+  EXPECT_EQ(roles[PartRole::Interior], 1) << "the cabin";
   const int doors = roof == RoofStyle::Coupe ? 2 : 4;
   EXPECT_EQ(roles[PartRole::Body], 1);
   EXPECT_EQ(roles[PartRole::Door], doors);
@@ -158,7 +175,7 @@ TEST(CarModelTest, SameParametersGiveTheSameBitsOnEveryPlatform) {
   const uint64_t first = HashCar(GenerateCar(p));
   EXPECT_EQ(HashCar(GenerateCar(p)), first);
   // Pinned: amd64 and arm64 (under qemu) must both produce exactly this.
-  EXPECT_EQ(first, 0x9c14bf82f276604eull) << std::hex << first;
+  EXPECT_EQ(first, 0x1fc328ff48fddb52ull) << std::hex << first;
 }
 
 TEST(CarModelTest, UnusableParametersAreReportedAndReplaced) {

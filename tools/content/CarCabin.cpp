@@ -1,0 +1,121 @@
+#include "tools/content/CarCabin.h"
+
+#include <algorithm>
+
+#include "tools/content/MeshBuilder.h"
+
+namespace engine::content {
+
+namespace {
+
+const Color cInterior{0.11f, 0.11f, 0.12f, 1.0f};
+
+/// A hexahedron from its eight corners, corner i = (i & 1 ? +x : -x, i & 2 ? +y : -y,
+/// i & 4 ? +z : -z) in a frame of positive orientation; each face flat, wound outward.
+void AddHex(MeshBuilder& b, const Vector3 c[8]) {
+  static constexpr int cFaces[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
+                                       {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+  for (const auto& f : cFaces) {
+    const Vector3 n = SafeNormalize(glm::cross(c[f[1]] - c[f[0]], c[f[3]] - c[f[0]]), Vector3(0.0f, 1.0f, 0.0f));
+    const uint32_t a = b.AddVertex(c[f[0]], n, Vector2(0, 0));
+    const uint32_t bb = b.AddVertex(c[f[1]], n, Vector2(1, 0));
+    const uint32_t cc = b.AddVertex(c[f[2]], n, Vector2(1, 1));
+    const uint32_t d = b.AddVertex(c[f[3]], n, Vector2(0, 1));
+    b.AddQuad(a, bb, cc, d);
+  }
+}
+
+/// Axis-aligned box between two corners.
+void AddBox(MeshBuilder& b, const Vector3& lo, const Vector3& hi) {
+  Vector3 c[8];
+  for (int i = 0; i < 8; ++i) c[i] = Vector3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+  AddHex(b, c);
+}
+
+}  // namespace
+
+CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame& f) {
+  MeshBuilder b;
+  const float wall = 0.06f;  // shell to trim (m)
+  const float floorY = params.groundClearance + 0.07f;
+  const float rearZ = std::max(f.seat.z - 1.1f, body.RearAxleZ() + body.ArchRadius());
+  const float dashRearZ = f.cluster.z + 0.025f;  // the gauge faces sit just in front of it
+  const float dashFrontZ = std::max(f.wsBaseZ, dashRearZ + 0.15f);
+  auto halfInside = [&](float z) { return body.HalfWidth(z) - wall; };
+
+  // Lower dashboard: floor to just under the belt, from the driver's knees to
+  // the windscreen base; it hides the engine bay and the front wheels.
+  const float beltY = std::min(body.Belt(dashRearZ), body.Belt(dashFrontZ)) - 0.01f;
+  const float dashHalf = std::min(halfInside(dashRearZ), halfInside(dashFrontZ));
+  AddBox(b, Vector3(-dashHalf, floorY, dashRearZ), Vector3(dashHalf, beltY, dashFrontZ));
+
+  // Hood over the gauge: up to a little above the dials, forward until the
+  // windscreen comes down to it.
+  const float hoodTop = f.cluster.y + 0.085f;
+  if (hoodTop > beltY + 0.01f) {
+    float hoodFront = dashRearZ + 0.04f;
+    while (hoodFront < dashFrontZ && body.Top(hoodFront + 0.02f) > hoodTop + 0.04f) hoodFront += 0.02f;
+    AddBox(b, Vector3(-dashHalf, beltY - 0.01f, dashRearZ), Vector3(dashHalf, hoodTop, hoodFront));
+  }
+
+  // Floor, over the whole cabin.
+  const float floorHalf = std::min(halfInside(rearZ), halfInside(dashFrontZ));
+  // A few millimetres clear of the other boxes: each stays its own closed solid.
+  AddBox(b, Vector3(-floorHalf, floorY - 0.03f, rearZ), Vector3(floorHalf, floorY - 0.004f, dashFrontZ - 0.004f));
+
+  // Door cards: the inside of each side from the floor to the belt.
+  const float cardHalf = std::min(halfInside(rearZ), halfInside(dashRearZ));
+  const float cardTop = std::min(body.Belt(rearZ), body.Belt(dashRearZ)) - 0.01f;
+  for (const float s : {-1.0f, 1.0f}) {
+    const float outer = s * cardHalf, inner = s * (cardHalf - 0.035f);
+    AddBox(b, Vector3(std::min(outer, inner), floorY + 0.004f, rearZ + 0.004f),
+           Vector3(std::max(outer, inner), cardTop, dashRearZ - 0.004f));
+  }
+
+  // Roof lining under the roof between the windscreen top and the roof's end.
+  const float roofMid = 0.5f * (f.wsTopZ + f.roofEndZ);
+  const float liningY = body.Top(roofMid) - 0.045f;
+  const float liningHalf = halfInside(roofMid) - f.tumble - 0.02f;
+  if (liningHalf > 0.1f) {
+    AddBox(b, Vector3(-liningHalf, liningY, f.roofEndZ + 0.02f), Vector3(liningHalf, liningY + 0.02f, f.wsTopZ - 0.02f));
+  }
+
+  // A pillars: from the belt at the windscreen base up to the roof's front corner.
+  const Vector3 footR(halfInside(f.wsBaseZ) - 0.01f, body.Belt(f.wsBaseZ), f.wsBaseZ);
+  const Vector3 headR(halfInside(f.wsTopZ) - f.tumble - 0.01f, body.Top(f.wsTopZ) - 0.03f, f.wsTopZ);
+  for (const float s : {-1.0f, 1.0f}) {
+    const Vector3 foot(s * footR.x, footR.y, footR.z), head(s * headR.x, headR.y, headR.z);
+    Vector3 c[8];
+    for (int i = 0; i < 8; ++i) {
+      const Vector3& end = i & 2 ? head : foot;
+      // 7 cm across (x), 6 cm along the car (z), leaning back with the glass.
+      c[i] = end + Vector3(i & 1 ? 0.035f : -0.035f, 0.0f, i & 4 ? 0.03f : -0.03f);
+    }
+    AddHex(b, c);
+  }
+
+  CarPart cabin;
+  cabin.name = "Cabin";
+  cabin.role = PartRole::Interior;
+  cabin.color = cInterior;
+  cabin.mesh = b.Build("Cabin");
+  return cabin;
+}
+
+void OpenGlassToTheCabin(CarPart& window, const Vector3& inside) {
+  MeshData& m = window.mesh;
+  const auto p = m.Positions();
+  const auto tris = m.Indices();  // glass is one submesh
+  std::vector<uint32_t> kept;
+  kept.reserve(tris.size());
+  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+    const Vector3 &a = p[tris[t]], &bb = p[tris[t + 1]], &c = p[tris[t + 2]];
+    const Vector3 n = glm::cross(bb - a, c - a);
+    const Vector3 toInside = inside - (window.position + (a + bb + c) / 3.0f);
+    if (glm::dot(n, toInside) > 0.0f) continue;  // faces the cabin
+    kept.insert(kept.end(), {tris[t], tris[t + 1], tris[t + 2]});
+  }
+  m.SetIndices(kept);
+}
+
+}  // namespace engine::content
