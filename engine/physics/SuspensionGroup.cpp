@@ -28,6 +28,7 @@ constexpr float cSleepDelay = 2.0f;       ///< s still before the body is put to
 constexpr float cV0Torque = 0.3f;         ///< m/s forward-slip guard with motor or brake torque.
 constexpr float cV0Coast = 1.0f;          ///< m/s forward-slip guard when coasting.
 constexpr float cStopPushback = 0.2f;     ///< Share of a compression beyond full travel undone per step.
+constexpr float cRollFull = 2.0f;         ///< m/s up to which a rolling tyre feels its full rolling resistance.
 
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -61,8 +62,6 @@ bool AllLanes(Mask4 m) {
   return (m[0] & m[1] & m[2] & m[3]) != 0;
 #endif
 }
-
-bool AnyLane(Mask4 m) { return !AllLanes(~m); }
 
 /// atan(y / x) lane-wise for x > 0: wheel::FastAtanRatio on four lanes.
 Float4 AtanRatio(Float4 y, Float4 x) {
@@ -225,7 +224,8 @@ void SuspensionGroup::PackLane(size_t index, const Work& a, const WheelCollider&
   b.hiTorque[k] = hi * wc.mMotorTorque;
   b.hiR[k] = hi * a.r;
   b.spinDenom[k] = 1.0f + hi * wc.mWheelDampingRate;
-  b.hiBrake[k] = hi * wc.mBrakeTorque;
+  b.hiBrake[k] = hi * (wc.mBrakeTorque + a.rollTorque);
+  b.anyBrake = b.anyBrake || wc.mBrakeTorque > 0.0f;
   mLaneWheel[index] = static_cast<uint32_t>(&a - mWork.data());
 }
 
@@ -377,7 +377,7 @@ void SuspensionGroup::IntegrateTyres(size_t blocks, int substeps, float h, float
         vy += dvy;
       }
     };
-    if (AnyLane(b.hiBrake > zero)) run.template operator()<true>();
+    if (b.anyBrake) run.template operator()<true>();
     else run.template operator()<false>();
     b.omega = omega;
     b.sigma = sigma;
@@ -538,6 +538,10 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
     a.v0 = (wc.mMotorTorque != 0.0f || wc.mBrakeTorque > 0.0f) ? cV0Torque : cV0Coast;
     a.lx = a.ly = 0.0f;
     a.stopTorque = wc.mBrakeTorque + wc.mRollingResistance * force * a.r;
+    // Rolling, the resistance fades out between cRollFull and twice that speed:
+    // above it the body's drag stands in for it (the cars' figures are tuned so).
+    const float patchSpeed = std::fabs(Dot(vrel, a.f));
+    a.rollTorque = (a.stopTorque - wc.mBrakeTorque) * std::clamp(2.0f - patchSpeed / cRollFull, 0.0f, 1.0f);
     a.heldRolls = false;
 
     // Rest hold bookkeeping (no motor torque on the body, patch and tread nearly still).

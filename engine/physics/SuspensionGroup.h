@@ -57,7 +57,8 @@ struct LaneBlock {
   Float4 hiTorque;                        ///< h / I x motor torque (rad/s per sub-step).
   Float4 hiR;                             ///< h / I x r.
   Float4 spinDenom;                       ///< 1 + h / I x wheel damping rate.
-  Float4 hiBrake;                         ///< h / I x brake torque: largest spin change of the brake per sub-step.
+  Float4 hiBrake;                         ///< h / I x (brake + low-speed rolling resistance torque): their largest spin change per sub-step.
+  bool anyBrake;                          ///< Some lane has brake torque: only then can a lane stand locked.
   Float4 sigma, alpha;                    ///< Slips of the last sub-step.
   Float4 cx, cy;                          ///< Per-sub-step change of vx, vy from suspension and gravity (m/s).
   Float4 vx, vy;                          ///< Patch velocity along f, s relative to the ground (m/s), evolving.
@@ -114,6 +115,7 @@ class SuspensionGroup {
     float sigma, alpha;     ///< Last slips.
     float lx, ly;           ///< Accumulated hold impulses (N s).
     float stopTorque;       ///< Brake plus rolling resistance torque (N m): what holds a held wheel's spin still.
+    float rollTorque;       ///< Rolling resistance torque on the spin while rolling (N m), faded out with speed.
     float weight;           ///< Static share of the body's weight.
     bool grounded, held;
     bool heldRolls;         ///< Held, but its brake cannot hold the spin: it rolls along f.

@@ -77,10 +77,12 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   /// Spin damping torque per rad/s (N m s).
   float WheelDampingRate() const { return mWheelDampingRate; }
   void SetWheelDampingRate(float rate);
-  /// Rolling resistance coefficient (>= 0) of a standing tyre: the low-speed hold
-  /// keeps a wheel without brake still along its rolling direction against up to
+  /// Rolling resistance coefficient (>= 0): a torque of coefficient x load x radius
+  /// against the spin below 2 m/s, fading out by 4 m/s (at speed the body's drag
+  /// stands in for it), so a coasting car rolls to a stop; the low-speed hold keeps
+  /// a wheel without brake still along its rolling direction against up to
   /// coefficient x load, so a free car stands on grades below it and rolls down
-  /// steeper ones. (At speed the body's drag stands in for rolling resistance.)
+  /// steeper ones.
   float RollingResistance() const { return mRollingResistance; }
   void SetRollingResistance(float coefficient);
   WheelContactMode ContactMode() const { return mContactMode; }

@@ -231,6 +231,26 @@ TEST_F(WheelTest, ParkedOnGradeHoldsWithItsBrakesAndRollsFreeBeyondTheRollingRes
   }
 }
 
+TEST_F(WheelTest, ACoastingCarRollsToAStopOnItsRollingResistance) {
+  // No brake, no torque, 1.5 m/s on flat ground: the 1 % rolling resistance
+  // (with the tyres' spin damping) stops it within v^2 / (2 crr g) = 11 m, and
+  // the parked car then sleeps.
+  Ground();
+  Car car = MakeCar(Vector3(0, cRestHeight, 0));
+  Run(1.0f);
+  car.body->SetVelocity(Vector3(0, 0, 1.5f));
+  Run(0.1f);
+  const float v0 = car.Speed();
+  const float z0 = car.body->Position().z;
+  Run(20.0f);
+  const float expected = v0 * v0 / (2.0f * 0.01f * cG);
+  const float rolled = car.body->Position().z - z0;
+  EXPECT_LT(rolled, 1.05f * expected);
+  EXPECT_GT(rolled, 0.6f * expected);
+  EXPECT_LT(std::fabs(car.Speed()), 0.01f);
+  EXPECT_TRUE(car.body->IsSleeping());
+}
+
 // --- Tyre ---------------------------------------------------------------------------------------
 
 TEST_F(WheelTest, FreeRollingHasNoSlipAndLockedWheelSlipsMinusOne) {
