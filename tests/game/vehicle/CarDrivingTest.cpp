@@ -1,7 +1,8 @@
 // The car driven through the frame loop on the runway by a scripted driver:
 // automatic shifting, reverse on the brake pedal, the both-pedals hold, ABS,
-// traction control, the slide assist and hand-brake turns, and each authored
-// car's acceleration and top speed against its offline estimate.
+// traction control, the slide assist and hand-brake turns, the hand brake on
+// steep grades, and each authored car's acceleration and top speed against its
+// offline estimate.
 #include <cmath>
 #include <vector>
 
@@ -248,4 +249,38 @@ TEST_F(CarTest, HandBrakeTurnRaisesTheYawRate) {
   }
   EXPECT_GT(yaw[0], 0.1f);  // steering right turns right
   EXPECT_GT(yaw[1], yaw[0] * 1.2f);
+}
+
+TEST_F(CarTest, TheHandBrakeHoldsTheCarOnSteepGradesAndAFreeCarRollsDownAGentleOne) {
+  // The hatchback parked facing uphill, engine off: on the hand brake (rear
+  // wheels only) it stands on 30 % and 40 % grades; with no pedal and no hand
+  // brake it rolls down 5 %.
+  struct Case { float grade; bool handBrake; };
+  const Case cases[] = {{0.3f, true}, {0.4f, true}, {0.05f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "grade " << c.grade << (c.handBrake ? ", hand brake" : ", free"));
+    const float x = 40.0f * static_cast<float>(&c - cases);
+    const engine::Quaternion tilt = engine::math::AngleAxis(-std::atan(c.grade) * engine::math::cRad2Deg,
+                                                            engine::Vector3(1, 0, 0));
+    const engine::Vector3 up = tilt * engine::Vector3(0, 1, 0);
+    auto& slope = Object("Slope");
+    slope.GetTransform().SetPositionAndRotation(engine::Vector3(x, 0, 0) + up * -0.5f, tilt);
+    slope.AddComponent<engine::BoxCollider>().SetSize(engine::Vector3(20, 1, 200));
+    CarController& car = Car("Hatchback", engine::Vector3(x, 0, 0) + up * 0.05f);
+    car.GetTransform().SetRotation(tilt);
+    // Parked: held in place until the hand brake has built up (it ramps), then let go.
+    car.RB()->SetKinematic(true);
+    Drive(0.0f, 0.0f, 0.0f, c.handBrake);
+    Run(3.0f);
+    car.RB()->SetKinematic(false);
+    Run(4.0f);
+    const engine::Vector3 start = car.GetTransform().Position();
+    Run(10.0f);
+    const engine::Vector3 moved = car.GetTransform().Position() - start;
+    if (c.handBrake) {
+      EXPECT_LT(engine::math::Distance(car.GetTransform().Position(), start), 0.01f);
+    } else {
+      EXPECT_LT(glm::dot(moved, Forward(car)), -2.0f);  // rolled back down
+    }
+  }
 }
