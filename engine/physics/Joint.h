@@ -18,6 +18,9 @@
  * AutoConfigureConnectedAnchor, EnableCollision or the secondary axis rebuild
  * the constraint for the next step from the captured pose; they never capture
  * again, so the bodies may be posed anywhere between the capture and the step.
+ * A body whose centre of mass moves (explicitly or by its colliders changing)
+ * has its joints rebuilt from the captured rest pose before the next step, so
+ * the hinge line stays where it was.
  * When the connected body leaves the world its constraint goes with it; a
  * later rebuild without that body captures again and holds the object to the
  * world where it then is.

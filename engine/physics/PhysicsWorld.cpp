@@ -505,6 +505,11 @@ void PhysicsWorld::RemoveJoint(Joint& j) {
     if (br.joint.Get() == &j) br.joint = nullptr;
 }
 
+void PhysicsWorld::MarkJointsOf(const RigidBody& b) {
+  for (Joint* j : mJoints)
+    if (j->IsBuilt() && (j->mBody == &b || j->ConnectedBody() == &b)) j->mPending = true;
+}
+
 void PhysicsWorld::UpdateBodyMass(RigidBody& b) {
   if (!b.mNative || !b.mMassDirty) return;
   b.ApplyMassProperties();

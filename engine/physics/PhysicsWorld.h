@@ -174,6 +174,8 @@ class PhysicsWorld final : public RuntimeSystem {
   /// `object`): broadphase pair partners, and the bodies of wheels standing on it.
   void WakeSupported(const btCollisionObject* object, const Collider& c);
   void UpdateBodyMass(RigidBody& b);
+  /// Rebuilds the built joints on `b` or connected to it at the next sync.
+  void MarkJointsOf(const RigidBody& b);
   void SyncBody(RigidBody& b);
   void TeleportBody(RigidBody& b, const Vector3& pos, const Quaternion& rot);
   RigidBody* FindHomeBody(const Collider& c, const RigidBody* skip) const;

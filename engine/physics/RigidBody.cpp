@@ -121,6 +121,9 @@ void RigidBody::ApplyMassProperties() {
 
   // Move the Bullet body so the object stays put while the centre moves.
   const btTransform objectPose = rb.getWorldTransform() * ComOffset(-mAppliedCom);
+  // Joint frames are stored in the centre-of-mass frame: a moved centre rebuilds
+  // them (from their captured rest pose) before the next step.
+  if (com != mAppliedCom && mWorld) mWorld->MarkJointsOf(*this);
   mAppliedCom = com;
   for (int i = 0; i < n; ++i) {
     const Collider& c = *mColliders[static_cast<size_t>(i)];

@@ -128,6 +128,26 @@ TEST_F(PhysicsTest, HingeLimitsAndSpringHoldTheAngle) {
   EXPECT_NEAR(hinge.Angle(), 45.0f, 3.0f);
 }
 
+TEST_F(PhysicsTest, MovingACentreOfMassKeepsTheJointWhereItWasCreated) {
+  // Joint frames live in each body's centre-of-mass frame; moving a centre of
+  // mass (explicitly, or by a collider joining the compound) must not move the
+  // hinge line. A door hangs from a kinematic frame on a hinge at its top edge.
+  RigidBody& frame = DynamicBox("Frame", Vector3(0, 10, 0), Vector3(1.0f), 1.0f);
+  frame.SetKinematic(true);
+  RigidBody& door = DynamicBox("Door", Vector3(0, 9, 0), Vector3(1.0f), 20.0f);
+  auto& hinge = door.Owner().AddComponent<HingeJoint>();
+  hinge.SetAnchor(Vector3(0, 0.5f, 0));
+  hinge.SetAxis(Vector3(1, 0, 0));
+  hinge.SetConnectedBody(&frame);
+  rt.RunFrames(10, 0.02f);
+  door.SetCenterOfMass(Vector3(0, 0.3f, 0));
+  frame.SetCenterOfMass(Vector3(0.4f, -0.2f, 0));
+  Object("Weight", Vector3(0, -0.4f, 0), &door.Owner()).AddComponent<BoxCollider>().SetSize(Vector3(0.2f));
+  rt.RunFrames(50, 0.02f);
+  EXPECT_LT(math::Distance(hinge.WorldAnchor(), Vector3(0, 9.5f, 0)), 0.01f);
+  EXPECT_NEAR(door.Position().y, 9.0f, 0.02f);
+}
+
 /// A trailer-like body held by a configurable joint to a kinematic anchor, all
 /// axes in the given modes; anchor at the body's origin, joint axis up.
 ConfigurableJoint& Coupling(RigidBody& anchor, RigidBody& body, JointMotion linear, JointMotion angular) {
