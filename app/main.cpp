@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "game/GameTypes.h"
 #include "game/ai/AIDebugView.h"
+#include "game/damage/DamageDebugDraw.h"
 #include "game/player/Telemetry.h"
 #include "game/ui/QualitySwitch.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     if (options.debugPhysics) {
       engine::EnablePhysicsDebugDraw(runtime);
       Rovan::AIDebugView::SetEnabled(true);  // the AI drivers' rays, targets and speeds
+      Rovan::EnableDamageDebugDraw(runtime);  // the recent impact records of every car
     }
     // The player's stored quality level, whether or not the scene has a settings switch.
     Rovan::UI::QualitySwitch::ApplyStoredQuality();

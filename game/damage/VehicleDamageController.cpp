@@ -176,7 +176,7 @@ void VehicleDamageController::CheckCollision(const engine::Collision& collision,
     data.MassFactor = massFactor;
     data.DamageMultiplier = 1.0f / static_cast<float>(contacts);
     mDamageQueue.Enqueue(data);
-    if (EnableLogAndGizmo) WriteGizmo(data.DamagePoint, data.SurfaceNormal, data.DamageForce);
+    if (EnableLogAndGizmo || sKeepDebugRecords) WriteGizmo(data.DamagePoint, data.SurfaceNormal, data.DamageForce);
   }
   if (EnableLogAndGizmo) {
     if (isStay && impulse >= speed) engine::Log::Info("impuls {0}", impulse);

@@ -105,6 +105,10 @@ class VehicleDamageController : public engine::Behaviour {
   std::span<const GizmoData> GizmosData() const { return mGizmosData; }
   /// Start-up has run.
   bool IsStarted() const { return mStarted; }
+  /// Every controller keeps the debug ring (not the log lines) while set: the
+  /// physics debug view draws it (DamageDebugDraw).
+  static void SetKeepDebugRecords(bool on) { sKeepDebugRecords = on; }
+  static bool KeepDebugRecords() { return sKeepDebugRecords; }
 
   /// The collision intake: a beginning collision (isStay false) or a
   /// continuing contact (isStay true) becomes up to MaxContactPoints queued
@@ -145,6 +149,7 @@ class VehicleDamageController : public engine::Behaviour {
   }
 
  private:
+  static inline bool sKeepDebugRecords = false;
   /// LocalCenterPoint in world space.
   engine::Vector3 CenterPoint() const;
   /// Takes up to MaxContactPoints records from the queue, applies them and commits.

@@ -302,6 +302,8 @@ void Wheel::DoDeath() {
   Hit = engine::WheelHit{};
   SetEnabled(false);
   engine::WheelCollider* collider = WheelCollider();
+  // The car's body, read before the collider lets go of it.
+  const engine::RigidBody* carBody = collider ? collider->AttachedRigidBody() : nullptr;
   if (collider) collider->SetEnabled(false);
   engine::Transform* view = WheelView.Live();
   if (!view) return;
@@ -312,6 +314,11 @@ void Wheel::DoDeath() {
   }
   auto& body = view->Owner().AddComponent<engine::RigidBody>();
   if (collider) body.SetMass(collider->Mass());
+  // The wheel flies off with the car's motion at its centre, not from rest.
+  if (carBody) {
+    body.SetVelocity(carBody->PointVelocity(view->Position()));
+    body.SetAngularVelocity(carBody->AngularVelocity());
+  }
 }
 
 }  // namespace Rovan

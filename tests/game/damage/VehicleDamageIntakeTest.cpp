@@ -274,6 +274,19 @@ TEST_F(DamageIntakeTest, DebugRecordsRingThroughTwentySlotsAndTheStrengthIsLogge
   EXPECT_EQ(dc.CurrentGizmoIndex(), 1);  // 21 records: wrapped past 19 to 0, then 1
 }
 
+TEST_F(DamageIntakeTest, ThePhysicsDebugViewKeepsTheRingWithoutTheLogLines) {
+  VehicleDamageController& dc = Rig([](VehicleDamageController&) {});
+  dc.CheckCollision(Report(1, Vector3(0, 0, -2)), false);
+  EXPECT_EQ(dc.CurrentGizmoIndex(), 0) << "off by default: nothing recorded";
+  VehicleDamageController::SetKeepDebugRecords(true);
+  engine::LogCapture log;
+  dc.CheckCollision(Report(1, Vector3(0, 0, -2)), false);
+  VehicleDamageController::SetKeepDebugRecords(false);
+  EXPECT_EQ(dc.CurrentGizmoIndex(), 1);
+  EXPECT_EQ(dc.GizmosData()[1].Force, Vector3(0, 0, -2));
+  EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "relativeVelocity"));
+}
+
 TEST_F(DamageIntakeTest, CopySettingsTakesTheDamageSettingsOnly) {
   VehicleDamageController& source = Rig([](VehicleDamageController& c) {
     c.DamageFactor = 2.0f;

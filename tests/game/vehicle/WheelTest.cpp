@@ -350,6 +350,32 @@ TEST_F(WheelTest, DamageTiltsTheViewAndADeadWheelFliesOffAsAFreeBody) {
   EXPECT_LT(math::Magnitude(body->Velocity()), 1.0f);
 }
 
+TEST_F(WheelTest, ADyingWheelFliesOffWithTheCarsVelocityAtItsCentre) {
+  Ground();
+  VehicleController& car = TestCar(Vector3(0.0f, 1.5f, 0.0f));
+  Run(0.5f);
+  engine::RigidBody& carBody = *car.RB();
+  carBody.SetVelocity(Vector3(0.0f, 0.0f, 20.0f));
+  carBody.SetAngularVelocity(Vector3(0.0f, 1.0f, 0.0f));  // turning: the wheels' speeds differ
+  Wheel& fl = WheelOf(car, FL);
+  Wheel& fr = WheelOf(car, FR);
+  engine::Transform& left = *fl.WheelView.Live();
+  engine::Transform& right = *fr.WheelView.Live();
+  const Vector3 wantLeft = carBody.PointVelocity(left.Position()), wantRight = carBody.PointVelocity(right.Position());
+  fl.Kill();
+  fr.Kill();
+  for (engine::Transform* view : {&left, &right}) {
+    auto* body = view->GetComponent<engine::RigidBody>();
+    ASSERT_NE(body, nullptr);
+    const Vector3 want = view == &left ? wantLeft : wantRight;
+    EXPECT_NEAR(math::Distance(body->Velocity(), want), 0.0f, 1e-3f);
+    EXPECT_NEAR(body->AngularVelocity().y, 1.0f, 1e-4f);
+  }
+  EXPECT_GT(math::Distance(wantLeft, wantRight), 1.0f) << "the spin shows in the point velocities";
+  Run(0.2f);
+  EXPECT_GT(left.GetComponent<engine::RigidBody>()->Velocity().z, 15.0f) << "still flying forward";
+}
+
 TEST_F(WheelTest, ViewsMoveOnlyWhileTheCarIsSeen) {
   Ground();
   VehicleController& car = ParkedCar();
