@@ -15,8 +15,10 @@
  * subclass) keeps it: binding the rig to such a car does not make the input
  * its driver.
  *
- * Lamps and trailers are not modelled yet: the light and trailer commands
- * find no lighting component and no trailer and do nothing.
+ * The light, turn-signal and hazard commands go to the car's CarLighting
+ * (found when binding; a car without one ignores them); the trailer command
+ * asks the car to connect or drop a trailer, which does nothing where no
+ * trailer is in reach (no scene has one yet).
  *
  * Ranges: Horizontal -1 (left) .. 1, Acceleration and BrakeReverse 0..1,
  * Pitch -1..1. HorizontalChangeSpeed in 1/s.
