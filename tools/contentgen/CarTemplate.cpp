@@ -169,7 +169,10 @@ class Builder {
       json obj = Object(part.name, position, part.rotation);
       AddVisual(obj, part);
       if (const char* type = LampType(part)) AddLamp(root, obj, part, type);
-      if (part.role == PartRole::Window) AddGlass(obj, part);
+      if (part.role == PartRole::Window) {
+        AddGlass(obj, part);
+        AddShards(obj, part);
+      }
       if (part.role == PartRole::Door || part.role == PartRole::Bonnet || part.role == PartRole::BootLid)
         AddPanel(obj, part);
       if (door != doors.end()) {
@@ -319,6 +322,34 @@ class Builder {
     const char* sound = part.name == "Windscreen" ? "Hard" : "Medium";
     window["components"].push_back(
         {{"type", "GlassDO"}, {"fields", {{"Health", cWindowHealth}, {"SoundShardsType", sound}}}});
+  }
+
+  /// Gives a window a burst of glass shards for its breaking: 30 pale chips
+  /// thrown out over a wide cone and falling under gravity, gone in 1.2 s.
+  /// The glass keeps the system inactive until it breaks.
+  void AddShards(json& window, const CarPart& part) {
+    json shards = Object(part.name + "_Shards", Vector3(0.0f));
+    shards["components"].push_back({{"type", "ParticleSystem"},
+                                    {"fields",
+                                     {{"MaxParticles", 40},
+                                      {"PlayOnCreation", true},
+                                      {"Looping", false},
+                                      {"Duration", 0.1f},
+                                      {"Bursts", json::array({{{"Time", 0.0f}, {"Count", 30}}})},
+                                      {"EmissionRate", 0.0f},
+                                      {"StartLifetime", 1.2f},
+                                      {"StartSpeed", 2.5f},
+                                      {"StartSize", 0.04f},
+                                      {"StartColor", {0.80f, 0.88f, 0.92f, 0.9f}},
+                                      {"ColorOverLifetimeStart", {1.0f, 1.0f, 1.0f, 1.0f}},
+                                      {"ColorOverLifetimeEnd", {1.0f, 1.0f, 1.0f, 0.0f}},
+                                      {"SizeOverLifetimeStart", 1.0f},
+                                      {"SizeOverLifetimeEnd", 0.6f},
+                                      {"GravityModifier", 1.0f},
+                                      {"ConeAngle", 70.0f}}}});
+    for (json& c : window["components"])
+      if (c["type"] == "GlassDO") c["fields"]["ShardsParticles"] = Ref(shards["id"].get<int>());
+    window["children"].push_back(shards);
   }
 
   /// Makes a door, bonnet or boot lid a detachable panel hinged at the part's

@@ -10,6 +10,7 @@
 #include "../GameDataTypes.h"
 #include "../vehicle/CarFixture.h"
 #include "game/damage/DetachableObject.h"
+#include "engine/render/components/ParticleSystem.h"
 #include "game/damage/GlassDO.h"
 #include "game/damage/VehicleDamageController.h"
 
@@ -88,8 +89,12 @@ TEST_F(CarPanelTest, TheGeneratedCarsCarryPanelsAndGlassThatLoosenAndBreak) {
   EXPECT_NEAR(car.RB()->Mass(), mass - door.Mass, 1e-3f);
   auto& window = *car.GetTransform().Find("Door_FL/Window_FL")->Owner().GetComponent<Rovan::GlassDO>();
   EXPECT_FALSE(window.IsDead());
+  engine::ParticleSystem* shards = window.ShardsParticles.Live();
+  ASSERT_NE(shards, nullptr) << "generated glass has its shards";
+  EXPECT_FALSE(shards->Owner().ActiveSelf()) << "kept off until the glass breaks";
   Step();
   EXPECT_TRUE(window.IsDead()) << "the door's window breaks in its first loose frame";
+  EXPECT_TRUE(shards->Owner().ActiveInHierarchy()) << "and throws its shards";
   Run(1.0f);
   EXPECT_TRUE(door.Hinge() != nullptr && !door.IsDetached()) << "hangs on its hinge while the car stands";
 }
