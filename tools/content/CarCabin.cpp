@@ -73,16 +73,20 @@ CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame
   }
 
   // Roof lining under the roof between the windscreen top and the roof's end.
+  // The roof is crowned and falls toward both ends: the lining sits under
+  // its lowest point over the lining's span and keeps inside the crown's fall
+  // toward the sides (about 10 cm), so no corner shows through the roof.
+  const float liningFront = f.wsTopZ - 0.08f, liningRear = f.roofEndZ + 0.08f;
   const float roofMid = 0.5f * (f.wsTopZ + f.roofEndZ);
-  const float liningY = body.Top(roofMid) - 0.045f;
-  const float liningHalf = halfInside(roofMid) - f.tumble - 0.02f;
-  if (liningHalf > 0.1f) {
-    AddBox(b, Vector3(-liningHalf, liningY, f.roofEndZ + 0.02f), Vector3(liningHalf, liningY + 0.02f, f.wsTopZ - 0.02f));
+  const float liningY = std::min({body.Top(liningFront), body.Top(liningRear), body.Top(roofMid)}) - 0.16f;
+  const float liningHalf = 0.7f * (halfInside(roofMid) - f.tumble);
+  if (liningHalf > 0.1f && liningFront > liningRear) {
+    AddBox(b, Vector3(-liningHalf, liningY, liningRear), Vector3(liningHalf, liningY + 0.02f, liningFront));
   }
 
   // A pillars: from the belt at the windscreen base up to the roof's front corner.
   const Vector3 footR(halfInside(f.wsBaseZ) - 0.01f, body.Belt(f.wsBaseZ), f.wsBaseZ);
-  const Vector3 headR(halfInside(f.wsTopZ) - f.tumble - 0.01f, body.Top(f.wsTopZ) - 0.03f, f.wsTopZ);
+  const Vector3 headR(halfInside(f.wsTopZ) - f.tumble - 0.06f, body.Top(f.wsTopZ) - 0.14f, f.wsTopZ - 0.03f);
   for (const float s : {-1.0f, 1.0f}) {
     const Vector3 foot(s * footR.x, footR.y, footR.z), head(s * headR.x, headR.y, headR.z);
     Vector3 c[8];
