@@ -109,6 +109,9 @@ class CarController : public VehicleController {
   float EngineHealth() const;
   /// A driver is set, holds the hand brake, and control is not blocked.
   bool InHandBrake() const;
+  /// Standing still (< 0.3 m/s) in a gear other than neutral with neither pedal pressed:
+  /// the driven wheels are held as the drivetrain would hold them.
+  bool StandsInGear() const;
   /// The driver's steering; 0 without a driver or while control is blocked.
   float HorizontalControl() const;
   /// The engine's torque factor this step: the torque curve at EngineRPM

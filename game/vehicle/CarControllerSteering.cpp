@@ -43,10 +43,22 @@ void CarController::BrakeStep() {
         w->SetBrakeTorque(mCurrentBrake);
       }
     }
+  } else if (StandsInGear()) {
+    // Left in gear at a standstill with neither pedal: the drivetrain holds the
+    // driven wheels, as a parked car left in gear stands on a grade; a car in
+    // neutral rolls freely (its wheels' rolling resistance is all that holds it).
+    for (const engine::Ref<Wheel>& ref : Wheels)
+      if (Wheel* w = ref.Live()) w->SetBrakeTorque(w->DriveWheel ? 1.0f : 0.0f);
   } else {
     for (const engine::Ref<Wheel>& ref : Wheels)
       if (Wheel* w = ref.Live()) w->SetBrakeTorque(mCurrentBrake);
   }
+}
+
+bool CarController::StandsInGear() const {
+  constexpr float cStandingSpeed = 0.3f;  // m/s
+  return mCurrentGear != 0 && mCurrentAcceleration <= 0.0f && mCurrentBrake <= 0.0f &&
+         CurrentSpeed() < cStandingSpeed;
 }
 
 void CarController::SteeringStep(float dt) {

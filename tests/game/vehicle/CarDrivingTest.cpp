@@ -253,12 +253,14 @@ TEST_F(CarTest, HandBrakeTurnRaisesTheYawRate) {
 
 TEST_F(CarTest, TheHandBrakeHoldsTheCarOnSteepGradesAndAFreeCarRollsDownAGentleOne) {
   // The hatchback parked facing uphill, engine off: on the hand brake (rear
-  // wheels only) it stands on 30 % and 40 % grades; with no pedal and no hand
-  // brake it rolls down 5 %.
-  struct Case { float grade; bool handBrake; };
-  const Case cases[] = {{0.3f, true}, {0.4f, true}, {0.05f, false}};
+  // wheels only) it stands on 30 % and 40 % grades; left in first gear (a
+  // manual gearbox) it stands on 10 %; with no pedal, no hand brake and in
+  // neutral it rolls down 5 %.
+  struct Case { float grade; bool handBrake; int gear; };
+  const Case cases[] = {{0.3f, true, 0}, {0.4f, true, 0}, {0.1f, false, 1}, {0.05f, false, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "grade " << c.grade << (c.handBrake ? ", hand brake" : ", free"));
+    SCOPED_TRACE(::testing::Message() << "grade " << c.grade << (c.handBrake ? ", hand brake" : ", free") << ", gear "
+                                      << c.gear);
     const float x = 40.0f * static_cast<float>(&c - cases);
     const engine::Quaternion tilt = engine::math::AngleAxis(-std::atan(c.grade) * engine::math::cRad2Deg,
                                                             engine::Vector3(1, 0, 0));
@@ -268,6 +270,10 @@ TEST_F(CarTest, TheHandBrakeHoldsTheCarOnSteepGradesAndAFreeCarRollsDownAGentleO
     slope.AddComponent<engine::BoxCollider>().SetSize(engine::Vector3(20, 1, 200));
     CarController& car = Car("Hatchback", engine::Vector3(x, 0, 0) + up * 0.05f);
     car.GetTransform().SetRotation(tilt);
+    if (c.gear != 0) {
+      car.Gearbox.AutomaticGearBox = false;
+      car.SetCurrentGear(c.gear);
+    }
     // Parked: held in place until the hand brake has built up (it ramps), then let go.
     car.RB()->SetKinematic(true);
     Drive(0.0f, 0.0f, 0.0f, c.handBrake);
@@ -277,7 +283,7 @@ TEST_F(CarTest, TheHandBrakeHoldsTheCarOnSteepGradesAndAFreeCarRollsDownAGentleO
     const engine::Vector3 start = car.GetTransform().Position();
     Run(10.0f);
     const engine::Vector3 moved = car.GetTransform().Position() - start;
-    if (c.handBrake) {
+    if (c.handBrake || c.gear != 0) {
       EXPECT_LT(engine::math::Distance(car.GetTransform().Position(), start), 0.01f);
     } else {
       EXPECT_LT(glm::dot(moved, Forward(car)), -2.0f);  // rolled back down
