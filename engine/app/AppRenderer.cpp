@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <cstdlib>
-
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/Quality.h"
@@ -47,9 +45,17 @@ void AppRenderer::Start(Runtime& runtime, const AppOptions& options) {
     auto backend = std::make_unique<Gles3Backend>(mContext);
     if (backend->IsReady()) {
       backend->SetOutputSize(mContext.Width(), mContext.Height());
+      // Offscreen, only captured frames need pixels: the others run the frame
+      // graph without GL work (culling, visibility and statistics unchanged)
+      // and a screenshot draws the frame it captures.
+      const char* every = std::getenv("ROVAN_DRAW_EVERY_FRAME");
+      const bool drawEvery = options.drawEveryFrame || (every && *every && std::string_view(every) != "0");
+      backend->SetDrawing(HasWindow() || drawEvery);
       mRender->SetBackend(std::move(backend));
       Log::Info("Rendering {0} at {1} x {2}: {3}", HasWindow() ? "in a window" : "offscreen", mContext.Width(),
                 mContext.Height(), mContext.Description());
+      if (!mRender->Backend().Drawing())
+        Log::Info("Offscreen frames are drawn only when captured (ROVAN_DRAW_EVERY_FRAME=1 draws every frame)");
     } else {
       Log::Error("Graphics: the GLES 3 shaders did not build; frames are not drawn");
     }
@@ -84,6 +90,12 @@ bool AppRenderer::SaveScreenshot(const std::filesystem::path& file) {
   const auto absolute = std::filesystem::absolute(file, ec);
   Log::Info("Screenshot written to {0}", ec ? file.string() : absolute.string());
   return true;
+}
+
+void AppRenderer::LogFramesDrawn(int framesRun) {
+  if (!mRender || std::string_view(mRender->Backend().Name()) == "null") return;
+  Log::Info("The {0} renderer drew {1} of {2} frames", mRender->Backend().Name(), mRender->Backend().FramesDrawn(),
+            framesRun);
 }
 
 void AppRenderer::Stop() {

@@ -3,7 +3,8 @@
  * The application's side of rendering: opens the window or the offscreen
  * context, gives the runtime's RenderSystem a GLES backend on it, binds the
  * screen helpers and the quality levels, handles the screenshot key and
- * writes the --screenshot file.
+ * writes the --screenshot file. Offscreen, the GLES backend draws only the
+ * frames that are captured unless every frame is asked for.
  *
  * Application::Run owns one, declared before its Runtime so that the context
  * outlives the backend the runtime's render system holds.
@@ -39,6 +40,9 @@ class AppRenderer {
   void SaveKeyScreenshot();
   /// Writes the last frame to `file` and prints the absolute path; false when no image exists.
   bool SaveScreenshot(const std::filesystem::path& file);
+  /// Logs how many of the run's frames the GPU backend drew (offscreen runs
+  /// draw only captured frames unless asked to draw every one).
+  void LogFramesDrawn(int framesRun);
   /// Unbinds the screen helpers and the quality applier (before the runtime goes).
   void Stop();
 

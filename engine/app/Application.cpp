@@ -100,7 +100,9 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   const bool recorded = input.Finish();
   Log::Info("Ran {0} frames ({1} s of game time) in scene \"{2}\"", frames, runtime.GetTime().TimeF(),
             runtime.ActiveScene().Name());
-  if (!options.screenshot.empty() && !renderer.SaveScreenshot(options.screenshot)) return 3;
+  const bool shot = options.screenshot.empty() || renderer.SaveScreenshot(options.screenshot);
+  renderer.LogFramesDrawn(frames);
+  if (!shot) return 3;
   if (!recorded) return 4;
   if (report && !report->Write(options.report, runtime)) return 5;
   return 0;

@@ -10,8 +10,11 @@
  *
  * Every run renders: a window when a display exists (DISPLAY or
  * WAYLAND_DISPLAY) and --headless was not given, else an offscreen GLES
- * context, so --screenshot always captures a really drawn frame. Without any
- * GLES context the null renderer keeps visibility working and no image exists.
+ * context, so --screenshot always captures a really drawn frame. Offscreen,
+ * only captured frames are drawn on the GPU; the rest run the frame graph
+ * without GL work (AppOptions::drawEveryFrame or ROVAN_DRAW_EVERY_FRAME=1
+ * draws them all). Without any GLES context the null renderer keeps
+ * visibility working and no image exists.
  *
  * Platform services the game reads (mobile flag, target frame rate) live here
  * as process-wide settings of the one application.

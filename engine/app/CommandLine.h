@@ -35,6 +35,9 @@ struct AppOptions {
   int width = 1280;               ///< Window or offscreen surface size, pixels (--size WxH).
   int height = 720;
   std::filesystem::path report;     ///< Where to write the JSON run report at exit.
+  /// Offscreen runs draw on the GPU only the frames they capture (screenshots);
+  /// true draws every frame (also ROVAN_DRAW_EVERY_FRAME=1). Window runs always draw.
+  bool drawEveryFrame = false;
   bool help = false;
 };
 

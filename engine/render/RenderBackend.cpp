@@ -323,6 +323,18 @@ void RenderBackend::EndFrame() {
     Log::Error("Renderer: EndFrame without BeginFrame");
     return;
   }
+  RunFrameGraph(mDrawing);
+  mInFrame = false;
+  ++mFrameCount;
+}
+
+bool RenderBackend::DrawLastFrame() {
+  if (mInFrame || mFrameCount == 0) return false;
+  if (!mLastFrameDrawn) RunFrameGraph(true);
+  return true;
+}
+
+void RenderBackend::RunFrameGraph(bool draw) {
   mStats = FrameStats{};
   mStats.itemsSubmitted = static_cast<uint32_t>(mItems.size());
   mStats.lights = static_cast<uint32_t>(mLights.size());
@@ -343,7 +355,7 @@ void RenderBackend::EndFrame() {
   }
 
   const bool shadowsOn = mSettings.shadowResolution > 0 && mSunIndex >= 0 && mLights[mSunIndex].castShadows;
-  BeginScene();
+  if (draw) BeginScene();
   CameraView view;
   for (uint32_t c : mCameraOrder) {
     BuildCameraView(mCameras[c], view);
@@ -353,44 +365,44 @@ void RenderBackend::EndFrame() {
     if (shadowsOn && FitShadow(view, view.shadowViewProjection)) {
       view.hasShadow = true;
       CollectShadowCasters(view, Frustum(view.shadowViewProjection));
-      DrawShadowMap(view, mShadowCasters);
+      if (draw) DrawShadowMap(view, mShadowCasters);
       mStats.shadowCasters += static_cast<uint32_t>(mShadowCasters.size());
       mStats.drawCalls += static_cast<uint32_t>(mShadowCasters.size());
       for (uint32_t i : mShadowCasters) mStats.triangles += mPrepared[i].triangles;
     }
 
-    BeginCamera(view);
+    if (draw) BeginCamera(view);
     if (view.camera->clearMode == ClearMode::Sky) {
-      DrawSky(view);
+      if (draw) DrawSky(view);
       ++mStats.drawCalls;
     }
     CullAndSort(view);
-    DrawItems(view, mDrawOrder);
+    if (draw) DrawItems(view, mDrawOrder);
     mStats.itemsDrawn += static_cast<uint32_t>(mDrawOrder.size());
     mStats.drawCalls += static_cast<uint32_t>(mDrawOrder.size());
     for (uint32_t i : mDrawOrder) mStats.triangles += mPrepared[i].triangles;
 
     if (!mWorldBatch.Empty()) {
-      DrawWorldBatch(view, mWorldBatch);
+      if (draw) DrawWorldBatch(view, mWorldBatch);
       mStats.drawCalls += static_cast<uint32_t>(mWorldBatch.Runs().size());
     }
     if (mDebug.Enabled() && !mDebug.Lines().empty()) {
-      DrawDebugLines(view, mDebug.Lines());
+      if (draw) DrawDebugLines(view, mDebug.Lines());
       ++mStats.drawCalls;
     }
   }
-  EndScene();
+  if (draw) EndScene();
   ++mStats.drawCalls;  // the scene-to-output pass
   if (!mScreenBatch.Empty()) {
-    DrawScreenBatch(mScreenBatch);
+    if (draw) DrawScreenBatch(mScreenBatch);
     mStats.drawCalls += static_cast<uint32_t>(mScreenBatch.Runs().size());
   }
-  FinishFrame();
+  if (draw) FinishFrame();
 
   mVisibility.swap(mFrameVisibility);
   mStats.itemsVisible = static_cast<uint32_t>(std::count(mVisibility.begin(), mVisibility.end(), uint8_t{1}));
-  mInFrame = false;
-  ++mFrameCount;
+  mLastFrameDrawn = draw;
+  if (draw) ++mFramesDrawn;
 }
 
 bool RenderBackend::ReadPixels(Image& out) {

@@ -16,7 +16,9 @@
  * items back to front, world batch, debug lines; then the screen batch) lives
  * here, so culling, sorting, light selection and statistics are identical on
  * every backend. Backends implement the drawing hooks: Gles3Backend issues GL
- * calls, NullBackend does nothing and is what headless tests run.
+ * calls, NullBackend does nothing and is what headless tests run. With
+ * drawing off (SetDrawing) a backend skips its hooks for a frame and can draw
+ * that frame afterwards (DrawLastFrame), when it is captured.
  *
  * Visibility of item i (its submission index) is "some camera's frustum held
  * its world box in the last finished frame"; nothing is visible before the
@@ -106,6 +108,23 @@ class RenderBackend {
   void EndFrame();
   virtual void Present() {}
 
+  /// Off: EndFrame still runs the whole frame graph (culling, sorting, light
+  /// and shadow-caster selection, statistics, visibility) but calls none of the
+  /// drawing hooks, exactly as the null backend does. Offscreen runs draw only
+  /// the frames they capture this way. On by default.
+  void SetDrawing(bool draw) { mDrawing = draw; }
+  bool Drawing() const { return mDrawing; }
+  /// True when the last finished frame went through the drawing hooks.
+  bool LastFrameDrawn() const { return mLastFrameDrawn; }
+  /// Draws the last finished frame if it was not drawn: runs its frame graph
+  /// again, with the hooks, from what it was given (kept until the next
+  /// BeginFrame), so the picture is the one drawing it in EndFrame would have
+  /// made and the visibility and statistics come out the same. False when no
+  /// frame has finished or one is being built.
+  bool DrawLastFrame();
+  /// Frames that went through the drawing hooks (each redrawn frame counts once).
+  uint64_t FramesDrawn() const { return mFramesDrawn; }
+
   /// The last finished frame as shown on screen. False (and an empty image)
   /// when nothing was drawn, as on the null backend.
   virtual bool ReadPixels(Image& out);
@@ -160,6 +179,7 @@ class RenderBackend {
   FrameStats& MutableStats() { return mStats; }
 
  private:
+  void RunFrameGraph(bool draw);
   void PrepareItems();
   void SelectLights(uint32_t itemIndex);
   void BuildCameraView(const CameraData& camera, CameraView& out) const;
@@ -198,6 +218,9 @@ class RenderBackend {
   DebugDraw mDebug;
   FrameStats mStats;
   uint64_t mFrameCount = 0;
+  uint64_t mFramesDrawn = 0;
+  bool mDrawing = true;
+  bool mLastFrameDrawn = false;
 };
 
 }  // namespace engine

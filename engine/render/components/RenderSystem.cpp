@@ -196,7 +196,7 @@ void RenderSystem::RenderFrame() {
   DrawEffects(b);
   mOverlays.Invoke(b);
   b.EndFrame();
-  if (mPresent) b.Present();
+  if (mPresent && b.LastFrameDrawn()) b.Present();
   ++mFramesRendered;
 
   for (const Submitted& s : mSubmitted) {
@@ -291,6 +291,8 @@ void RenderSystem::DrawEffects(RenderBackend& b) {
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {
   Image image;
+  // A frame that only ran the frame graph is drawn now, as it was described.
+  if (!mBackend->LastFrameDrawn()) mBackend->DrawLastFrame();
   if (!mBackend->ReadPixels(image) || image.Empty()) {
     Log::Error("{0}: no screenshot written: the {1} renderer has no image of the last frame", path,
                mBackend->Name());

@@ -89,9 +89,10 @@ class RenderSystem final : public RuntimeSystem {
   const FrameStats& Stats() const { return mBackend->Stats(); }
   size_t RendererCount() const { return mRenderers.size(); }
 
-  /// Reads the last finished frame back and writes it as PNG. False (with an
-  /// error naming the file) when there is no image (null backend) or the
-  /// file cannot be written.
+  /// Reads the last finished frame back and writes it as PNG, drawing it
+  /// first when the backend skipped its drawing (Backend().SetDrawing(false)).
+  /// False (with an error naming the file) when there is no image (null
+  /// backend) or the file cannot be written.
   bool SaveScreenshot(const std::string& path);
 
   // --- Registration (components call these from OnEnable / OnDisable) ---

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -16,9 +17,9 @@ namespace {
 
 using rovan_test::RunResult;
 
-RunResult RunRovan(const std::string& args) {
+RunResult RunRovan(const std::string& args, const std::string& env = "") {
   // No display variables: the run must pick the offscreen context by itself.
-  return rovan_test::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " " ROVAN_EXE " " + args);
+  return rovan_test::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + env + " ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " " ROVAN_EXE " " + args);
 }
 
 TEST(RovanRunTest, HeadlessRunWritesAScreenshotOfTheDemoScene) {
@@ -56,6 +57,48 @@ TEST(RovanRunTest, HeadlessRunWritesAScreenshotOfTheDemoScene) {
   }
   EXPECT_GT(distinct, 4) << "the middle row shows more than flat ground";
   stbi_image_free(px);
+  fs::remove_all(dir);
+}
+
+// Offscreen, only the captured frame is drawn on the GPU; the picture is the
+// one a run drawing every frame makes, pixel for pixel.
+TEST(RovanRunTest, HeadlessRunDrawsOnlyTheCapturedFrame) {
+  if (std::getenv("ROVAN_EMULATED")) GTEST_SKIP() << "GL rendering is not run under user-mode emulation";
+  const fs::path dir = fs::temp_directory_path() / ("rovan-run-draw-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string common = "--headless --scene test_track --frames 12 --seed 3 --size 320x180 --input " ROVAN_SOURCE_ASSETS
+                             "/input/showcase.json --data-dir " + dir.string() + " --screenshot ";
+  const RunResult once = RunRovan(common + (dir / "once.png").string());
+  if (once.output.find("no OpenGL ES 3 context") != std::string::npos) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "no OpenGL ES 3 context on this machine:\n" << once.output;
+  }
+  const RunResult every = RunRovan(common + (dir / "every.png").string(), "ROVAN_DRAW_EVERY_FRAME=1");
+  ASSERT_EQ(once.status, 0) << once.output;
+  ASSERT_EQ(every.status, 0) << every.output;
+  EXPECT_NE(once.output.find("The gles3 renderer drew 1 of 12 frames"), std::string::npos) << once.output;
+  EXPECT_NE(every.output.find("The gles3 renderer drew 12 of 12 frames"), std::string::npos) << every.output;
+
+  int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
+  unsigned char* a = stbi_load((dir / "once.png").string().c_str(), &w, &h, &n, 4);
+  unsigned char* b = stbi_load((dir / "every.png").string().c_str(), &w2, &h2, &n, 4);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(w, 320);
+  ASSERT_EQ(h, 180);
+  ASSERT_EQ(w2, w);
+  ASSERT_EQ(h2, h);
+  const size_t bytes = size_t(w) * h * 4;
+  size_t differing = 0;
+  for (size_t i = 0; i < bytes; ++i) differing += a[i] != b[i];
+  EXPECT_EQ(differing, 0u) << "the captured frame matches the frame drawn in the run";
+  // And it is the scene, not a cleared target: sky above, something else below.
+  const unsigned char* sky = a + (size_t(2) * w + w / 2) * 4;
+  const unsigned char* low = a + (size_t(h - 3) * w + w / 2) * 4;
+  EXPECT_GT(sky[2], sky[0] + 20) << "sky pixel is bluish";
+  EXPECT_NE(std::memcmp(sky, low, 3), 0) << "the bottom of the frame is not the sky";
+  stbi_image_free(a);
+  stbi_image_free(b);
   fs::remove_all(dir);
 }
 
