@@ -60,16 +60,23 @@ struct CarTuning {
 //   Suv        1900   400 N m      all     8.3 s      161 km/h
 //
 // The tests drive each car through the frame loop and hold the simulated
-// figures to within 20 % of these (measured: 11.8 s / 158, 6.6 s / 229,
-// 9.8 s / 158 km/h; the simulated tyres slip and the engine lags the wheels;
-// the estimates are those of the first gear sets).
+// figures to within 20 % of these (measured: 12.4 s / 158, 7.3 s / 231,
+// 9.9 s / 159 km/h; the simulated tyres slip and the engine lags the wheels;
+// the estimates are those of the first tuning).
 //
 // Tuned by driving (tests/game/vehicle/CarTuningTest.cpp): each car's gears
 // put its top speed in its top gear within a few per cent of its peak-power
-// engine speed (measured 6395 of 6520, 6675 of 6830, 4660 of 5000 rpm), with
+// engine speed (measured 6402 of 6520, 6628 of 6830, 4642 of 5000 rpm), with
 // the up-shift into top gear reached well below it; full lock at up to
 // 100 km/h with throttle <= 0.3 peaks at under 45 degrees of slide on every
-// car (the sports car's drift limit of 40 degrees keeps it from spinning).
+// car (the sports car's drift limit of 40 degrees keeps it from spinning); a
+// full-throttle launch settles within a second (driven wheels within 15 % of
+// the road speed from 1 s on, traction control no longer cutting): the
+// sports car's and the SUV's tyres peak in forward grip at 12 % slip, every
+// first gear asks only a little more than the tyres can take, and the
+// hatchback's traction control (strength 2) cuts from half its tyres' peak
+// slip (its tyres keep the 20 % peak: with a sharper one its spinning front
+// tyres push through the rear brakes when both pedals are held).
 const CarTuning cTunings[] = {
     {"Hatchback", 1200.0f, 0.025f, 0.50f, 0.25f, Drive::Front, 1.6f, 0.6f, 1300.0f, 750.0f, 1.6f, 1.0f,
      {0.20f, 1.00f, 0.80f, 0.65f}, {0.22f, 1.00f, 0.60f, 0.75f}, 270.0f,
@@ -79,7 +86,7 @@ const CarTuning cTunings[] = {
       {"MaxRPM", 7000.0f}, {"MinRPM", 800.0f}, {"CutOffRPM", 6800.0f}, {"TargetCutOffRPM", 6400.0f},
       {"ProbabilityBackfire", 0.1f}, {"RPMToNextGear", 6300.0f}, {"RPMToPrevGearDiff", 500.0f}},
      {{"ChangeUpGearTime", 0.3f}, {"ChangeDownGearTime", 0.2f}, {"AutomaticGearBox", true},
-      {"GearsRatio", {3.1, 2.0, 1.55, 1.25, 1.09}}, {"MainRatio", 4.1f}, {"HasRGear", true},
+      {"GearsRatio", {2.9, 2.0, 1.55, 1.25, 1.09}}, {"MainRatio", 4.1f}, {"HasRGear", true},
       {"ReversGearRatio", 3.2f}},
      {{"MaxSteerAngle", 32.0f},
       {"SteerLimitCurve", {{0, 1.0}, {10, 0.7}, {20, 0.45}, {35, 0.28}, {55, 0.18}}},
@@ -87,10 +94,10 @@ const CarTuning cTunings[] = {
       {"SteerChangeSpeedFromVelocity", {{0, 50}, {20, 80}, {90, 120}}},
       {"HandBrakeAngularHelpCurve", {{-4, 0}, {-2, 1.5}, {0, 2.5}, {2, 1.5}, {4, 0}}},
       {"DriftResistanceCurve", {{-2, 0}, {0, 0.5}, {2, 2.5}}},
-      {"DriftLimitAngle", 60.0f}, {"ABS", 1.0f}, {"TCS", 1.0f}},
+      {"DriftLimitAngle", 60.0f}, {"ABS", 1.0f}, {"TCS", 2.0f}},
      "hatchback", 4},
     {"SportsCar", 1400.0f, 0.035f, 0.45f, 0.0f, Drive::Rear, 1.9f, 0.65f, 1600.0f, 1050.0f, 2.0f, 1.2f,
-     {0.18f, 1.10f, 0.80f, 0.70f}, {0.20f, 1.10f, 0.55f, 0.80f}, 240.0f,
+     {0.12f, 1.10f, 0.80f, 0.70f}, {0.20f, 1.10f, 0.55f, 0.80f}, 240.0f,
      {{"MaxMotorTorque", 350.0f},
       {"MotorTorqueFromRpmCurve",
        {{0, 0.4}, {1, 0.55}, {2, 0.75}, {3, 0.9}, {4, 1.0}, {5.5, 1.0}, {6.5, 0.93}, {7.5, 0.8}}},
@@ -99,7 +106,7 @@ const CarTuning cTunings[] = {
       {"TurboAdditionalTorque", 0.15f}, {"ProbabilityBackfire", 0.3f}, {"RPMToNextGear", 7000.0f},
       {"RPMToPrevGearDiff", 500.0f}},
      {{"ChangeUpGearTime", 0.2f}, {"ChangeDownGearTime", 0.15f}, {"AutomaticGearBox", true},
-      {"GearsRatio", {3.1, 2.2, 1.7, 1.4, 1.19, 0.99}}, {"MainRatio", 3.5f}, {"HasRGear", true},
+      {"GearsRatio", {2.6, 2.2, 1.7, 1.4, 1.19, 0.99}}, {"MainRatio", 3.5f}, {"HasRGear", true},
       {"ReversGearRatio", 3.0f}},
      {{"MaxSteerAngle", 30.0f},
       {"SteerLimitCurve", {{0, 1.0}, {10, 0.75}, {20, 0.5}, {35, 0.3}, {70, 0.15}}},
@@ -107,17 +114,17 @@ const CarTuning cTunings[] = {
       {"SteerChangeSpeedFromVelocity", {{0, 60}, {20, 100}, {90, 150}}},
       {"HandBrakeAngularHelpCurve", {{-4, 0}, {-2, 2.0}, {0, 3.0}, {2, 2.0}, {4, 0}}},
       {"DriftResistanceCurve", {{-2, 0}, {0, 0.4}, {2, 2.0}}},
-      {"DriftLimitAngle", 40.0f}, {"ABS", 0.6f}, {"TCS", 0.5f}},
+      {"DriftLimitAngle", 40.0f}, {"ABS", 0.6f}, {"TCS", 1.0f}},
      "sportscar", 6},
     {"Suv", 1900.0f, 0.035f, 0.62f, 0.15f, Drive::All, 1.4f, 0.6f, 2400.0f, 1600.0f, 2.2f, 1.6f,
-     {0.22f, 0.95f, 0.90f, 0.62f}, {0.25f, 0.92f, 0.70f, 0.72f}, 300.0f,
+     {0.12f, 0.95f, 0.90f, 0.62f}, {0.25f, 0.92f, 0.70f, 0.72f}, 300.0f,
      {{"MaxMotorTorque", 400.0f},
       {"MotorTorqueFromRpmCurve", {{0, 0.5}, {1, 0.7}, {1.8, 0.95}, {2.5, 1.0}, {3.5, 0.95}, {4.5, 0.8}, {5.2, 0.7}}},
       {"MaxRPM", 5200.0f}, {"MinRPM", 750.0f}, {"CutOffRPM", 5000.0f}, {"TargetCutOffRPM", 4700.0f},
       {"EnableBoost", true}, {"BoostAmount", 4.0f}, {"BoostAdditionalPower", 0.6f},
       {"ProbabilityBackfire", 0.05f}, {"RPMToNextGear", 4600.0f}, {"RPMToPrevGearDiff", 400.0f}},
      {{"ChangeUpGearTime", 0.35f}, {"ChangeDownGearTime", 0.25f}, {"AutomaticGearBox", true},
-      {"GearsRatio", {4.2, 2.6, 1.9, 1.55, 1.3, 1.12}}, {"MainRatio", 3.6f}, {"HasRGear", true},
+      {"GearsRatio", {3.5, 2.5, 1.9, 1.55, 1.3, 1.12}}, {"MainRatio", 3.6f}, {"HasRGear", true},
       {"ReversGearRatio", 3.8f}},
      {{"MaxSteerAngle", 33.0f},
       {"SteerLimitCurve", {{0, 1.0}, {10, 0.65}, {20, 0.4}, {35, 0.25}, {55, 0.16}}},

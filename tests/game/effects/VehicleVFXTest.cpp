@@ -67,7 +67,8 @@ TEST_F(VehicleVFXTest, SkidMarksAppearOnlyPastTheSlipThreshold) {
   CarVFX& vfx = VfxOf(car);
   StartAndSettle(car);
   Drive(0.5f);
-  for (int i = 0; i < 100; ++i) {
+  // 3 s of half throttle: fast enough for the hand-brake turn to slide hard enough to smoke.
+  for (int i = 0; i < 150; ++i) {
     Step();
     ASSERT_EQ(ActiveTrailCount(vfx), 0) << "gentle driving leaves no marks, frame " << i;
   }

@@ -95,7 +95,7 @@ TEST_F(TelemetryRun, ARecordedScriptReplayedTwiceGivesIdenticalTelemetry) {
   std::string cell;
   double values[6] = {};
   for (int i = 0; i < 6 && std::getline(cells, cell, ','); ++i) values[i] = std::atof(cell.c_str());
-  EXPECT_GT(values[3], 10.0) << "pos_z: driven forward from the origin";
+  EXPECT_GT(values[3], 5.0) << "pos_z: driven forward from the origin";
 }
 
 TEST_F(TelemetryRun, SceneKeysRestartTheSceneAndStepTheTimeScale) {

@@ -3,13 +3,17 @@
 //  - full lock at up to 100 km/h with a light throttle (what the mobile
 //    buttons always give) never spins a car round;
 //  - at top speed each car is in its top gear, near the engine speed of its
-//    peak power.
+//    peak power;
+//  - a full-throttle launch settles: from 1 s on the driven wheels turn within
+//    20 % of the road speed and traction control stops cutting.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "CarFixture.h"
+#include "engine/physics/WheelCollider.h"
+#include "game/vehicle/Wheel.h"
 #include "engine/core/Curve.h"
 
 using namespace rovan_test;
@@ -18,6 +22,19 @@ using Rovan::CarController;
 namespace {
 
 constexpr const char* cCars[] = {"Hatchback", "SportsCar", "Suv"};
+
+/// Road speed of a driven wheel's tread, m/s (mean over the live drive wheels).
+float DriveWheelSpeed(const CarController& car) {
+  float sum = 0.0f;
+  int n = 0;
+  for (const engine::Ref<Rovan::Wheel>& ref : car.Wheels) {
+    const Rovan::Wheel* w = ref.Live();
+    if (!w || !w->DriveWheel || !w->WheelCollider()) continue;
+    sum += std::fabs(w->WheelCollider()->Rpm()) * 2.0f * 3.14159265f / 60.0f * w->WheelCollider()->Radius();
+    ++n;
+  }
+  return n ? sum / static_cast<float>(n) : 0.0f;
+}
 
 /// Engine speed of peak power (torque factor x rpm) over [MinRPM, CutOffRPM].
 float PeakPowerRpm(const CarController& car) {
@@ -93,5 +110,33 @@ TEST_F(CarTest, EachCarReachesTopSpeedInItsTopGearNearPeakPower) {
                 top, car.CurrentGear(), topGear, car.EngineRPM(), peak, car.Engine.RPMToNextGear);
     EXPECT_EQ(car.CurrentGear(), topGear);
     EXPECT_NEAR(car.EngineRPM(), peak, 0.15f * peak);
+  }
+}
+
+// Full throttle from rest: from 1 s after the pedal goes down to 3 s, the
+// driven wheels' tread speed stays within 20 % of the road speed (no chatter
+// between road speed and 1.6 times it) and the traction control's cut stays
+// above 0.8 (no swinging between 0 and 1).
+TEST_F(CarTest, AFullThrottleLaunchSettlesWithinASecond) {
+  int lane = 0;
+  for (const char* name : cCars) {
+    SCOPED_TRACE(name);
+    Runway();
+    CarController& car = Car(name, engine::Vector3(-30.0f + 30.0f * static_cast<float>(lane++), 0, -990.0f));
+    StartAndSettle(car);
+    Drive(1.0f);
+    Run(1.0f);
+    float worstRatio = 1.0f, lowestTcs = 1.0f;
+    for (int i = 0; i < 100; ++i) {
+      Step();
+      const float road = std::fmax(car.CurrentSpeed(), 0.5f);
+      worstRatio = std::fmax(worstRatio, DriveWheelSpeed(car) / road);
+      worstRatio = std::fmax(worstRatio, road / std::fmax(DriveWheelSpeed(car), 0.01f));
+      lowestTcs = std::fmin(lowestTcs, car.TCSMultiplayer());
+    }
+    std::printf("%-9s launch 1-3 s: wheel/road worst %.2f, lowest TCS %.2f, %.0f km/h at 3 s\n", name, worstRatio,
+                lowestTcs, KPH(car));
+    EXPECT_LT(worstRatio, 1.2f);
+    EXPECT_GT(lowestTcs, 0.8f);
   }
 }
