@@ -29,6 +29,7 @@ bool AppInput::Start(Runtime& runtime, const AppOptions& options) {
     system.AddBackend(std::make_unique<SdlInputBackend>(false));
   } else {
     system.AddBackend(std::make_unique<SdlInputBackend>(true));
+    mLive = true;
   }
   if (!options.record.empty()) {
     mRecord = options.record;
@@ -46,6 +47,18 @@ bool AppInput::Finish() {
   if (!mSystem->SaveRecording(mRecord)) return false;
   Log::Info("Recorded {0} input events to {1}", mSystem->Recording().events.size(), mRecord.string());
   return true;
+}
+
+bool AppInput::Focused() const { return !mSystem || mSystem->GetInput().HasFocus(); }
+
+void AppInput::PollPaused(float realSeconds) {
+  if (mSystem) mSystem->PollPaused(realSeconds);
+}
+
+bool AppInput::FocusCanReturn() const {
+  if (!mSystem || mLive) return true;
+  const auto* script = mSystem->FindBackend<ScriptedInputBackend>();
+  return script && !script->Finished();
 }
 
 }  // namespace engine

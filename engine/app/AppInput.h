@@ -29,8 +29,16 @@ class AppInput {
   /// Writes the --record file (if asked); false with an error line when it cannot be written.
   bool Finish();
 
+  /// The application has focus (the last focus event said so; true before any).
+  bool Focused() const;
+  /// The input step of a paused frame (see InputSystem::PollPaused).
+  void PollPaused(float realSeconds);
+  /// Something can still give focus back: live devices, or script events yet to play.
+  bool FocusCanReturn() const;
+
  private:
   InputSystem* mSystem = nullptr;
+  bool mLive = false;  ///< Device input (no --input script).
   std::filesystem::path mRecord;
 };
 

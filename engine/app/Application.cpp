@@ -18,6 +18,25 @@
 
 namespace engine {
 
+namespace {
+// The application in the background (window focus lost, or the phone's pause):
+// no frames run and the sound device is silent until focus comes back. Settings
+// go to disk now, since a phone may kill a paused app without warning.
+void EnterBackground(Runtime& runtime) {
+  Log::Info("Focus lost: the game is paused");
+  if (!runtime.GetPrefs().File().empty()) runtime.GetPrefs().Save();
+  if (auto* audio = runtime.FindSystem<AudioSystem>()) audio->SetDevicePaused(true);
+}
+
+void LeaveBackground(Runtime& runtime, int pausedFrames) {
+  Log::Info("Focus back after {0} paused frames: the game goes on", pausedFrames);
+  if (auto* audio = runtime.FindSystem<AudioSystem>()) audio->SetDevicePaused(false);
+}
+
+/// Longest sleep of a paused window run between looks at the event queue (ms).
+constexpr int cPausedWaitMs = 100;
+}  // namespace
+
 int Application::Run(const AppOptions& options, const std::function<void(Runtime&)>& onStart) {
   Log::SetLevel(options.logLevel);
   sMobile = options.mobile;
@@ -71,7 +90,38 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   int frames = 0;
+  bool paused = false;
+  int pausedFrames = 0;
   while (!sQuit && (frameLimit < 0 || frames < frameLimit)) {
+    if (paused) {
+      // Only input is read while paused: no simulation, rendering or sound, and game
+      // time stands still. Headless, each loop is one 1/60 s paused frame; a window run
+      // sleeps in SDL's event wait, so a paused game costs next to no CPU.
+      ++frames;
+      ++pausedFrames;
+      float waited = cHeadlessDelta;
+      if (!options.headless) {
+        const auto before = Clock::now();
+        if (renderer.HasWindow()) {
+          WaitForWindowEvent(cPausedWaitMs);
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(cPausedWaitMs));
+        }
+        waited = std::chrono::duration<float>(Clock::now() - before).count();
+      }
+      input.PollPaused(waited);
+      if (const PlatformHooks& hooks = Hooks(); hooks.quitRequested && hooks.quitRequested()) sQuit = true;
+      if (input.Focused()) {
+        paused = false;
+        LeaveBackground(runtime, pausedFrames);
+        // The first frame back counts one nominal frame, not the time away: no catch-up burst.
+        last = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(cHeadlessDelta));
+      } else if (options.headless && !input.FocusCanReturn()) {
+        Log::Info("Focus lost and the input script has no events left to give it back; the run ends");
+        sQuit = true;
+      }
+      continue;
+    }
     float delta = cHeadlessDelta;
     if (!options.headless) {
       const auto now = Clock::now();
@@ -81,6 +131,11 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
     runtime.RunFrame(delta);
     ++frames;
     if (report) report->Frame(runtime);
+    if (!input.Focused()) {
+      paused = true;
+      pausedFrames = 0;
+      EnterBackground(runtime);
+    }
     bool screenshotKey = false;
     if (const PlatformHooks& hooks = Hooks(); hooks.quitRequested || hooks.screenshotRequested) {
       if (hooks.quitRequested && hooks.quitRequested()) sQuit = true;

@@ -8,6 +8,13 @@
  * they are reproducible; windowed runs use the wall clock and pace frames to
  * the target frame rate.
  *
+ * Losing focus (window focus, or the phone's background events) pauses the
+ * game: no frames run until focus returns, the audio device is paused, the
+ * settings are saved, and a window run sleeps in SDL's event wait instead of
+ * spinning. Headless runs count each paused loop as a 1/60 s paused frame.
+ * The first frame after a pause gets a nominal 1/60 s delta, so no time jump
+ * or burst of fixed steps follows it.
+ *
  * Every run renders: a window when a display exists (DISPLAY or
  * WAYLAND_DISPLAY) and --headless was not given, else an offscreen GLES
  * context, so --screenshot always captures a really drawn frame. Offscreen,

@@ -67,6 +67,15 @@ class AudioBackend {
 
   /// Once per frame with the wall-clock time since the last call (s).
   virtual void Advance(float realSeconds) { (void)realSeconds; }
+
+  /// Silences the whole device while the application is in the background,
+  /// keeping every voice's state and position; false resumes where it was.
+  /// Voices keep reporting the state they had (a playing voice stays Playing).
+  virtual void SetDevicePaused(bool paused) { mDevicePaused = paused; }
+  bool DevicePaused() const { return mDevicePaused; }
+
+ protected:
+  bool mDevicePaused = false;
 };
 
 /// OpenAL on the named device (null: the default one) when it opens, else

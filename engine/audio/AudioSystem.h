@@ -64,6 +64,11 @@ class AudioSystem final : public RuntimeSystem {
   void SetMasterVolume(float volume);
   float MasterVolume() const { return mMasterVolume; }
 
+  /// Silences the device while the application is paused (focus lost) and
+  /// resumes it; voices keep their state and position (AudioBackend::SetDevicePaused).
+  void SetDevicePaused(bool paused) { mBackend->SetDevicePaused(paused); }
+  bool DevicePaused() const { return mBackend->DevicePaused(); }
+
   /// The listener being heard, or null.
   AudioListener* ActiveListener() const { return mListeners.empty() ? nullptr : mListeners.back(); }
 

@@ -34,9 +34,18 @@ void InputSystem::AddBackend(std::unique_ptr<InputBackend> backend) {
 }
 
 void InputSystem::OnInputPhase() {
-  ++mFrame;
   const Time& time = mRuntime.GetTime();
-  const InputClock clock{mFrame, time.FrameTime()};
+  Poll(mRuntime.FramesRun() == 0 ? 1.0f / 60.0f : std::min(time.UnscaledDelta(), time.MaxDelta()));
+}
+
+void InputSystem::PollPaused(float realSeconds) {
+  Poll(0.0f);
+  if (realSeconds > 0.0f) mPausedTime += realSeconds;
+}
+
+void InputSystem::Poll(float smoothingDelta) {
+  ++mFrame;
+  const InputClock clock{mFrame, mRuntime.GetTime().FrameTime() + mPausedTime};
   mEvents.clear();
   for (auto& b : mBackends) b->Poll(clock, mEvents);
   mEvents.insert(mEvents.end(), mInjected.begin(), mInjected.end());
@@ -48,8 +57,7 @@ void InputSystem::OnInputPhase() {
     if (!mInput.Apply(e))
       Log::Error("Input: the script names \"{0}\", which is not in the input configuration; ignored", e.name);
   }
-  const float delta = mRuntime.FramesRun() == 0 ? 1.0f / 60.0f : std::min(time.UnscaledDelta(), time.MaxDelta());
-  mInput.EndFrame(delta);
+  mInput.EndFrame(smoothingDelta);
 
   for (uint8_t focused : mInput.State().FocusChanges()) mRuntime.SendApplicationFocus(focused != 0);
 }

@@ -63,8 +63,18 @@ class InputSystem : public RuntimeSystem {
   uint64_t Frame() const { return mFrame; }
 
   void OnInputPhase() override;
+  /// The input step of a paused application (focus lost): polls and applies
+  /// events and delivers focus changes like a frame's input step, with no key
+  /// smoothing, while game time stands still. `realSeconds` is the time this
+  /// paused frame stood for; it moves the clock time-stamped script events
+  /// are compared with (game time plus the time spent paused).
+  void PollPaused(float realSeconds);
+  /// Seconds of paused frames so far.
+  double PausedTime() const { return mPausedTime; }
 
  private:
+  void Poll(float smoothingDelta);
+
   Runtime& mRuntime;
   Input mInput;
   std::vector<std::unique_ptr<InputBackend>> mBackends;
@@ -73,6 +83,7 @@ class InputSystem : public RuntimeSystem {
   InputTimeline mRecord;
   bool mRecording = false;
   uint64_t mFrame = 0;
+  double mPausedTime = 0.0;
 };
 
 }  // namespace engine

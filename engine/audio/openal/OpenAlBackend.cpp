@@ -171,7 +171,7 @@ void OpenAlBackend::Apply(Voice& v, const VoiceParams& params) {
     v.held = hold;
     if (!v.paused) {
       if (hold) alSourcePause(v.source);
-      else alSourcePlay(v.source);
+      else Play(v);
     }
   }
   v.held = hold;
@@ -192,7 +192,7 @@ void OpenAlBackend::Start(int voice, AudioBufferId buffer, float offset, const V
   Apply(v, params);
   alSourcef(v.source, AL_SEC_OFFSET, std::max(offset, 0.0f));
   // A source that starts held is left in the initial state; the offset applies when it plays.
-  if (!v.held) alSourcePlay(v.source);
+  if (!v.held) Play(v);
   v.active = true;
 }
 
@@ -208,7 +208,7 @@ void OpenAlBackend::Stop(int voice) {
   Voice& v = mVoices[static_cast<size_t>(voice)];
   alSourceStop(v.source);
   alSourcei(v.source, AL_BUFFER, 0);
-  v.active = v.paused = v.held = false;
+  v.active = v.paused = v.held = v.devicePaused = false;
 }
 
 void OpenAlBackend::SetPaused(int voice, bool paused) {
@@ -219,7 +219,49 @@ void OpenAlBackend::SetPaused(int voice, bool paused) {
   v.paused = paused;
   if (v.held) return;
   if (paused) alSourcePause(v.source);
-  else alSourcePlay(v.source);
+  else Play(v);
+}
+
+void OpenAlBackend::Play(Voice& v) {
+  // While the device is paused by pausing sources, a source started now stays
+  // paused and plays with the others on resume (a paused source is Playing to State()).
+  if (mSourcesPausedForDevice) {
+    alSourcePlay(v.source);
+    alSourcePause(v.source);
+    v.devicePaused = true;
+    return;
+  }
+  alSourcePlay(v.source);
+}
+
+void OpenAlBackend::SetDevicePaused(bool paused) {
+  if (paused == mDevicePaused) return;
+  mDevicePaused = paused;
+  MakeCurrent();
+  if (!mLoopback && alcIsExtensionPresent(mDevice->device, "ALC_SOFT_pause_device")) {
+    auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(mDevice->device, "alcDevicePauseSOFT"));
+    auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(mDevice->device, "alcDeviceResumeSOFT"));
+    if (pause && resume) {
+      if (paused) pause(mDevice->device);
+      else resume(mDevice->device);
+      return;
+    }
+  }
+  // Without the extension (and on a loopback device, which mixes only when
+  // asked) the sounding sources themselves pause.
+  mSourcesPausedForDevice = paused;
+  for (Voice& v : mVoices) {
+    if (paused) {
+      ALint state = AL_STOPPED;
+      alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+      v.devicePaused = v.active && state == AL_PLAYING;  // a finished source is not restarted later
+      if (v.devicePaused) alSourcePause(v.source);
+    } else if (v.devicePaused) {
+      v.devicePaused = false;
+      if (v.active && !v.paused && !v.held) alSourcePlay(v.source);
+    }
+  }
+  alGetError();
 }
 
 VoiceState OpenAlBackend::State(int voice) const {

@@ -52,6 +52,10 @@ class OpenAlBackend final : public AudioBackend {
   VoiceState State(int voice) const override;
   float Offset(int voice) const override;
   void Seek(int voice, float offset) override;
+  /// alcDevicePauseSOFT / alcDeviceResumeSOFT where the device has
+  /// ALC_SOFT_pause_device; else every sounding source is paused and the same
+  /// sources are played again on resume.
+  void SetDevicePaused(bool paused) override;
 
  private:
   struct Device;
@@ -60,7 +64,10 @@ class OpenAlBackend final : public AudioBackend {
     bool active = false;  ///< Started and not yet stopped or finished.
     bool paused = false;  ///< Paused by the caller.
     bool held = false;    ///< Paused on the device because the pitch is 0.
+    bool devicePaused = false;  ///< Paused while the whole device is, played again on resume.
   };
+  /// Plays the source unless the whole device is paused by pausing sources.
+  void Play(Voice& v);
   OpenAlBackend();
   bool Init();
   void MakeCurrent() const;
@@ -72,6 +79,7 @@ class OpenAlBackend final : public AudioBackend {
   std::string mDeviceName;
   int mSampleRate = 0;
   bool mLoopback = false;
+  bool mSourcesPausedForDevice = false;  ///< The device is paused by pausing its sources.
 };
 
 }  // namespace engine

@@ -20,6 +20,11 @@ WindowEvents PumpWindowEvents() {
   return out;
 }
 
+bool WaitForWindowEvent(int timeoutMs) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;  // null: look, do not take
+}
+
 int DisplayRefreshRate() {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
   SDL_DisplayMode mode;

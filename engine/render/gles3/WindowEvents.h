@@ -16,6 +16,12 @@ struct WindowEvents {
 /// Does nothing (and reports nothing) when SDL video is not running.
 WindowEvents PumpWindowEvents();
 
+/// Blocks until an SDL event is queued or `timeoutMs` has passed, leaving the
+/// event in the queue for whoever polls next (the paused application's loop
+/// sleeps here instead of spinning). True when an event is waiting; returns
+/// at once (false) when SDL video is not running.
+bool WaitForWindowEvent(int timeoutMs);
+
 /// Refresh rate of the display showing the window (Hz), or 0 when unknown.
 int DisplayRefreshRate();
 

@@ -95,5 +95,39 @@ TEST_F(AudioLoopbackTest, PositionalSoundFallsOffWithDistanceAnd2DDoesNot) {
   }
 }
 
+TEST_F(AudioLoopbackTest, APausedDeviceIsSilentAndResumesWhereItWas) {
+  AudioSource& looped = LoopedTone(0.0f, 0.0f);
+  const float audible = RenderRms();
+  ASSERT_GT(audible, 0.1f);
+  AudioSystem& audio = AudioSystem::Of(rt);
+  const int voice = audio.VoiceOf(looped);
+  ASSERT_GE(voice, 0);
+
+  audio.SetDevicePaused(true);
+  EXPECT_TRUE(audio.DevicePaused());
+  const float offset = device->Offset(voice);
+  std::vector<float> buffer(2 * 4800);
+  device->RenderSamples(buffer.data(), 4800);
+  double sum = 0.0;
+  for (float v : buffer) sum += double(v) * v;
+  EXPECT_LT(std::sqrt(sum / buffer.size()), 1e-5) << "nothing sounds while the device is paused";
+  EXPECT_TRUE(looped.IsPlaying()) << "the voice keeps its state";
+  EXPECT_FLOAT_EQ(device->Offset(voice), offset) << "and its position";
+
+  // A sound started while paused waits for the resume too.
+  AudioSource& started = LoopedTone(0.0f, 0.0f);
+  device->RenderSamples(buffer.data(), 4800);
+  sum = 0.0;
+  for (float v : buffer) sum += double(v) * v;
+  EXPECT_LT(std::sqrt(sum / buffer.size()), 1e-5);
+  EXPECT_TRUE(started.IsPlaying());
+
+  audio.SetDevicePaused(false);
+  EXPECT_FALSE(audio.DevicePaused());
+  EXPECT_GT(RenderRms(), 0.1f) << "sound again after the resume";
+  looped.Stop();
+  EXPECT_NEAR(RenderRms(), audible, audible * 0.05f) << "the tone started while paused plays";
+}
+
 }  // namespace
 }  // namespace engine
