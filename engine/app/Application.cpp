@@ -91,7 +91,8 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   auto last = Clock::now();
   int frames = 0;
   bool paused = false;
-  int pausedFrames = 0;
+  int pausedFrames = 0;  // of the current pause
+  int pausedTotal = 0;
   while (!sQuit && (frameLimit < 0 || frames < frameLimit)) {
     if (paused) {
       // Only input is read while paused: no simulation, rendering or sound, and game
@@ -99,6 +100,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
       // sleeps in SDL's event wait, so a paused game costs next to no CPU.
       ++frames;
       ++pausedFrames;
+      ++pausedTotal;
       float waited = cHeadlessDelta;
       if (!options.headless) {
         const auto before = Clock::now();
@@ -156,7 +158,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   Log::Info("Ran {0} frames ({1} s of game time) in scene \"{2}\"", frames, runtime.GetTime().TimeF(),
             runtime.ActiveScene().Name());
   const bool shot = options.screenshot.empty() || renderer.SaveScreenshot(options.screenshot);
-  renderer.LogFramesDrawn(frames);
+  renderer.LogFramesDrawn(frames - pausedTotal);  // paused frames draw nothing
   if (!shot) return 3;
   if (!recorded) return 4;
   if (report && !report->Write(options.report, runtime)) return 5;
