@@ -76,9 +76,9 @@ CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame
   // The roof is crowned and falls toward both ends: the lining sits under
   // its lowest point over the lining's span and keeps inside the crown's fall
   // toward the sides (about 10 cm), so no corner shows through the roof.
-  const float liningFront = f.wsTopZ - 0.08f, liningRear = f.roofEndZ + 0.08f;
+  const float liningFront = f.wsTopZ - 0.12f, liningRear = f.roofEndZ + 0.12f;
   const float roofMid = 0.5f * (f.wsTopZ + f.roofEndZ);
-  const float liningY = std::min({body.Top(liningFront), body.Top(liningRear), body.Top(roofMid)}) - 0.16f;
+  const float liningY = std::min({body.Top(liningFront), body.Top(liningRear), body.Top(roofMid)}) - 0.08f;
   const float liningHalf = 0.7f * (halfInside(roofMid) - f.tumble);
   if (liningHalf > 0.1f && liningFront > liningRear) {
     AddBox(b, Vector3(-liningHalf, liningY, liningRear), Vector3(liningHalf, liningY + 0.02f, liningFront));

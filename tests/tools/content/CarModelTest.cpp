@@ -175,7 +175,7 @@ TEST(CarModelTest, SameParametersGiveTheSameBitsOnEveryPlatform) {
   const uint64_t first = HashCar(GenerateCar(p));
   EXPECT_EQ(HashCar(GenerateCar(p)), first);
   // Pinned: amd64 and arm64 (under qemu) must both produce exactly this.
-  EXPECT_EQ(first, 0xe3973f88d3789b06ull) << std::hex << first;
+  EXPECT_EQ(first, 0x39fa5bbfd3f3b8d6ull) << std::hex << first;
 }
 
 TEST(CarModelTest, UnusableParametersAreReportedAndReplaced) {
