@@ -31,7 +31,8 @@ struct ControlBlock {
   Object* object = nullptr;  ///< Null once the memory has been released.
   uint64_t instanceId = 0;
   bool alive = true;             ///< False once destruction took effect.
-  bool destroyRequested = false; ///< Set by Destroy(), before the effect.
+  bool destroyRequested = false; ///< Set by Destroy(), before the effect (also for a doomed subtree).
+  bool destroyRequestedSelf = false;  ///< Destroy() named this object itself, not an ancestor.
 };
 
 class Object {

@@ -236,11 +236,14 @@ void Runtime::MarkComponentDestroyPending(Component& c) {
 }
 
 void Runtime::Destroy(Object& object) {
-  if (!object.IsAlive() || object.IsDestroyRequested()) return;
+  // A request that only came with a doomed ancestor still counts by itself: the
+  // object goes even if it is moved out of that subtree before the effect.
+  if (!object.IsAlive() || object.Control()->destroyRequestedSelf) return;
   if (auto* t = dynamic_cast<Transform*>(&object)) {
     Log::Error("Destroying the transform of '{0}' is not allowed; destroy the object instead", t->Name());
     return;
   }
+  object.Control()->destroyRequestedSelf = true;
   if (auto* o = dynamic_cast<SceneObject*>(&object)) {
     MarkDestroyPending(*o);
     std::vector<Component*> all = o->GetComponentsInChildren<Component>(Inactive::Include);
@@ -252,6 +255,23 @@ void Runtime::Destroy(Object& object) {
     object.Control()->destroyRequested = true;
   }
   mDestroyQueue.push_back(&object);
+}
+
+// A subtree moved out from under a doomed ancestor is no longer part of that
+// destruction: everything in it that was not asked for by name gets its frame
+// calls back (or its start call, if it never had one).
+void Runtime::ReviveMovedSubtree(SceneObject& o) {
+  if (!o.IsAlive() || o.Control()->destroyRequestedSelf) return;
+  if (!o.IsDestroyRequested()) return;
+  o.Control()->destroyRequested = false;
+  for (auto& cp : o.mComponents) {
+    Component& c = *cp;
+    if (c.Control()->destroyRequestedSelf) continue;
+    c.Control()->destroyRequested = false;
+    c.mDestroyPending = false;
+    if (c.mLive) ComponentBecameLive(c);  // start queue or dispatch lists, as on enabling
+  }
+  for (auto& child : o.mChildren) ReviveMovedSubtree(*child);
 }
 
 void Runtime::FlushDestruction() {

@@ -194,6 +194,7 @@ class Runtime {
   void AddToDispatch(Behaviour& b);
   void RemoveFromDispatch(Behaviour& b);
   void MarkComponentDestroyPending(Component& c);
+  void ReviveMovedSubtree(SceneObject& o);
 
   Time mTime;
   FrameProfile mProfile;      ///< The frame being measured.

@@ -235,6 +235,16 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
   SceneObject& o = Owner();
   SceneObject* newParent = parent ? &parent->Owner() : nullptr;
   if (newParent == o.Parent() && (newParent || o.GetScene())) return;
+  if (newParent && !newParent->IsAlive()) {
+    Log::Error("Cannot parent '{0}' under '{1}': it is destroyed", o.Name(), newParent->Name());
+    return;
+  }
+  if (newParent && newParent->IsDestroyRequested()) {
+    // Joining a doomed subtree would either be destroyed with it by surprise or
+    // outlive a parent whose memory is released.
+    Log::Error("Cannot parent '{0}' under '{1}': it is being destroyed", o.Name(), newParent->Name());
+    return;
+  }
   if (newParent && parent->IsChildOf(*this)) {
     Log::Error("Cannot parent '{0}' under its own descendant '{1}'", o.Name(), newParent->Name());
     return;
@@ -264,6 +274,8 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     targetScene->mRoots.push_back(std::move(self));
   }
   if (o.GetScene() != targetScene) o.SetSceneRecursive(targetScene);
+  // Out from under a doomed ancestor (the new parent is never doomed, see above).
+  if (o.IsDestroyRequested()) o.GetRuntime().ReviveMovedSubtree(o);
 
   if (keepWorldPose) {
     const Transform* p = Parent();

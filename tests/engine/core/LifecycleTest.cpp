@@ -162,6 +162,84 @@ TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
   EXPECT_TRUE(Ref<SceneObject>(o));
 }
 
+// The destroy takes the subtree as it is when the destruction takes effect: a
+// child moved out after the request lives on as if never asked about, and one
+// that was asked for itself still goes.
+TEST_F(LifecycleTest, ChildMovedOutOfADoomedSubtreeLivesOn) {
+  struct Counter : Behaviour {
+    int updates = 0;
+    void OnUpdate() override { ++updates; }
+  };
+  auto& parent = rt.ActiveScene().CreateObject("Parent");
+  auto& keep = rt.ActiveScene().CreateObject("Keep");
+  auto& doomed = rt.ActiveScene().CreateObject("Doomed");
+  keep.GetTransform().SetParent(&parent.GetTransform());
+  doomed.GetTransform().SetParent(&parent.GetTransform());
+  auto& grandchild = rt.ActiveScene().CreateObject("Grandchild");
+  grandchild.GetTransform().SetParent(&keep.GetTransform());
+  Counter& keepCounter = keep.AddComponent<Counter>();
+  Counter& grandCounter = grandchild.AddComponent<Counter>();
+  Counter& doomedCounter = doomed.AddComponent<Counter>();
+  auto& late = rt.ActiveScene().CreateObject("AddedAfterRequest");
+  rt.RunFrame(0.01f);
+  Ref<SceneObject> keepRef(keep), grandRef(grandchild), doomedRef(doomed), parentRef(parent);
+
+  rt.Destroy(parent);
+  rt.Destroy(doomed);  // asked for itself as well: moving it out does not save it
+  late.GetTransform().SetParent(&keep.GetTransform());  // refused: its new parent is doomed
+  Counter& lateCounter = keep.AddComponent<Counter>();  // added while doomed, then revived with it
+  EXPECT_TRUE(keep.IsDestroyRequested());
+  keep.GetTransform().SetParent(nullptr);
+  doomed.GetTransform().SetParent(nullptr);
+  EXPECT_FALSE(keep.IsDestroyRequested());
+  EXPECT_FALSE(grandchild.IsDestroyRequested());
+  EXPECT_FALSE(keepCounter.IsDestroyRequested());
+  EXPECT_TRUE(doomed.IsDestroyRequested());
+  rt.FlushDestruction();
+
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(doomedRef);
+  ASSERT_TRUE(keepRef);
+  ASSERT_TRUE(grandRef);
+  EXPECT_EQ(late.Parent(), nullptr);
+  const int before = keepCounter.updates, grandBefore = grandCounter.updates;
+  (void)doomedCounter;
+  rt.RunFrames(3, 0.01f);
+  EXPECT_EQ(keepCounter.updates, before + 3);
+  EXPECT_EQ(grandCounter.updates, grandBefore + 3);
+  EXPECT_EQ(lateCounter.updates, 3);  // its start was not lost while it was doomed
+
+  rt.Destroy(keep);  // a later destroy works as for any object
+  rt.RunFrame(0.01f);
+  EXPECT_FALSE(keepRef);
+  EXPECT_FALSE(grandRef);
+}
+
+// A child can never join a subtree that is destroyed or about to be: the
+// request is refused with an error line and the child stays where it was.
+TEST_F(LifecycleTest, ParentingUnderADestroyedObjectIsRefused) {
+  auto& home = rt.ActiveScene().CreateObject("Home");
+  auto& child = rt.ActiveScene().CreateObject("Child");
+  child.GetTransform().SetParent(&home.GetTransform());
+  auto& requested = rt.ActiveScene().CreateObject("Requested");
+  auto& gone = rt.ActiveScene().CreateObject("Gone");
+  Ref<SceneObject> goneRef(gone);
+  rt.Destroy(gone);
+  rt.FlushDestruction();
+  rt.Destroy(requested);
+  {
+    LogCapture capture;
+    child.GetTransform().SetParent(&requested.GetTransform());
+    child.GetTransform().SetParent(&goneRef->GetTransform());
+    EXPECT_EQ(capture.Count(LogLevel::Error, "Cannot parent 'Child' under 'Requested': it is being destroyed"), 1);
+    EXPECT_EQ(capture.Count(LogLevel::Error, "Cannot parent 'Child' under 'Gone': it is destroyed"), 1);
+  }
+  EXPECT_EQ(child.Parent(), &home);
+  rt.RunFrames(2, 0.01f);
+  EXPECT_TRUE(Ref<SceneObject>(child));
+  EXPECT_FALSE(child.IsDestroyRequested());
+}
+
 TEST_F(LifecycleTest, LookupOrderIsPreorderAndSkipsInactiveBranches) {
   auto& root = rt.ActiveScene().CreateObject("Root");
   auto make = [&](const char* name, SceneObject& parent) -> SceneObject& {
