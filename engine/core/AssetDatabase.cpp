@@ -1,5 +1,7 @@
 #include "engine/core/AssetDatabase.h"
 
+#include "engine/core/JsonParse.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -147,20 +149,8 @@ bool AssetDatabase::ReadJson(std::string_view assetPath, Json& out, std::string*
     Log::Error("{0}: {1}", full.string(), problem);
     return false;
   }
-  try {
-    out = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // Turn the byte offset into a line and column for the reader.
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < text.size() && i + 1 < e.byte; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    Log::Error("{0}:{1}:{2}: malformed JSON: {3}", full.string(), line, col, e.what());
+  if (const JsonParseResult r = ParseJson(text, full.string(), out); !r.ok) {
+    Log::Error("{0}", r.error);
     return false;
   }
   return true;

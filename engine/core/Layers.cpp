@@ -1,3 +1,4 @@
+#include "engine/core/JsonParse.h"
 #include "engine/core/Layers.h"
 
 namespace engine {
@@ -58,7 +59,7 @@ void FieldTraits<LayerMask>::Load(LayerMask& m, const Json& j, LoadContext& ctx,
                         : e.is_number_integer() ? e.get<int>()
                                                 : -1;
       if (layer < 0 || layer > 31) {
-        ctx.Error(key, "unknown layer " + e.dump());
+        ctx.Error(key, "unknown layer " + JsonBrief(e));
         continue;
       }
       r.bits |= 1u << layer;

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -46,20 +47,10 @@ bool ToInt(const json& j, int& out) {
 
 /// "string \"High\"", "number 0.5", ...: what a bad entry holds, shortened for a log line.
 std::string Describe(const json& j) {
-  std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  if (j.is_array() || j.is_object()) return DescribeJsonValue(j);
+  const std::string text = JsonBrief(j);
   if (j.is_number_integer()) return Format("integer {0} out of range", text);
   return Format("{0} {1}", j.type_name(), text);
-}
-
-/// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is what a reader needs.
-std::string StripExceptionTag(const char* what) {
-  std::string_view text(what);
-  if (!text.empty() && text.front() == '[') {
-    const auto end = text.find("] ");
-    if (end != std::string_view::npos) text.remove_prefix(end + 2);
-  }
-  return std::string(text);
 }
 
 enum class ReadResult { Ok, Missing, Failed };
@@ -140,10 +131,13 @@ void Prefs::Load() {
 
 bool Prefs::ParseInto(const std::string& text, std::string& problem) {
   json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::exception& e) {
-    problem = Format("not valid JSON: {0}", StripExceptionTag(e.what()));
+  if (const JsonParseResult r = ParseJson(text, mFile.string(), root); !r.ok) {
+    constexpr std::string_view cMalformed = "malformed JSON: ";
+    if (r.problem.compare(0, cMalformed.size(), cMalformed) == 0) {
+      problem = "not valid JSON: " + r.problem.substr(cMalformed.size());  // nlohmann's text names the place
+    } else {
+      problem = Format("{0} at line {1}, column {2}", r.problem, r.line, r.column);
+    }
     return false;
   }
   if (!root.is_object()) {

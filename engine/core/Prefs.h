@@ -30,7 +30,8 @@
  * process killed at any point leaves either the old or the new file; stale
  * temporary files of dead processes are removed on the next load.
  *
- * A file that cannot be read or parsed, whose root is not an object, or whose
+ * A file that cannot be read or parsed (arrays and objects nested more than
+ * 64 levels deep count as unparsable), whose root is not an object, or whose
  * "version"/"ints" have the wrong type is moved aside to
  * "<file>.corrupt-<unix time>" (with "-1", "-2", ... appended if that name is
  * taken; an existing file is never overwritten) and the store starts empty.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
@@ -103,7 +104,7 @@ class Reader {
     for (const Json* e : items) {
       const T t = e->is_string() ? lookup(e->get<std::string>()) : invalid;
       if (t == invalid) {
-        Error(key, "unknown {0} {1}; ignored", what, e->dump());
+        Error(key, "unknown {0} {1}; ignored", what, JsonBrief(*e));
         continue;
       }
       out.push_back(t);
@@ -131,7 +132,7 @@ SourceResult ParseSource(const Json& j, std::string_view file, const std::string
       if (j["type"].get<std::string>() == cTypeNames[i]) type = i;
   if (type < 0) {
     r.Error("type", "expected \"keys\", \"padButtons\", \"padAxis\" or \"mouse\", got {0}; source skipped",
-            j.contains("type") ? j["type"].dump() : std::string("nothing"));
+            j.contains("type") ? JsonBrief(j["type"]) : std::string("nothing"));
     return SourceResult::Skipped;
   }
   out = AxisSource::Make(static_cast<AxisSourceType>(type));
@@ -341,10 +342,8 @@ bool InputConfig::LoadFile(const std::filesystem::path& file, InputConfig& out) 
     return false;
   }
   Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    Log::Error("{0}: malformed JSON: {1}; using the built-in bindings", file.string(), e.what());
+  if (const JsonParseResult r = ParseJson(text, file.string(), j); !r.ok) {
+    Log::Error("{0}; using the built-in bindings", r.error);
     out = Defaults();
     return false;
   }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputConfig.h"
@@ -50,7 +51,7 @@ std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<Inp
     if (!(err = allow({"key", "down"})).empty()) return err;
     InputEvent e = InputEvent::Of(InputEventKind::Key);
     e.key = j["key"].is_string() ? KeyFromName(j["key"].get<std::string>()) : KeyCode::None;
-    if (e.key == KeyCode::None) return Format("unknown key name {0}", j["key"].dump());
+    if (e.key == KeyCode::None) return Format("unknown key name {0}", JsonBrief(j["key"]));
     if (!(err = needBool("down", e.down)).empty()) return err;
     out.push_back(e);
   } else if (j.contains("mouse")) {
@@ -119,13 +120,13 @@ std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<Inp
       e.button = b.is_string()            ? GamepadButtonFromName(b.get<std::string>())
                  : b.is_number_integer() ? GamepadButtonFromName(std::to_string(b.get<int>()))
                                          : GamepadButton::Count;
-      if (e.button == GamepadButton::Count) return Format("unknown gamepad button {0}", b.dump());
+      if (e.button == GamepadButton::Count) return Format("unknown gamepad button {0}", JsonBrief(b));
       if (!(err = needBool("down", e.down)).empty()) return err;
     } else if (j.contains("padAxis")) {
       if (!(err = allow({"pad", "padAxis", "value"})).empty()) return err;
       e.kind = InputEventKind::PadAxis;
       e.axis = j["padAxis"].is_string() ? GamepadAxisFromName(j["padAxis"].get<std::string>()) : GamepadAxis::Count;
-      if (e.axis == GamepadAxis::Count) return Format("unknown gamepad axis {0}", j["padAxis"].dump());
+      if (e.axis == GamepadAxis::Count) return Format("unknown gamepad axis {0}", JsonBrief(j["padAxis"]));
       if (!j.contains("value") || !Finite(j["value"])) return "\"value\" must be a number";
       e.value.x = j["value"].get<float>();
     } else {
@@ -180,7 +181,7 @@ std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<Inp
     if (!(err = allow({"quit"})).empty()) return err;
     out.push_back(InputEvent::Of(InputEventKind::Quit));
   } else {
-    return Format("unknown kind of event {0}", j.dump());
+    return Format("unknown kind of event ({0})", JsonBrief(j));
   }
   return {};
 }
@@ -321,10 +322,8 @@ bool InputTimeline::LoadFile(const std::filesystem::path& file, const InputConfi
     return false;
   }
   Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    Log::Error("{0}: malformed JSON: {1}", file.string(), e.what());
+  if (const JsonParseResult r = ParseJson(text, file.string(), j); !r.ok) {
+    Log::Error("{0}", r.error);
     return false;
   }
   return Parse(j, file.string(), config, out);

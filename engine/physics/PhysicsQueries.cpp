@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxRayPath.h"
@@ -352,9 +354,11 @@ bool PhysicsWorld::LoadSettingsFile(std::string_view path) {
     Log::Error("{0}: cannot open physics settings; using defaults", path);
     return false;
   }
-  Json j = Json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Error("{0}: physics settings are not valid JSON; using defaults", path);
+  std::stringstream text;
+  text << in.rdbuf();
+  Json j;
+  if (const JsonParseResult r = ParseJson(text.str(), path, j); !r.ok) {
+    Log::Error("{0}; using defaults", r.error);
     return false;
   }
   return LoadSettings(j, path);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
@@ -215,10 +216,8 @@ bool ReadIndices(const Json& a, std::vector<uint32_t>& out, const std::string& f
 
 std::unique_ptr<Mesh> ParseJsonMesh(const std::string& text, const std::string& file, const std::string& name) {
   Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    Log::Error("{0}: malformed JSON: {1}", file, e.what());
+  if (const JsonParseResult r = ParseJson(text, file, j); !r.ok) {
+    Log::Error("{0}", r.error);
     return nullptr;
   }
   if (!j.is_object()) {
