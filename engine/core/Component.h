@@ -95,6 +95,7 @@ class Component : public Object {
   bool mCreated = false;      ///< OnCreate ran.
   bool mLive = false;         ///< OnEnable delivered and not yet OnDisable.
   bool mDestroyPending = false;
+  uint64_t mDeathFrame = 0;  ///< Frame count when its destruction took effect (alone).
 };
 
 /// A component with an enabled flag and the per-frame hooks.

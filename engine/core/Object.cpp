@@ -5,11 +5,13 @@
 namespace engine {
 namespace {
 uint64_t gNextInstanceId = 1;
+size_t gLiveCount = 0;
 }
 
 Object::Object() : mControl(std::make_shared<ControlBlock>()) {
   mControl->object = this;
   mControl->instanceId = gNextInstanceId++;
+  ++gLiveCount;
 }
 
 Object::Object(std::string name) : Object() { mName = std::move(name); }
@@ -17,7 +19,10 @@ Object::Object(std::string name) : Object() { mName = std::move(name); }
 Object::~Object() {
   mControl->alive = false;
   mControl->object = nullptr;
+  --gLiveCount;
 }
+
+size_t Object::LiveCount() { return gLiveCount; }
 
 bool Object::RejectIfDead(std::string_view operation) const {
   if (mControl->alive) return false;

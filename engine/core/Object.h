@@ -5,9 +5,11 @@
  * Every scene object, component and asset is an Object with an identity. Code
  * that keeps a pointer to another object across calls keeps a Ref<T>: a handle
  * that tests false once the target's destruction has taken effect. The memory
- * of a destroyed object stays valid while any Ref to it exists (a "zombie"), so
- * late event handlers and unload-order accidents read plain fields safely;
- * engine calls on a zombie log an error and do nothing.
+ * of a destroyed object stays valid while a Ref to it exists (a "zombie"), for
+ * at most Runtime::cZombieGraceFrames frames, so late event handlers and
+ * unload-order accidents read plain fields safely; engine calls on a zombie log
+ * an error and do nothing. After that (or once no Ref is left) the memory is
+ * freed, and Get() and Live() return null.
  *
  * A Ref compares and hashes by identity, and keeps doing so after the target
  * is gone, so refs can key maps that outlive their targets.
@@ -51,6 +53,9 @@ class Object {
   bool IsDestroyRequested() const { return mControl->destroyRequested; }
 
   const std::shared_ptr<ControlBlock>& Control() const { return mControl; }
+
+  /// Engine objects whose memory exists right now (alive or zombie), process-wide.
+  static size_t LiveCount();
 
  protected:
   Object();
@@ -99,7 +104,7 @@ class Ref {
   /// True when never set (a destroyed target still counts as set).
   bool IsEmpty() const { return mPtr == nullptr; }
 
-  /// The target, also when destroyed (zombie access to plain fields). Null after release.
+  /// The target, also when destroyed (zombie access to plain fields). Null once released.
   T* Get() const { return mControl && mControl->object ? mPtr : nullptr; }
   /// The target if alive, else null.
   T* Live() const { return *this ? mPtr : nullptr; }

@@ -8,6 +8,7 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SequenceScheduler.h"
 
 namespace engine {
@@ -286,7 +287,7 @@ void Runtime::FlushDestruction() {
         DestroyComponentNow(*c);
       } else {
         obj->Control()->alive = false;
-        if (auto owned = mAssets->Forget(*obj)) mGraveyard.push_back(std::move(owned));
+        if (auto owned = mAssets->Forget(*obj)) Bury(std::move(owned));
       }
     }
   }
@@ -304,6 +305,7 @@ void Runtime::DestroyComponentNow(Component& c) {
   }
   if (c.mCreated) c.OnDestroy();
   c.Control()->alive = false;
+  c.mDeathFrame = mTime.mFrameCount;
   auto& list = owner.mComponents;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
   if (it == list.end()) return;
@@ -342,6 +344,7 @@ void Runtime::DestroyObjectNow(SceneObject& o) {
     s->Control()->alive = false;
     for (auto& c : s->mComponents) c->Control()->alive = false;
   }
+
   // Detach from the hierarchy into the graveyard.
   std::vector<std::unique_ptr<SceneObject>>* list = nullptr;
   if (o.mParent) {
@@ -352,12 +355,40 @@ void Runtime::DestroyObjectNow(SceneObject& o) {
   if (!list) return;
   auto it = std::find_if(list->begin(), list->end(), [&](const auto& p) { return p.get() == &o; });
   if (it == list->end()) return;
-  mGraveyard.push_back(std::move(*it));
+  std::unique_ptr<SceneObject> buried = std::move(*it);
   list->erase(it);
+  Bury(std::move(buried));
   // A zombie must not reach its old parent or scene, which may be freed before it.
   o.mParent = nullptr;
   o.SetSceneRecursive(nullptr);
 }
+
+// Destroyed memory is freed at the end of the frame once no Ref points at it,
+// and at the latest cZombieGraceFrames after the destruction took effect: Refs
+// held by other destroyed objects (a car's parts point at each other) or by
+// caches would otherwise keep it for good. A Ref outliving the grace tests
+// false and reads null (Get, Live), like any Ref to a destroyed object.
+//
+// The graveyard is a heap ordered by the frame of each entry's next check. A
+// fresh entry is checked at the end of its frame; one still referenced waits
+// twice as long each time, never past its grace, so a frame's release pass
+// costs what was destroyed lately, not what ever was.
+namespace {
+constexpr uint32_t cMaxZombieWait = 64;
+bool LaterDue(const auto& a, const auto& b) { return a.dueFrame > b.dueFrame; }
+}  // namespace
+
+void Runtime::Bury(std::unique_ptr<Object> object) {
+  mGraveyard.push_back({std::move(object), mTime.mFrameCount, mTime.mFrameCount, 1});
+  std::push_heap(mGraveyard.begin(), mGraveyard.end(), [](const Zombie& a, const Zombie& b) { return LaterDue(a, b); });
+}
+
+size_t Runtime::ZombieCount() const {
+  size_t n = mGraveyard.size();
+  for (const SceneObject* o : mObjectsWithDeadComponents) n += o->mDeadComponents.size();
+  return n;
+}
+
 
 bool Runtime::IsUnreferenced(const SceneObject& o) {
   if (o.Control().use_count() > 1) return false;
@@ -373,19 +404,44 @@ bool Runtime::IsUnreferenced(const SceneObject& o) {
 void Runtime::ReleaseZombies(bool all) {
   // Dead components live inside their owner: an owner that is itself dead
   // takes them along when its own subtree is released.
-  std::erase_if(mObjectsWithDeadComponents, [all](SceneObject* o) {
+  const uint64_t frame = mTime.mFrameCount;
+  std::erase_if(mObjectsWithDeadComponents, [all, frame](SceneObject* o) {
     if (all || !o->IsAlive()) return true;
-    std::erase_if(o->mDeadComponents, [](const auto& c) { return c->Control().use_count() == 1; });
+    std::erase_if(o->mDeadComponents, [frame](const auto& c) {
+      return c->Control().use_count() == 1 || frame >= c->mDeathFrame + cZombieGraceFrames;
+    });
     return o->mDeadComponents.empty();
   });
   if (all) {
     mGraveyard.clear();
     return;
   }
-  std::erase_if(mGraveyard, [](const std::unique_ptr<Object>& z) {
-    if (auto* o = dynamic_cast<SceneObject*>(z.get())) return IsUnreferenced(*o);
-    return z->Control().use_count() == 1;
-  });
+  const auto later = [](const Zombie& a, const Zombie& b) { return LaterDue(a, b); };
+  const uint64_t now = mTime.mFrameCount;
+  mZombieRetry.clear();
+  while (!mGraveyard.empty() && mGraveyard.front().dueFrame <= now) {
+    std::pop_heap(mGraveyard.begin(), mGraveyard.end(), later);
+    Zombie z = std::move(mGraveyard.back());
+    mGraveyard.pop_back();
+    const auto* o = dynamic_cast<const SceneObject*>(z.object.get());
+    const bool graceOver = now >= z.buriedFrame + cZombieGraceFrames;
+    if (graceOver || (o ? IsUnreferenced(*o) : z.object->Control().use_count() == 1)) {
+      mZombieRelease.push_back(std::move(z));
+      continue;
+    }
+    z.wait = std::min(z.wait * 2, cMaxZombieWait);
+    z.dueFrame = std::min<uint64_t>(now + z.wait, z.buriedFrame + cZombieGraceFrames);
+    mZombieRetry.push_back(std::move(z));
+  }
+  for (Zombie& z : mZombieRetry) {
+    mGraveyard.push_back(std::move(z));
+    std::push_heap(mGraveyard.begin(), mGraveyard.end(), later);
+  }
+  mZombieRetry.clear();
+  // Freed after the heap is whole again: a destructor never sees it half sorted.
+  std::vector<Zombie> released;
+  released.swap(mZombieRelease);
+  released.clear();
 }
 
 // --- Scenes ---------------------------------------------------------------------------

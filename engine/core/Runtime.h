@@ -67,6 +67,9 @@ struct SceneEntry {
 
 class Runtime {
  public:
+  /// Frames a destroyed object's memory stays readable through Refs at most.
+  static constexpr uint32_t cZombieGraceFrames = 120;
+
   Runtime();
   ~Runtime();
   Runtime(const Runtime&) = delete;
@@ -128,6 +131,8 @@ class Runtime {
   }
   /// Effects every pending destruction now (normally at the end of each phase).
   void FlushDestruction();
+  /// Destroyed objects (subtrees, components, assets) whose memory is still held.
+  size_t ZombieCount() const;
 
   // --- Scene-wide queries: active objects in scene order, persistent scene last ---
   template <class T>
@@ -186,6 +191,7 @@ class Runtime {
   void DestroyObjectNow(SceneObject& o);
   void DestroyComponentNow(Component& c);
   static bool IsUnreferenced(const SceneObject& o);
+  void Bury(std::unique_ptr<Object> object);
 
   // Lifecycle plumbing used by SceneObject / Behaviour.
   void ComponentBecameLive(Component& c);
@@ -212,7 +218,15 @@ class Runtime {
   std::unique_ptr<DispatchList> mLateList;
   std::vector<Behaviour*> mStartQueue;
   std::vector<Object*> mDestroyQueue;
-  std::vector<std::unique_ptr<Object>> mGraveyard;
+  struct Zombie {
+    std::unique_ptr<Object> object;
+    uint64_t buriedFrame = 0;  ///< Frame count when its destruction took effect.
+    uint64_t dueFrame = 0;     ///< Frame count at whose end it is checked next.
+    uint32_t wait = 1;      ///< Frames to the check after that, doubling.
+  };
+  std::vector<Zombie> mGraveyard;  ///< A heap: the entry due first in front.
+  std::vector<Zombie> mZombieRetry;    ///< Scratch of the release pass.
+  std::vector<Zombie> mZombieRelease;  ///< Scratch of the release pass.
   std::vector<SceneObject*> mObjectsWithDeadComponents;
   std::unique_ptr<Prefs> mPrefs;
   std::unique_ptr<AssetDatabase> mAssets;

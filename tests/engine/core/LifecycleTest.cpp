@@ -162,6 +162,43 @@ TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
   EXPECT_TRUE(Ref<SceneObject>(o));
 }
 
+struct Linked : Behaviour {
+  Ref<Linked> other;
+};
+
+// Destroyed memory stays readable through Refs for a grace of frames, then is
+// freed even when destroyed objects point at each other (or a cache still holds
+// them); an object nobody points at goes at the end of its frame.
+TEST_F(LifecycleTest, DestroyedMemoryIsReleasedAfterTheGraceEvenInACycle) {
+  rt.RunFrame(0.01f);
+  const size_t before = Object::LiveCount();
+  auto& lone = rt.ActiveScene().CreateObject("Lone");
+  auto& a = rt.ActiveScene().CreateObject("A");
+  auto& b = rt.ActiveScene().CreateObject("B");
+  auto& child = rt.ActiveScene().CreateObject("Child");
+  child.GetTransform().SetParent(&a.GetTransform());
+  Linked& la = a.AddComponent<Linked>();
+  Linked& lb = b.AddComponent<Linked>();
+  child.AddComponent<Linked>().other = &la;
+  la.other = &lb;
+  lb.other = &la;
+  rt.RunFrame(0.01f);
+  Ref<Linked> outside(la);
+  rt.Destroy(lone);
+  rt.Destroy(a);
+  rt.Destroy(b);
+  rt.RunFrame(0.01f);
+  EXPECT_EQ(rt.ZombieCount(), 2u);  // A and B hold each other; Lone is gone
+  rt.RunFrames(10, 0.01f);
+  ASSERT_FALSE(outside);
+  ASSERT_NE(outside.Get(), nullptr);  // still readable within the grace
+  EXPECT_EQ(outside->other.Get(), &lb);
+  rt.RunFrames(static_cast<int>(Runtime::cZombieGraceFrames), 0.01f);
+  EXPECT_EQ(outside.Get(), nullptr);
+  EXPECT_EQ(rt.ZombieCount(), 0u);
+  EXPECT_EQ(Object::LiveCount(), before);
+}
+
 // The destroy takes the subtree as it is when the destruction takes effect: a
 // child moved out after the request lives on as if never asked about, and one
 // that was asked for itself still goes.
