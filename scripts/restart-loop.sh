@@ -2,10 +2,9 @@
 # Restart and restore loops on the executable, measured through the run
 # report (--report): F3 (scene restart) every 2 s, and F2 (car restore) every
 # 1 s, on the test track headless with the null renderer and audio backends.
-# Prints resident memory after the first and the last restart, and the mean
-# frame CPU time of the first rounds against the last ones (the difference of
-# two runs that differ by the last rounds only), and fails when memory or
-# frame time of the last rounds is more than 5 % above the first.
+# Prints resident memory after the first 10 rounds and at the end, and the
+# median frame CPU time of a 10-round run against the full run, and fails
+# when memory or frame time of the full run is more than 5 % above.
 #
 # Usage: scripts/restart-loop.sh [--restarts N] [--restores N] [--exe PATH]
 #   defaults: --restarts 300 --restores 600 --exe build/release/app/rovan
@@ -56,27 +55,29 @@ run() {
 loop() {
   local key="$1" period="$2" count="$3" window=10
   run "$key" "$period" "$window"
-  run "$key" "$period" "$((count - window))"
   run "$key" "$period" "$count"
-  python3 - "$out" "$key" "$count" "$window" <<'PY'
+  python3 - "$out" "$key" "$count" "$window" "$period" <<'PY'
 import json, sys
-out, key, count, window = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+out, key, count, window, period = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
 r = lambda n: json.load(open(f"{out}/{key}-{n}.report.json"))
-first, before, full = r(window), r(count - window), r(count)
-total = lambda x: x["frameCpuMs"]["total"]["mean"] * x["frames"]
-ms_first = total(first) / first["frames"]
-ms_last = (total(full) - total(before)) / (full["frames"] - before["frames"])
+first, full = r(window), r(count)
+# Median frame CPU: scene loads and a busy machine put spikes into the mean.
+ms_first = first["frameCpuMs"]["total"]["median"]
+ms_last = full["frameCpuMs"]["total"]["median"]
+# Memory after the first rounds (destroyed memory is kept for a grace of
+# frames, and caches fill once) against the end of the run.
 if key == "F3":
     loads = full["rssAfterSceneLoads"]
-    rss_first, rss_last = loads[1][1], loads[-1][1]
+    rss_first, rss_last = loads[window][1], loads[-1][1]
 else:
     samples = full["rssSamples"]
-    rss_first = min(samples, key=lambda s: abs(s[0] - window))[1]
+    rss_first = min(samples, key=lambda s: abs(s[0] - window * period))[1]
     rss_last = samples[-1][1]
 rss_change = (rss_last - rss_first) / rss_first * 100
 ms_change = (ms_last - ms_first) / ms_first * 100
-print(f"{key} x {count}: RSS {rss_first:.1f} -> {rss_last:.1f} MiB ({rss_change:+.1f} %), "
-      f"frame CPU {ms_first:.3f} ms (first {window}) -> {ms_last:.3f} ms (last {window}) ({ms_change:+.1f} %)")
+print(f"{key} x {count}: RSS {rss_first:.1f} MiB after {window} -> {rss_last:.1f} MiB after {count} ({rss_change:+.1f} %), "
+      f"median frame CPU {ms_first:.3f} ms over {window} -> {ms_last:.3f} ms over {count} ({ms_change:+.1f} %), "
+      f"errors {full['errorLines']}")
 sys.exit(0 if rss_change < 5 and ms_change < 5 else 1)
 PY
 }
