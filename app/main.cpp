@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   // The game's device helpers read the engine's input of the running frame.
   static rovan_app::EngineInputSource inputSource;
   Rovan::InputHelper::SetSource(&inputSource);
-  return engine::Application::Run(options, [&options](engine::Runtime& runtime) {
+  const int status = engine::Application::Run(options, [&options](engine::Runtime& runtime) {
     if (options.debugPhysics) {
       engine::EnablePhysicsDebugDraw(runtime);
       Rovan::AIDebugView::SetEnabled(true);  // the AI drivers' rays, targets and speeds
@@ -50,4 +50,6 @@ int main(int argc, char** argv) {
     // An unwritable telemetry file is reported and the run goes on without it.
     if (!options.telemetry.empty()) Rovan::Telemetry::Start(runtime, options.telemetry, options.telemetryCar);
   });
+  // Telemetry that could not be written whole is a failed run, as a screenshot that could not be.
+  return status == 0 && Rovan::Telemetry::WriteFailed() ? 6 : status;
 }

@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "engine/app/AppInput.h"
@@ -84,16 +85,19 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   if (!options.report.empty()) report.emplace().Begin(runtime, firstLoadMs);
 
   constexpr float cHeadlessDelta = 1.0f / 60.0f;
-  const int frameLimit = options.frames ? *options.frames
-                         : options.seconds ? static_cast<int>(*options.seconds / cHeadlessDelta + 0.5f)
-                         : (options.headless ? 300 : -1);
+  // --seconds is game time, so a run under a time scale covers the same stretch of the game;
+  // half a frame of slack keeps 5 s at 1/60 s frames at 300 frames.
+  const int64_t frameLimit = options.frames ? *options.frames : options.seconds ? -1 : (options.headless ? 300 : -1);
+  const double gameTimeLimit = options.seconds ? *options.seconds - 0.5 * cHeadlessDelta : -1.0;
+  const double startTime = runtime.GetTime().FrameTime();
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  int frames = 0;
+  int64_t frames = 0;
   bool paused = false;
   int pausedFrames = 0;  // of the current pause
   int pausedTotal = 0;
-  while (!sQuit && (frameLimit < 0 || frames < frameLimit)) {
+  while (!sQuit && (frameLimit < 0 || frames < frameLimit) &&
+         (gameTimeLimit < 0.0 || runtime.GetTime().FrameTime() - startTime < gameTimeLimit)) {
     if (paused) {
       // Only input is read while paused: no simulation, rendering or sound, and game
       // time stands still. Headless, each loop is one 1/60 s paused frame; a window run

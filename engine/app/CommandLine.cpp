@@ -43,6 +43,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
       out.help = true;
     } else if (a == "--scene") {
       if (!value(out.scene)) return false;
+      if (out.scene.empty()) {
+        error = "--scene needs a scene name";
+        return false;
+      }
     } else if (a == "--frames") {
       int n = 0;
       if (!value(v)) return false;
@@ -103,6 +107,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
       out.height = h;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--screenshot needs a file name";
+        return false;
+      }
       out.screenshot = v;
     } else if (a == "--telemetry-car") {
       if (!value(v)) return false;

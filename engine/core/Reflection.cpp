@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -91,6 +92,10 @@ void CopyFields(const FieldList& fields, void* dst, const void* src, CopyContext
   for (const FieldInfo& f : fields) f.copy(dst, src, ctx);
 }
 
+std::string FormatRangeProblem(const std::string& written, const FieldRange& range) {
+  return Format("{0} is outside {1}..{2}; keeping the default", written, range.min, range.max);
+}
+
 std::string DescribeJsonType(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";
@@ -137,6 +142,11 @@ void LoadVector(float* v, int n, const Json& j, LoadContext& ctx, std::string_vi
       return;
     }
     tmp[i] = static_cast<float>(d);
+    if (std::isfinite(d) && !std::isfinite(tmp[i])) {
+      ctx.Error(key, "element " + std::to_string(i) + " (" + j[static_cast<size_t>(i)].dump() +
+                         ") is beyond the range of a float");
+      return;
+    }
   }
   for (int i = 0; i < n; ++i) v[i] = tmp[i];
 }
@@ -148,8 +158,14 @@ void SaveVector(const float* v, int n, Json& j) {
 
 void FieldTraits<Quaternion>::Load(Quaternion& q, const Json& j, LoadContext& ctx, std::string_view key) {
   if (j.is_array() && j.size() == 3) {
-    Vector3 e;
+    Vector3 e(0.0f);
+    const int errors = ctx.ErrorCount();
     LoadVector(&e[0], 3, j, ctx, key);
+    if (ctx.ErrorCount() != errors) return;
+    if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.z)) {
+      ctx.Error(key, "Euler angles must be finite");
+      return;
+    }
     q = math::Euler(e);
   } else if (j.is_array() && j.size() == 4) {
     float v[4] = {0, 0, 0, 1};

@@ -20,7 +20,9 @@
  */
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,6 +94,15 @@ class CopyContext {
   }
 };
 
+/// The sane range of an authored number: a value outside it, or not finite, is an error naming
+/// the file and field, and the field keeps its value.
+struct FieldRange {
+  double min;
+  double max;
+};
+/// "3e+38 is outside 0.001..1e+06; keeping the default".
+std::string FormatRangeProblem(const std::string& written, const FieldRange& range);
+
 struct FieldInfo {
   std::string name;
   std::function<void(void* owner, const Json&, LoadContext&)> load;
@@ -144,6 +155,29 @@ class FieldListBuilder {
     return *this;
   }
 
+  /// A number with a sane range (mass, drag, spring rates): out-of-range values are refused at load.
+  template <class V, class C>
+    requires(std::is_arithmetic_v<V> && !std::is_same_v<V, bool> && (std::is_base_of_v<C, T> || std::is_same_v<C, T>))
+  FieldListBuilder& Field(std::string name, V C::*member, FieldRange range) {
+    Field(name, member);
+    for (auto& f : mOut) {
+      if (f.name != name) continue;
+      f.load = [member, name, range](void* owner, const Json& j, LoadContext& ctx) {
+        V& slot = static_cast<T*>(owner)->*member;
+        V v = slot;
+        const int errors = ctx.ErrorCount();
+        FieldTraits<V>::Load(v, j, ctx, name);
+        if (ctx.ErrorCount() != errors) return;
+        if (!(static_cast<double>(v) >= range.min && static_cast<double>(v) <= range.max)) {
+          ctx.Error(name, FormatRangeProblem(j.dump(), range));
+          return;
+        }
+        slot = v;
+      };
+    }
+    return *this;
+  }
+
  private:
   FieldList& mOut;
 };
@@ -163,6 +197,20 @@ const FieldList& RecordFieldsOf() {
 std::string DescribeJsonType(const Json& j);
 bool ReadFloat(const Json& j, double& out);
 
+/// True when the JSON integer `j` is representable in V (no wrap on narrowing).
+template <class V>
+bool IntegerFits(const Json& j) {
+  if (j.is_number_unsigned()) return j.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<V>::max());
+  const long long x = j.get<long long>();
+  if constexpr (std::is_unsigned_v<V>) {
+    return x >= 0 && static_cast<unsigned long long>(x) <= static_cast<unsigned long long>(std::numeric_limits<V>::max());
+  } else {
+    return x >= static_cast<long long>(std::numeric_limits<V>::min()) &&
+           x <= static_cast<long long>(std::numeric_limits<V>::max());
+  }
+}
+
+
 // ---- FieldTraits for the common value types ----
 
 template <class V>
@@ -173,12 +221,23 @@ struct FieldTraits<V> {
       if (j.is_boolean()) v = j.get<bool>();
       else ctx.Error(key, "expected true or false, got " + DescribeJsonType(j));
     } else if constexpr (std::is_integral_v<V>) {
-      if (j.is_number_integer()) v = j.get<V>();
-      else ctx.Error(key, "expected an integer, got " + DescribeJsonType(j));
+      if (!j.is_number_integer()) {
+        ctx.Error(key, "expected an integer, got " + DescribeJsonType(j));
+      } else if (!IntegerFits<V>(j)) {
+        ctx.Error(key, j.dump() + " is beyond the range of the field's integer");
+      } else {
+        v = j.get<V>();
+      }
     } else {
       double d;
-      if (ReadFloat(j, d)) v = static_cast<V>(d);
-      else ctx.Error(key, "expected a number, got " + DescribeJsonType(j));
+      if (!ReadFloat(j, d)) {
+        ctx.Error(key, "expected a number, got " + DescribeJsonType(j));
+      } else if (std::isfinite(d) && !std::isfinite(static_cast<V>(d))) {
+        // A finite number that overflows the stored float ("Infinity" is spelled out when meant).
+        ctx.Error(key, j.dump() + " is beyond the range of a float");
+      } else {
+        v = static_cast<V>(d);
+      }
     }
   }
   static void Save(const V& v, Json& j, SaveContext&);

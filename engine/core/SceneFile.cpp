@@ -1,8 +1,10 @@
 #include "engine/core/SceneFile.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Format.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/ObjectCloner.h"
 #include "engine/core/Lifecycle.h"
@@ -13,6 +15,13 @@
 #include "engine/core/Template.h"
 
 namespace engine {
+
+namespace {
+/// Scene coordinates (m) stay well inside float precision and the physics world: at 100 km a
+/// float still resolves 8 mm.
+constexpr float cMaxSceneCoordinate = 1.0e5f;
+constexpr float cMaxSceneScale = 1.0e4f;
+}  // namespace
 
 struct SceneFileBuilder {
   const std::string& file;
@@ -28,6 +37,11 @@ struct SceneFileBuilder {
       ctx.Error("id", "expected an integer, got " + DescribeJsonType(j["id"]));
       return;
     }
+    if (!IntegerFits<int>(j["id"])) {
+      ctx.path = path;
+      ctx.Error("id", j["id"].dump() + " is beyond the range of an id");
+      return;
+    }
     const int id = j["id"].get<int>();
     if (!ids.emplace(id, o).second) {
       ctx.path = path;
@@ -35,12 +49,27 @@ struct SceneFileBuilder {
     }
   }
 
+  /// Reads a position or scale; false (with an error) when it is not finite or beyond `limit` on an axis.
+  bool ReadBounded(const Json& j, const char* key, Vector3& v, float limit) {
+    const int errors = ctx.ErrorCount();
+    Vector3 read = v;
+    FieldTraits<Vector3>::Load(read, j, ctx, key);
+    if (ctx.ErrorCount() != errors) return false;
+    for (int i = 0; i < 3; ++i) {
+      if (!(std::fabs(read[i]) <= limit)) {
+        ctx.Error(key, Format("{0} is not finite or beyond {1} on an axis; keeping the default", j.dump(), limit));
+        return false;
+      }
+    }
+    v = read;
+    return true;
+  }
+
   void ReadPose(const Json& j, Transform& t) {
     Vector3 v;
     if (j.contains("position")) {
       v = t.LocalPosition();
-      FieldTraits<Vector3>::Load(v, j["position"], ctx, "position");
-      t.SetLocalPosition(v);
+      if (ReadBounded(j["position"], "position", v, cMaxSceneCoordinate)) t.SetLocalPosition(v);
     }
     if (j.contains("rotation")) {
       Quaternion q = t.LocalRotation();
@@ -49,8 +78,7 @@ struct SceneFileBuilder {
     }
     if (j.contains("scale")) {
       v = t.LocalScale();
-      FieldTraits<Vector3>::Load(v, j["scale"], ctx, "scale");
-      t.SetLocalScale(v);
+      if (ReadBounded(j["scale"], "scale", v, cMaxSceneScale)) t.SetLocalScale(v);
     }
   }
 
@@ -60,7 +88,8 @@ struct SceneFileBuilder {
       else ctx.Error("tag", "expected a string");
     }
     if (j.contains("layer")) {
-      if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32)
+      if (j["layer"].is_number_integer() && IntegerFits<int>(j["layer"]) && j["layer"].get<int>() >= 0 &&
+          j["layer"].get<int>() < 32)
         o.SetLayer(j["layer"].get<int>());
       else ctx.Error("layer", "expected an integer 0..31");
     }
@@ -130,6 +159,8 @@ struct SceneFileBuilder {
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     ctx.path = path;
+    if (j.contains("name") && !j["name"].is_string())
+      ctx.Error("name", "expected a string, got " + DescribeJsonType(j["name"]) + "; the object is called \"Object\"");
     static const char* known[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
                                   "scale", "components", "children", "template", "overrides"};
     for (auto it = j.begin(); it != j.end(); ++it) {

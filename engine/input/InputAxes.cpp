@@ -1,5 +1,6 @@
 #include "engine/input/InputAxes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -106,7 +107,8 @@ bool InputAxes::ApplyOverride(const InputEvent& e) {
   Override& o = mAxes[id].over;
   if (e.kind == InputEventKind::AxisOverride) {
     o.axisActive = !e.release;
-    o.axisValue = std::isfinite(e.value.x) ? e.value.x : 0.0f;
+    const float limit = mConfig.axes[id].Limit();
+    o.axisValue = std::isfinite(e.value.x) ? std::clamp(e.value.x, -limit, limit) : 0.0f;
     return true;
   }
   const bool pressed = !e.release && e.down;

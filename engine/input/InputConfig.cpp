@@ -1,7 +1,9 @@
 #include "engine/input/InputConfig.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -74,7 +76,8 @@ class Reader {
   void Number(const Json& j, const char* key, float& out, float minimum) {
     if (!j.contains(key)) return;
     const Json& v = j[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < minimum) {
+    // Checked after narrowing: 1e300 is a finite double but an infinite float.
+    if (!v.is_number() || !std::isfinite(v.get<float>()) || v.get<double>() < minimum) {
       Error(key, "expected a number >= {0}; using {1}", minimum, out);
       return;
     }
@@ -177,7 +180,7 @@ SourceResult ParseSource(const Json& j, std::string_view file, const std::string
   }
   if (j.contains("pad")) {
     const Json& p = j["pad"];
-    if (!p.is_number_integer() || p.get<int>() < -1 || p.get<int>() > 7)
+    if (!p.is_number_integer() || !IntegerFits<int>(p) || p.get<int>() < -1 || p.get<int>() > 7)
       r.Error("pad", "expected a pad slot 0..7 or -1 for every pad; using -1");
     else
       out.pad = p.get<int>();
@@ -229,6 +232,15 @@ AxisSource AxisSource::Make(AxisSourceType type) {
       break;
   }
   return s;
+}
+
+float AxisDefinition::Limit() const {
+  float limit = 1.0f;
+  for (const AxisSource& s : sources) {
+    if (s.type == AxisSourceType::Mouse) return std::numeric_limits<float>::infinity();
+    if (s.type == AxisSourceType::PadAxis) limit = std::max(limit, s.sensitivity);
+  }
+  return limit;
 }
 
 int InputConfig::Find(std::string_view name) const {
@@ -315,7 +327,15 @@ bool InputConfig::Parse(const Json& json, std::string_view file, InputConfig& ou
         Log::Error("{0}: {1}: {2}: unknown key; ignored", file, place, it.key());
         ok = false;
       }
-    if (a.contains("description") && a["description"].is_string()) def.description = a["description"].get<std::string>();
+    if (a.contains("description")) {
+      if (a["description"].is_string()) {
+        def.description = a["description"].get<std::string>();
+      } else {
+        Log::Error("{0}: {1}: description: expected a string, got {2}; ignored", file, place,
+                   DescribeJsonType(a["description"]));
+        ok = false;
+      }
+    }
     if (!a.contains("sources") || !a["sources"].is_array()) {
       Log::Error("{0}: {1}: sources: expected an array; the entry reads 0", file, place);
       ok = false;

@@ -52,6 +52,9 @@ struct AxisDefinition {
   std::string name;
   std::string description;
   std::vector<AxisSource> sources;
+  /// Largest magnitude the bindings produce: 1 for keys and buttons, the scale of a pad axis, none
+  /// (infinity) with a mouse source. An override is clamped to it.
+  float Limit() const;
   bool operator==(const AxisDefinition&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/input/InputTimeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -18,7 +19,14 @@ using OrderedJson = nlohmann::ordered_json;
 
 constexpr std::string_view cPhaseNames[] = {"began", "moved", "stationary", "ended", "canceled"};
 
-bool Finite(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+/// A number that stays finite once narrowed to the float the event stores (1e300 does not).
+bool Finite(const Json& v) { return v.is_number() && std::isfinite(v.get<float>()); }
+/// An integer in lo..hi, checked before narrowing so 2^32 + 1 does not wrap to 1.
+bool IntIn(const Json& v, long long lo, long long hi) {
+  if (!v.is_number_integer()) return false;
+  if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(hi)) return false;
+  return v.get<long long>() >= lo && v.get<long long>() <= hi;
+}
 
 bool ReadVector(const Json& v, size_t n, float* out) {
   if (!v.is_array() || v.size() != n) return false;
@@ -30,7 +38,7 @@ bool ReadVector(const Json& v, size_t n, float* out) {
 }
 
 // Turns one JSON event into input events; an empty error means success.
-std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<InputEvent>& out) {
+std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<InputEvent>& out, std::string& note) {
   auto allow = [&](std::initializer_list<std::string_view> keys) -> std::string {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (it.key() == "t" || it.key() == "frame") continue;
@@ -77,7 +85,7 @@ std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<Inp
   } else if (j.contains("mouseButton")) {
     if (!(err = allow({"mouseButton", "down"})).empty()) return err;
     InputEvent e = InputEvent::Of(InputEventKind::MouseButton);
-    if (!j["mouseButton"].is_number_integer() || j["mouseButton"].get<int>() < 0 || j["mouseButton"].get<int>() > 4)
+    if (!IntIn(j["mouseButton"], 0, 4))
       return "\"mouseButton\" must be 0..4 (left, right, middle, back, forward)";
     e.index = j["mouseButton"].get<int>();
     if (!(err = needBool("down", e.down)).empty()) return err;
@@ -90,7 +98,7 @@ std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<Inp
   } else if (j.contains("touch")) {
     if (!(err = allow({"touch", "phase", "x", "y", "dx", "dy"})).empty()) return err;
     InputEvent e = InputEvent::Of(InputEventKind::Touch);
-    if (!j["touch"].is_number_integer() || j["touch"].get<int>() < 0) return "\"touch\" must be a finger id >= 0";
+    if (!IntIn(j["touch"], 0, 1 << 20)) return "\"touch\" must be a finger id 0..1048576";
     e.index = j["touch"].get<int>();
     int phase = -1;
     if (j.contains("phase") && j["phase"].is_string())
@@ -109,7 +117,7 @@ std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<Inp
     if (e.phase == TouchPhase::Began && !hasX) return "a touch that begins needs \"x\" and \"y\"";
     out.push_back(e);
   } else if (j.contains("pad")) {
-    if (!j["pad"].is_number_integer() || j["pad"].get<int>() < 0 || j["pad"].get<int>() > 7)
+    if (!IntIn(j["pad"], 0, 7))
       return "\"pad\" must be a pad slot 0..7";
     InputEvent e;
     e.index = j["pad"].get<int>();
@@ -118,7 +126,7 @@ std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<Inp
       e.kind = InputEventKind::PadButton;
       const Json& b = j["padButton"];
       e.button = b.is_string()            ? GamepadButtonFromName(b.get<std::string>())
-                 : b.is_number_integer() ? GamepadButtonFromName(std::to_string(b.get<int>()))
+                 : IntIn(b, 0, 1 << 20) ? GamepadButtonFromName(std::to_string(b.get<int>()))
                                          : GamepadButton::Count;
       if (e.button == GamepadButton::Count) return Format("unknown gamepad button {0}", JsonBrief(b));
       if (!(err = needBool("down", e.down)).empty()) return err;
@@ -171,6 +179,14 @@ std::string ParseEvent(const Json& j, const InputConfig* config, std::vector<Inp
       e.release = true;
     } else if (isAxis && Finite(v)) {
       e.value.x = v.get<float>();
+      if (const int id = config ? config->Find(e.name) : -1; id >= 0) {
+        const float limit = config->axes[static_cast<size_t>(id)].Limit();
+        if (std::fabs(e.value.x) > limit) {
+          e.value.x = std::clamp(e.value.x, -limit, limit);
+          note = Format("\"value\" {0} is outside -{1}..{1}, the range of axis \"{2}\"; clamped to {3}", v.dump(),
+                        limit, e.name, e.value.x);
+        }
+      }
     } else if (!isAxis && v.is_boolean()) {
       e.down = v.get<bool>();
     } else {
@@ -299,7 +315,9 @@ bool InputTimeline::Parse(const Json& json, std::string_view file, const InputCo
     } else {
       err = "needs a time \"t\" (s) or a \"frame\"";
     }
-    if (err.empty()) err = ParseEvent(j, config, parsed);
+    std::string note;
+    if (err.empty()) err = ParseEvent(j, config, parsed, note);
+    if (err.empty() && !note.empty()) Log::Error("{0}: events[{1}]: {2}", file, i, note);
     if (!err.empty()) {
       Log::Error("{0}: events[{1}]: {2}; event left out", file, i, err);
       ok = false;

@@ -37,8 +37,8 @@ struct SoftJointLimitSpring {
   float damper = 0.0f;
   template <class B>
   static void Reflect(B& b) {
-    b.Field("Spring", &SoftJointLimitSpring::spring);
-    b.Field("Damper", &SoftJointLimitSpring::damper);
+    b.Field("Spring", &SoftJointLimitSpring::spring, FieldRange{0.0, 1e10});
+    b.Field("Damper", &SoftJointLimitSpring::damper, FieldRange{0.0, 1e9});
   }
 };
 

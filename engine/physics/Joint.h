@@ -36,6 +36,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
 
 class btTypedConstraint;
 
@@ -157,8 +158,8 @@ struct JointSpring {
   float targetPosition = 0.0f;
   template <class B>
   static void Reflect(B& b) {
-    b.Field("Spring", &JointSpring::spring);
-    b.Field("Damper", &JointSpring::damper);
+    b.Field("Spring", &JointSpring::spring, FieldRange{0.0, 1e10});
+    b.Field("Damper", &JointSpring::damper, FieldRange{0.0, 1e9});
     b.Field("TargetPosition", &JointSpring::targetPosition);
   }
 };

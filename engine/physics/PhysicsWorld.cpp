@@ -19,6 +19,9 @@ namespace engine {
 namespace {
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool FiniteRotation(const Quaternion& q) {
+  return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+}
 
 /// Triangle meshes carry internal-edge data; contacts against them are bent to
 /// the face normal so bodies slide over shared edges without bumps.
@@ -451,7 +454,12 @@ void PhysicsWorld::AddBody(RigidBody& b) {
   rb.setDamping(0.0f, 0.0f);  // drag is applied per step in our own units
   rb.setSleepingThresholds(RigidBody::cSleepLinearSpeed, RigidBody::cSleepAngularSpeed);
   b.mAppliedCom = Vector3(0.0f);
-  const Transform& t = b.GetTransform();
+  Transform& t = b.GetTransform();
+  if (!Finite(t.Position()) || !FiniteRotation(t.Rotation())) {
+    // Nothing finite to fall back to yet: the body and its Transform start at the origin.
+    Log::Error("RigidBody '{0}': created at a non-finite pose; placed at the origin", b.Owner().Name());
+    t.SetPositionAndRotation(Vector3(0.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+  }
   rb.setWorldTransform(ToBt(t.Position(), t.Rotation()));
   rb.setInterpolationWorldTransform(rb.getWorldTransform());
   b.mLastFinitePos = t.Position();
@@ -533,11 +541,20 @@ void PhysicsWorld::TeleportBody(RigidBody& b, const Vector3& pos, const Quaterni
 }
 
 void PhysicsWorld::SyncBody(RigidBody& b) {
-  const Transform& t = b.GetTransform();
+  Transform& t = b.GetTransform();
   const uint64_t v = ChainVersion(t, nullptr);
   if (v != b.mChainVersion) {
-    b.mChainVersion = v;
-    TeleportBody(b, t.Position(), t.Rotation());
+    if (!Finite(t.Position()) || !FiniteRotation(t.Rotation())) {
+      // A NaN written through the Transform: the body keeps its pose and the Transform gets it back,
+      // so both agree (the simulation's own recovery does the same).
+      Log::Error("RigidBody '{0}': its Transform was given a non-finite pose; restored to the last finite one",
+                 b.Owner().Name());
+      t.SetPositionAndRotation(b.mLastFinitePos, b.mLastFiniteRot);
+      b.mChainVersion = ChainVersion(t, nullptr);
+    } else {
+      b.mChainVersion = v;
+      TeleportBody(b, t.Position(), t.Rotation());
+    }
   }
   for (Collider* c : b.mColliders) {
     const uint64_t cv = ChainVersion(c->GetTransform(), &t);

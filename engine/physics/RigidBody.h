@@ -37,6 +37,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -132,9 +133,9 @@ class RigidBody : public Component {
   template <class B>
   static void Reflect(B& b) {
     Component::Reflect(b);
-    b.Field("Mass", &RigidBody::mMass);
-    b.Field("Drag", &RigidBody::mDrag);
-    b.Field("AngularDrag", &RigidBody::mAngularDrag);
+    b.Field("Mass", &RigidBody::mMass, FieldRange{1e-3, 1e6});  // kg
+    b.Field("Drag", &RigidBody::mDrag, FieldRange{0.0, 1e4});
+    b.Field("AngularDrag", &RigidBody::mAngularDrag, FieldRange{0.0, 1e4});
     b.Field("UseGravity", &RigidBody::mUseGravity);
     b.Field("IsKinematic", &RigidBody::mKinematic);
     b.Field("MaxAngularVelocity", &RigidBody::mMaxAngularVelocity);

@@ -163,6 +163,13 @@ void WheelCollider::PrepareStep() {
 
 void WheelCollider::SetMotorTorque(float t) {
   if (Reject("motor torque", t)) return;
+  if (std::fabs(t) > cMaxMotorTorque) {
+    if (!mTorqueClampReported)
+      Log::Error("WheelCollider '{0}': motor torque {1} N m is beyond +-{2}; clamped", Owner().Name(), t,
+                 cMaxMotorTorque);
+    mTorqueClampReported = true;
+    t = std::clamp(t, -cMaxMotorTorque, cMaxMotorTorque);
+  }
   mMotorTorque = t;
   if (t != 0.0f) {
     mHoldTimer = 0.0f;

@@ -40,6 +40,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/WheelFriction.h"
 
@@ -98,7 +99,10 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   /// N m about the axle, positive drives forward; applied every sub-step. Any
   /// non-zero value releases the rest hold and wakes the body.
   float MotorTorque() const { return mMotorTorque; }
+  /// Beyond +-cMaxMotorTorque the torque is clamped, with one error line per wheel.
   void SetMotorTorque(float newtonMetres);
+  /// N m: far above any drive train (a loaded truck's wheel sees ~5e4), far below what overflows the spin.
+  static constexpr float cMaxMotorTorque = 1.0e6f;
   /// N m >= 0 against the spin; never reverses it, locks it when strong enough.
   /// A changed value wakes the body; writing the same value again does not.
   float BrakeTorque() const { return mBrakeTorque; }
@@ -139,12 +143,12 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   static void Reflect(B& b) {
     Behaviour::Reflect(b);
     b.Field("Center", &WheelCollider::mCenter);
-    b.Field("SuspensionDistance", &WheelCollider::mSuspensionDistance);
-    b.Field("Radius", &WheelCollider::mRadius);
-    b.Field("Mass", &WheelCollider::mMass);
+    b.Field("SuspensionDistance", &WheelCollider::mSuspensionDistance, FieldRange{0.0, 100.0});  // m
+    b.Field("Radius", &WheelCollider::mRadius, FieldRange{1e-3, 100.0});  // m
+    b.Field("Mass", &WheelCollider::mMass, FieldRange{1e-3, 1e5});  // kg
     b.Field("SuspensionSpring", &WheelCollider::mSpring);
     b.Field("ForceAppPointDistance", &WheelCollider::mForceAppPointDistance);
-    b.Field("WheelDampingRate", &WheelCollider::mWheelDampingRate);
+    b.Field("WheelDampingRate", &WheelCollider::mWheelDampingRate, FieldRange{0.0, 1e6});
     b.Field("RollingResistance", &WheelCollider::mRollingResistance);
     b.Field("ForwardFriction", &WheelCollider::mForwardFriction);
     b.Field("SidewaysFriction", &WheelCollider::mSidewaysFriction);
@@ -193,6 +197,7 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
 
   // Commands.
   float mMotorTorque = 0.0f;
+  bool mTorqueClampReported = false;
   float mBrakeTorque = 0.0f;
   float mSteerAngle = 0.0f;
   Vector3 mSteerLocal{0.0f, 0.0f, 1.0f};  ///< Steered forward in the wheel object's axes, kept with mSteerAngle.

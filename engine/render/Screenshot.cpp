@@ -2,6 +2,11 @@
 
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -17,8 +22,30 @@ bool SavePng(const Image& image, const std::string& path) {
     Log::Error("Screenshot {0}: no image to write", path);
     return false;
   }
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-    Log::Error("Screenshot {0}: could not write the file", path);
+  // Encoded in memory and written here, so every failure of the write itself is seen (a full disk
+  // shows only at fwrite or fclose).
+  std::vector<unsigned char> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    Log::Error("Screenshot {0}: could not encode the image", path);
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f != nullptr;
+  int error = f ? 0 : errno;
+  if (f) {
+    ok = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0;
+    if (!ok) error = errno;
+    if (std::fclose(f) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
+  }
+  if (!ok) {
+    Log::Error("Screenshot {0}: could not write the file: {1}", path, std::strerror(error));
     return false;
   }
   return true;

@@ -1,6 +1,8 @@
 #include "game/player/Telemetry.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -23,7 +25,7 @@ const ITelemetryPlayerSource* sPlayerSource = nullptr;
 // so a player flag set later is picked up within a second at 50 steps/s.
 constexpr int cFallbackSearchInterval = 50;
 
-float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+bool sWriteFailed = false;
 
 // The car model's own values; false for vehicles that are not cars.
 bool ReadCarController(const VehicleController& vehicle, CarTelemetryValues& out) {
@@ -50,20 +52,50 @@ Telemetry* Telemetry::Start(engine::Runtime& runtime, const std::filesystem::pat
     engine::Log::Error("Telemetry: cannot write {0}", path.string());
     return nullptr;
   }
-  auto* t = new Telemetry(runtime, file, carName);
+  auto* t = new Telemetry(runtime, file, path.string(), carName);
   runtime.AdoptSystem(std::unique_ptr<engine::RuntimeSystem>(t));
   return t;
 }
 
-Telemetry::Telemetry(engine::Runtime& runtime, std::FILE* file, std::string carName)
-    : mRuntime(runtime), mFile(file), mCarName(std::move(carName)) {}
+Telemetry::Telemetry(engine::Runtime& runtime, std::FILE* file, std::string path, std::string carName)
+    : mRuntime(runtime), mFile(file), mPath(std::move(path)), mCarName(std::move(carName)) {}
 
 Telemetry::~Telemetry() {
-  if (mFile) std::fclose(mFile);
+  if (!mFile) return;
+  const bool ok = std::fflush(mFile) == 0 && !std::ferror(mFile);
+  const int error = errno;
+  if (std::fclose(mFile) != 0 || !ok) {
+    sWriteFailed = true;
+    engine::Log::Error("Telemetry: writing {0} failed: {1}", mPath, std::strerror(ok ? errno : error));
+  }
+  mFile = nullptr;
 }
 
+bool Telemetry::WriteFailed() { return sWriteFailed; }
+
 void Telemetry::Flush() {
-  if (mFile) std::fflush(mFile);
+  if (!mFile) return;
+  std::fflush(mFile);
+  CheckWrite();
+}
+
+void Telemetry::CheckWrite() {
+  if (!mFile || !std::ferror(mFile)) return;
+  const int error = errno;
+  std::fclose(mFile);
+  mFile = nullptr;
+  sWriteFailed = true;
+  engine::Log::Error("Telemetry: writing {0} failed after {1} rows: {2}; the recording stops", mPath, mRows,
+                     std::strerror(error));
+}
+
+float Telemetry::Checked(float v, const char* column) {
+  if (!std::isfinite(v) && !mNonFiniteReported) {
+    mNonFiniteReported = true;
+    engine::Log::Error("Telemetry: {0} is {1} at {2} s (row {3}); written as it is", column, v,
+                       mRuntime.GetTime().FixedTime(), mRows + 1);
+  }
+  return v;
 }
 
 void Telemetry::OnSceneUnloaded(engine::Scene&) {
@@ -173,13 +205,14 @@ void Telemetry::OnPhysicsStep() {
   }
   const engine::Transform& t = car->GetTransform();
   const engine::Vector3 p = t.Position();
-  float yaw = std::fmod(Finite(t.EulerAngles().y), 360.0f);
+  float yaw = std::fmod(t.EulerAngles().y, 360.0f);
   if (yaw < 0.0f) yaw += 360.0f;
   std::fprintf(mFile, "%.4f,%.4f,%.4f,%.4f,%.3f,%.4f,%.1f,%d,%.4f,%.4f,%.3f,%.3f,%d,%.4f,%d",
-               mRuntime.GetTime().FixedTime(), Finite(p.x), Finite(p.y), Finite(p.z), yaw,
-               Finite(car->CurrentSpeed()), Finite(values.engineRpm), values.gear, Finite(values.throttle),
-               Finite(values.brake), Finite(values.steerAngle), Finite(car->VelocityAngle()),
-               values.absActive ? 1 : 0, Finite(values.tcs), car->VehicleIsGrounded() ? 1 : 0);
+               mRuntime.GetTime().FixedTime(), Checked(p.x, "pos_x"), Checked(p.y, "pos_y"), Checked(p.z, "pos_z"),
+               Checked(yaw, "yaw"), Checked(car->CurrentSpeed(), "speed"), Checked(values.engineRpm, "engine_rpm"),
+               values.gear, Checked(values.throttle, "throttle"), Checked(values.brake, "brake"),
+               Checked(values.steerAngle, "steer_angle"), Checked(car->VelocityAngle(), "velocity_angle"),
+               values.absActive ? 1 : 0, Checked(values.tcs, "tcs"), car->VehicleIsGrounded() ? 1 : 0);
   for (int i = 0; i < mWheelColumns; ++i) {
     const Wheel* wheel = i < static_cast<int>(car->Wheels.size()) ? car->Wheels[i].Live() : nullptr;
     float rpm = 0.0f, fslip = 0.0f, sslip = 0.0f, susp = 0.0f;
@@ -193,11 +226,12 @@ void Telemetry::OnPhysicsStep() {
       }
       susp = wheel->SuspensionPos();
     }
-    std::fprintf(mFile, ",%.2f,%.4f,%.4f,%d,%.4f", Finite(rpm), Finite(fslip), Finite(sslip), grounded ? 1 : 0,
-                 Finite(susp));
+    std::fprintf(mFile, ",%.2f,%.4f,%.4f,%d,%.4f", Checked(rpm, "wheel rpm"), Checked(fslip, "wheel slip"),
+                 Checked(sslip, "wheel slip"), grounded ? 1 : 0, Checked(susp, "suspension"));
   }
   std::fputc('\n', mFile);
   ++mRows;
+  CheckWrite();
 }
 
 }  // namespace Rovan

@@ -87,6 +87,9 @@ class Telemetry : public engine::RuntimeSystem {
 
   /// Opens `path` and adds the writer to the runtime (which owns it). On an
   /// unwritable path logs "Telemetry: cannot write PATH" and returns null.
+  /// Values are written as they are ("nan", "inf"); the first one that is not
+  /// finite is logged. A write that fails (a full disk) is logged and ends
+  /// the recording.
   /// A non-empty `carName` records that vehicle instead of the player's car.
   static Telemetry* Start(engine::Runtime& runtime, const std::filesystem::path& path,
                           const std::string& carName = {});
@@ -100,9 +103,16 @@ class Telemetry : public engine::RuntimeSystem {
   /// Rows written so far.
   int Rows() const { return mRows; }
   void Flush();
+  /// True once a write to any telemetry file of this process failed (reported by an error line;
+  /// the run then ends with a failure status).
+  static bool WriteFailed();
 
  private:
-  Telemetry(engine::Runtime& runtime, std::FILE* file, std::string carName);
+  Telemetry(engine::Runtime& runtime, std::FILE* file, std::string path, std::string carName);
+  /// Closes the file after a failed write, with one error line.
+  void CheckWrite();
+  /// `v` as it is; the first value that is not finite is reported once.
+  float Checked(float v, const char* column);
   VehicleController* Car();
   VehicleController* PlayerCar();
   VehicleController* NamedCar();
@@ -110,7 +120,9 @@ class Telemetry : public engine::RuntimeSystem {
 
   engine::Runtime& mRuntime;
   std::FILE* mFile = nullptr;
+  std::string mPath;
   std::string mCarName;  ///< empty: the player's car
+  bool mNonFiniteReported = false;
   engine::Ref<VehicleController> mCar;
   bool mCarIsBound = false;  ///< mCar was the player-bound car when last checked
   unsigned mBindingsSeen = 0;  ///< VehicleController::PlayerBindings() at the last look

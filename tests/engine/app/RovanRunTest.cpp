@@ -112,4 +112,32 @@ TEST(RovanRunTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
   EXPECT_NE(r.output.find("/nonexistent/dir/x.png"), std::string::npos) << "the error names the file";
 }
 
+TEST(RovanRunTest, OutputsThatFailAndEmptyNamesFailTheRunWithAnError) {
+  if (std::getenv("ROVAN_EMULATED")) GTEST_SKIP() << "GL rendering is not run under user-mode emulation";
+  const fs::path dir = fs::temp_directory_path() / ("rovan-run-out-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    std::string args;
+    int status;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"--screenshot /dev/full", 3, "Screenshot /dev/full: could not write the file: No space left on device"},
+      {"--screenshot ''", 2, "--screenshot needs a file name"},
+      {"--scene ''", 2, "--scene needs a scene name"},
+      // A car drives on the test track, so rows are written (and fail) while it runs.
+      {"--scene test_track --telemetry /dev/full", 6, "Telemetry: writing /dev/full failed"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunRovan("--headless --seconds 0.5 --data-dir " + dir.string() + " " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.error), std::string::npos) << c.args << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Screenshot written"), std::string::npos) << c.args;
+  }
+  // --seconds is game time: half a second is 30 frames of 1/60 s.
+  const RunResult r = RunRovan("--headless --seconds 0.5 --data-dir " + dir.string());
+  EXPECT_NE(r.output.find("Ran 30 frames"), std::string::npos) << r.output;
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -268,6 +268,16 @@ TEST(InputConfig, MalformedFilesNameFilePlaceAndProblemAndKeepDefaults) {
       {"twice the same name",
        "{\"axes\": [{\"name\": \"T\", \"sources\": []}, {\"name\": \"T\", \"sources\": []}]}",
        {"axes[1] (T): name: defined twice"}, false},
+      // Finite as a double, infinite as the float the source keeps.
+      {"sensitivity that overflows a float",
+       "{\"axes\": [{\"name\": \"T\", \"sources\": [{\"type\": \"keys\", \"positive\": \"D\", \"sensitivity\": 1e300}]}]}",
+       {"axes[0] (T): sources[0]: sensitivity: expected a number >= 0; using 3"}, false},
+      {"pad slot that would wrap to 0",
+       "{\"axes\": [{\"name\": \"T\", \"sources\": [{\"type\": \"padAxis\", \"axis\": \"LeftX\", \"pad\": 4294967296}]}]}",
+       {"axes[0] (T): sources[0]: pad: expected a pad slot 0..7"}, false},
+      {"description of the wrong type",
+       "{\"axes\": [{\"name\": \"T\", \"description\": 7, \"sources\": []}]}",
+       {"axes[0] (T): description: expected a string, got an integer"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

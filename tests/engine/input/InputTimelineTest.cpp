@@ -205,6 +205,13 @@ TEST(InputTimeline, MalformedTimelinesNameFileEventAndProblemAndKeepTheGoodEvent
       {R"({"t": 0, "pad": 9, "padButton": "A", "down": true})", "\"pad\" must be a pad slot 0..7"},
       {R"({"t": 0, "accel": [0, 1]})", "\"accel\" must be [x, y, z] in g"},
       {R"(17)", "expected an object"},
+      // Finite doubles that overflow the stored float, and integers that would wrap when narrowed.
+      {R"({"t": 0, "mouse": [1e300, 0]})", "\"mouse\" must be [x, y] in pixels"},
+      {R"({"t": 0, "axis": "Steer", "value": -1e300})", "\"value\" must be a number or null"},
+      {R"({"t": 0, "pad": 0, "padAxis": "LeftX", "value": 1e39})", "\"value\" must be a number"},
+      {R"({"t": 0, "pad": 4294967296, "padButton": "A", "down": true})", "\"pad\" must be a pad slot 0..7"},
+      {R"({"t": 0, "mouseButton": 4294967297, "down": true})", "\"mouseButton\" must be 0..4"},
+      {R"({"t": 0, "touch": 4294967296, "phase": "began", "x": 1, "y": 2})", "\"touch\" must be a finger id"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.event);
@@ -218,6 +225,23 @@ TEST(InputTimeline, MalformedTimelinesNameFileEventAndProblemAndKeepTheGoodEvent
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     ASSERT_EQ(t.events.size(), 2u);  // the good neighbours stay
     EXPECT_EQ(t.events[1].event.kind, InputEventKind::Focus);
+  }
+
+  // An axis override beyond what the axis's bindings can produce is clamped to that range, with an error line;
+  // the run goes on. A mouse axis has no such range.
+  {
+    LogCapture log;
+    InputTimeline t;
+    EXPECT_TRUE(InputTimeline::Parse(Json::parse(R"({"events": [{"t": 0, "axis": "Acceleration", "value": 50},
+        {"t": 0, "axis": "Steer", "value": -3}, {"t": 0, "axis": "Mouse X", "value": 40}]})"),
+                                     "drive.json", &config, t));
+    ASSERT_EQ(t.events.size(), 3u);
+    EXPECT_EQ(t.events[0].event.value.x, 1.0f);
+    EXPECT_EQ(t.events[1].event.value.x, -1.0f);
+    EXPECT_EQ(t.events[2].event.value.x, 40.0f);
+    EXPECT_EQ(log.Count(LogLevel::Error, "drive.json: events[0]: \"value\" 50 is outside -1..1, the range of axis "
+                                         "\"Acceleration\"; clamped to 1"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
   }
 
   const auto file = std::filesystem::temp_directory_path() / "rovan_bad_timeline.json";
@@ -234,6 +258,12 @@ TEST(InputTimeline, MalformedTimelinesNameFileEventAndProblemAndKeepTheGoodEvent
   InputTimeline t;
   EXPECT_FALSE(InputTimeline::LoadFile(file, &config, t));
   EXPECT_EQ(log.Count(LogLevel::Error, "cannot open the input timeline"), 1);
+  // A device or a directory is refused before a byte is read.
+  for (const char* other : {"/dev/zero", "/tmp"}) {
+    LogCapture refused;
+    EXPECT_FALSE(InputTimeline::LoadFile(other, &config, t));
+    EXPECT_EQ(refused.Count(LogLevel::Error, std::string(other) + ": the input timeline is not a regular file"), 1);
+  }
 }
 
 }  // namespace

@@ -116,13 +116,16 @@ TEST_F(TelemetryRun, SceneKeysRestartTheSceneAndStepTheTimeScale) {
        at = r.output.find("Player for Player car is initialized", at + 1))
     ++bound;
   EXPECT_EQ(bound, 2u) << "bound at start and again in the reloaded scene\n" << r.output;
-  // Two minus presses leave the time scale at 0.8 across the reload: 4 s of
-  // frames then hold less game time than 4 s.
+  // Two minus presses leave the time scale at 0.8 across the reload; --seconds
+  // counts game time, so the run still ends at 4 s of it, after more frames.
   EXPECT_NE(r.output.find("in scene \"drive\""), std::string::npos);
   std::ifstream in(csv);
   std::string line, last;
   while (std::getline(in, line)) last = line;
-  EXPECT_LT(std::atof(last.c_str()), 3.5) << last;
+  EXPECT_GT(std::atof(last.c_str()), 3.9) << last;
+  const size_t ran = r.output.find("Ran ");
+  ASSERT_NE(ran, std::string::npos) << r.output;
+  EXPECT_GT(std::atoi(r.output.c_str() + ran + 4), 280) << r.output.substr(ran, 60);
 }
 
 // Rows of a telemetry file as numbers.
