@@ -7,7 +7,8 @@
 #   - no non-finite physics state recovered,
 #   - resident memory after the first 5 minutes grows by less than 5 %,
 #   - no fixed step takes longer than 8 ms,
-#   - after 100 restarts resident memory is within 2 % of the first restart's.
+#   - after 100 restarts resident memory is within 2 % of what it was after the
+#     10th (the first restarts fill caches and the allocator's pools).
 # Runs the release build headless with the null renderer and audio backends
 # (the frame graph, culling and sound state still run; nothing is drawn).
 #
@@ -126,10 +127,13 @@ print(f"  info  frame CPU median {f['median']:.3f} ms, p99 {f['p99']:.3f} ms, wo
 print(f"  info  errors logged {drive['errorLines']}, peak RSS {drive['peakRssMiB']:.1f} MiB, cars max {drive['counts'].get('cars', {}).get('max', 0):.0f}")
 loads = restart["rssAfterSceneLoads"]
 check(len(loads) >= reloads + 1, f"scene loads: {len(loads)} (the first and {reloads} restarts)")
-if len(loads) >= 2:
-    first, last = loads[1][1], loads[-1][1]
-    change = (last - first) / first * 100
-    check(abs(change) < 2, f"RSS after restart 1: {first:.1f} MiB, after restart {len(loads) - 1}: {last:.1f} MiB: {change:+.2f} % (limit 2 %)")
+if len(loads) >= 12:
+    # The first restarts fill caches and the allocator's pools; from the 10th on
+    # memory must hold still.
+    first, warm, last = loads[1][1], loads[10][1], loads[-1][1]
+    change = (last - warm) / warm * 100
+    print(f"  info  RSS after restart 1: {first:.1f} MiB, after restart 10: {warm:.1f} MiB")
+    check(abs(change) < 2, f"RSS after restart 10: {warm:.1f} MiB, after restart {len(loads) - 1}: {last:.1f} MiB: {change:+.2f} % (limit 2 %)")
 lm = restart["sceneLoadMs"]
 if len(lm) >= 2:
     print(f"  info  scene load {lm[1]:.1f} ms at restart 1, {lm[-1]:.1f} ms at restart {len(lm) - 1}")
