@@ -206,8 +206,7 @@ Object* AssetDatabase::Load(std::string_view assetPath, const std::type_info& wa
     if (it->second->IsAlive()) return it->second;
     mByPath.erase(it);
   }
-  const auto failed = std::lower_bound(mFailed.begin(), mFailed.end(), assetPath);
-  if (failed != mFailed.end() && *failed == assetPath) return nullptr;
+  if (mFailed.find(assetPath) != mFailed.end()) return nullptr;
   std::unique_ptr<Object> asset;
   const Resolved resolved = Resolve(assetPath);
   const std::string ext = fs::path(assetPath).extension().string();
@@ -224,7 +223,7 @@ Object* AssetDatabase::Load(std::string_view assetPath, const std::type_info& wa
   (void)wanted;
   if (!asset) {
     // Loading may have loaded (and failed) other assets: look the place up again.
-    mFailed.insert(std::lower_bound(mFailed.begin(), mFailed.end(), assetPath), std::string(assetPath));
+    mFailed.emplace(assetPath);
     return nullptr;
   }
   return &Adopt(std::move(asset), std::string(assetPath));

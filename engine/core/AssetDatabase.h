@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -107,7 +108,7 @@ class AssetDatabase {
   std::filesystem::path mRoot;
   std::vector<std::filesystem::path> mExtraRoots;
   std::map<std::string, Object*, std::less<>> mByPath;
-  std::vector<std::string> mFailed;  ///< Paths whose load failed (kept sorted).
+  std::set<std::string, std::less<>> mFailed;  ///< Paths whose load failed.
   std::vector<std::unique_ptr<Object>> mOwned;
   std::map<std::string, Loader, std::less<>> mLoaders;
 };

@@ -18,17 +18,17 @@ Object* LoadContext::LoadAsset(std::string_view assetPath, const std::type_info&
     Error(where, "asset references cannot be resolved here");
     return nullptr;
   }
-  if (std::find(mFailedAssets.begin(), mFailedAssets.end(), assetPath) != mFailedAssets.end()) return nullptr;
+  if (mFailedAssets.find(assetPath) != mFailedAssets.end()) return nullptr;
   if (assetPathCheck) {
     if (const std::string problem = assetPathCheck(assetPath); !problem.empty()) {
-      mFailedAssets.emplace_back(assetPath);
+      mFailedAssets.emplace(assetPath);
       Error(where, "asset path \"" + std::string(assetPath) + "\" " + problem);
       return nullptr;
     }
   }
   Object* o = assetLoader(assetPath, wanted);
   if (!o) {
-    mFailedAssets.emplace_back(assetPath);
+    mFailedAssets.emplace(assetPath);
     Error(where, "asset \"" + std::string(assetPath) + "\" could not be loaded");
   }
   return o;

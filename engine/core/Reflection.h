@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,7 +72,9 @@ class LoadContext {
     std::function<bool(Object*)> assign;
   };
   std::vector<Pending> mPending;
-  std::vector<std::string> mFailedAssets;  ///< Reported once per file, however many fields name them.
+  /// Reported once per file, however many fields name them; a set, so a file naming many
+  /// thousands of broken assets loads in n log n, not n squared.
+  std::set<std::string, std::less<>> mFailedAssets;
   int mErrors = 0;
 };
 
