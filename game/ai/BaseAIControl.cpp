@@ -85,6 +85,40 @@ void BaseAIControl::DropDestroyedTrigger() {
   if (!ActiveTrigger.IsEmpty() && !ActiveTrigger) SetActiveTrigger(nullptr);
 }
 
+void BaseAIControl::SteerTowards(float angle, const CarController& car) {
+  const float maxSteer = car.Steer.MaxSteerAngle;
+  SetHorizontal(maxSteer != 0.0f ? engine::math::Clamp(angle / maxSteer * SetSteerAngleMultiplayer(), -1.0f, 1.0f) : 0.0f);
+}
+
+void BaseAIControl::StuckStep(float speed, float dt, float reversePedal, CarController& car) {
+  const bool stuck = Vertical() > 0.1f && speed < 1.0f;
+  if (!stuck) {
+    ReverseTimer = 0.0f;
+  } else if (ReverseTimer < ReverseWaitTime()) {
+    ReverseTimer += dt;
+  } else if (GetTime().TimeF() - LastReverseTime > BetweenReverseTimeForReset()) {
+    SetHorizontal(-Horizontal());
+    SetVertical(reversePedal);
+    ReverseTimer = 0.0f;
+    Reverse = true;
+  } else {
+    SetHorizontal(0.0f);
+    SetVertical(0.0f);
+    car.ResetVehicle();
+    ReverseTimer = 0.0f;
+  }
+}
+
+void BaseAIControl::ReversingStep(float dt) {
+  if (ReverseTimer < ReverseTime()) {
+    ReverseTimer += dt;
+  } else {
+    LastReverseTime = GetTime().TimeF();
+    ReverseTimer = 0.0f;
+    Reverse = false;
+  }
+}
+
 float BaseAIControl::PedalFor(float desired, float v) {
   if (desired > 0.0f || v >= cAtRest) return v > 0.0f ? engine::math::Clamp(desired / v - 1.0f, -1.0f, 1.0f) : 1.0f;
   if (!mLoggedStillAtZero) {

@@ -113,6 +113,22 @@ class BaseAIControl : public engine::Behaviour, public ICarControl {
   /// throttle. Logged once per driver.
   float PedalFor(float desired, float v);
 
+  /// Steering towards a target `angle` degrees off the car's heading, scaled by
+  /// SetSteerAngleMultiplayer and clamped to the full lock.
+  void SteerTowards(float angle, const CarController& car);
+  /// The stuck rule every driver shares: a pedal asked (> 0.1) with the car below
+  /// 1 m/s for ReverseWaitTime starts reversing with `reversePedal` and the
+  /// steering mirrored, unless the last reverse ended within
+  /// BetweenReverseTimeForReset: then the car is reset.
+  void StuckStep(float speed, float dt, float reversePedal, CarController& car);
+  /// Counts the reverse out; after ReverseTime the driver goes forward again.
+  void ReversingStep(float dt);
+
+  // Reversing state (the stuck rule above).
+  bool Reverse = false;
+  float ReverseTimer = 0.0f;
+  float LastReverseTime = 0.0f;
+
   /// The debug view of this driver: its rays, targets, offset and speeds.
   virtual void DrawDebug(engine::DebugDraw& draw) const;
 

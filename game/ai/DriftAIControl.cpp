@@ -79,36 +79,11 @@ void DriftAIControl::ForwardStep(float dt) {
     SetVertical(math::Clamp(pedal, -1.0f, 1.0f));
     SetHandBrake(false);
   }
-  const float maxSteer = car.Steer.MaxSteerAngle;
-  SetHorizontal(maxSteer != 0.0f ? math::Clamp(a / maxSteer * SetSteerAngleMultiplayer(), -1.0f, 1.0f) : 0.0f);
+  SteerTowards(a, car);
 
-  const bool stuck = Vertical() > 0.1f && v < 1.0f;
-  if (!stuck) {
-    ReverseTimer = 0.0f;
-  } else if (ReverseTimer < ReverseWaitTime()) {
-    ReverseTimer += dt;
-  } else if (GetTime().TimeF() - LastReverseTime > BetweenReverseTimeForReset()) {
-    SetHorizontal(-Horizontal());
-    SetVertical(-1.0f);
-    ReverseTimer = 0.0f;
-    Reverse = true;
-  } else {
-    SetHorizontal(0.0f);
-    SetVertical(0.0f);
-    car.ResetVehicle();
-    ReverseTimer = 0.0f;
-  }
+  StuckStep(v, dt, -1.0f, car);
 }
 
-void DriftAIControl::ReversingStep(float dt) {
-  if (ReverseTimer < ReverseTime()) {
-    ReverseTimer += dt;
-  } else {
-    LastReverseTime = GetTime().TimeF();
-    ReverseTimer = 0.0f;
-    Reverse = false;
-  }
-}
 
 void DriftAIControl::ForwardRay(float now) {
   if (now - LastMainHitTime < DriftAIConfig.HitDellayTime) return;

@@ -43,13 +43,9 @@ class DriftAIControl : public PositioningAIControl {
 
  private:
   void ForwardStep(float dt);
-  void ReversingStep(float dt);
   void ForwardRay(float now);
 
   Rovan::DriftAIConfig DriftAIConfig;
-  bool Reverse = false;
-  float ReverseTimer = 0.0f;
-  float LastReverseTime = 0.0f;
   engine::Vector3 mTargetPointResult{0.0f};
   RoutePoint mTargetPoint;
   RoutePoint mTurnPredictionPoint;

@@ -86,36 +86,11 @@ void PursuitAIControl::ForwardStep(float dt) {
   SetVertical(PedalFor(wish, v));
   aim.y = 0.0f;
   const float a = math::SqrMagnitude(aim) > 0.0f ? math::SignedAngle(cForward, aim, cUp) : 0.0f;
-  const float maxSteer = car.Steer.MaxSteerAngle;
-  SetHorizontal(maxSteer != 0.0f ? math::Clamp(a / maxSteer * SetSteerAngleMultiplayer(), -1.0f, 1.0f) : 0.0f);
+  SteerTowards(a, car);
 
-  const bool stuck = Vertical() > 0.1f && v < 1.0f;
-  if (!stuck) {
-    ReverseTimer = 0.0f;
-  } else if (ReverseTimer < ReverseWaitTime()) {
-    ReverseTimer += dt;
-  } else if (GetTime().TimeF() - LastReverseTime > BetweenReverseTimeForReset()) {
-    SetHorizontal(-Horizontal());
-    SetVertical(-Vertical());
-    ReverseTimer = 0.0f;
-    Reverse = true;
-  } else {
-    SetHorizontal(0.0f);
-    SetVertical(0.0f);
-    car.ResetVehicle();
-    ReverseTimer = 0.0f;
-  }
+  StuckStep(v, dt, -Vertical(), car);
 }
 
-void PursuitAIControl::ReversingStep(float dt) {
-  if (ReverseTimer < ReverseTime()) {
-    ReverseTimer += dt;
-  } else {
-    LastReverseTime = GetTime().TimeF();
-    ReverseTimer = 0.0f;
-    Reverse = false;
-  }
-}
 
 void PursuitAIControl::SightUpdate(float now) {
   if (InPursuit) return;

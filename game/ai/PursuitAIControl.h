@@ -45,7 +45,6 @@ class PursuitAIControl : public BaseAIControl {
 
  private:
   void ForwardStep(float dt);
-  void ReversingStep(float dt);
   void SightUpdate(float now);
   /// The rigid body of the object tagged "Player"; logs its absence once.
   void FindTarget();
@@ -55,9 +54,6 @@ class PursuitAIControl : public BaseAIControl {
   engine::Vector3 TargetPoint{0.0f};
   engine::Vector3 TurnPredictionPoint{0.0f};
   float VisibilityAreaIgnoreObstacleSqr = 0.0f;
-  bool Reverse = false;
-  float ReverseTimer = 0.0f;
-  float LastReverseTime = 0.0f;
   float LastHitTime = 0.0f;
   float StartHitPointDistance = 0.0f;
   AIRayHit Hit;

@@ -55,15 +55,11 @@ class RaceAIControl : public PositioningAIControl {
 
  private:
   void ForwardStep(float dt);
-  void ReversingStep(float dt);
   void ForwardRays(float now);
   void SideRays(float now);
   void Cast(AIRayHit& slot, const engine::Vector3& origin, const engine::Vector3& direction, float length);
 
   Rovan::RaceAIConfig RaceAIConfig;
-  bool Reverse = false;
-  float ReverseTimer = 0.0f;
-  float LastReverseTime = 0.0f;
   RoutePoint mTargetPoint;
   RoutePoint mTurnPredictionPoint;
   float mCurrentHorizontalOffset = 0.0f;
