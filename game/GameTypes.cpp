@@ -14,6 +14,7 @@
 #include "game/traffic/GameTrafficTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
+#include "kits/crowd/CrowdKitTypes.h"
 
 namespace Rovan {
 
@@ -32,6 +33,7 @@ void RegisterGameTypes() {
   RegisterGameCameraTypes();
   UI::RegisterGameUiTypes();
   RegisterGameTrafficTypes();
+  engine::crowd::RegisterCrowdKitTypes();
 }
 
 }  // namespace Rovan

@@ -1,0 +1,10 @@
+#include "kits/crowd/CrowdKitTypes.h"
+
+#include "engine/core/ComponentType.h"
+
+namespace engine::crowd {
+
+void RegisterCrowdKitTypes() {
+}
+
+}  // namespace engine::crowd
