@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "game/traffic/OneWaySemaphoreSystem.h"
+#include "game/traffic/SemaphoreMovementSide.h"
 #include "game/traffic/StandardSemaphoreSystem.h"
 #include "game/traffic/TLGraphicsControl.h"
 #include "game/traffic/TogetherArrowSemaphoreSystem.h"
@@ -17,6 +18,7 @@ void RegisterGameTrafficTypes() {
   engine::TypeRegistry::Register<OneWaySemaphoreSystem>("OneWaySemaphoreSystem");
   engine::TypeRegistry::Register<StandardSemaphoreSystem>("StandardSemaphoreSystem");
   engine::TypeRegistry::Register<TogetherArrowSemaphoreSystem>("TogetherArrowSemaphoreSystem");
+  engine::TypeRegistry::Register<SemaphoreMovementSide>("SemaphoreMovementSide");
 }
 
 }  // namespace Rovan

@@ -3,7 +3,7 @@
  * Registers the traffic-light components under the names data files use
  * ("TLGraphicsControl", "ViewCarSemaphore", "ViewPeopleSemaphore",
  * "OneWaySemaphoreSystem", "StandardSemaphoreSystem",
- * "TogetherArrowSemaphoreSystem"). Called from RegisterGameTypes().
+ * "TogetherArrowSemaphoreSystem", "SemaphoreMovementSide"). Called from RegisterGameTypes().
  */
 namespace Rovan {
 void RegisterGameTrafficTypes();

@@ -5,6 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "kits/crowd/Bicycle.h"
+#include "kits/crowd/TrafficCar.h"
 
 namespace Rovan {
 
@@ -41,6 +44,24 @@ void SemaphoreSystem::OnUpdate() {
     EndFlick();
   }
 }
+
+namespace {
+
+/// Sets the crossing flag of the traffic agent a collider belongs to, if any.
+void MarkInside(engine::Collider& other, bool inside) {
+  engine::SceneObject& o = other.Owner();
+  if (o.CompareTag("Car")) {
+    if (auto* car = o.GetComponentInParent<engine::crowd::TrafficCar>()) car->insideCrossing = inside;
+  } else if (o.CompareTag("Bcycle")) {
+    if (auto* bike = o.GetComponentInParent<engine::crowd::Bicycle>()) bike->insideCrossing = inside;
+  }
+}
+
+}  // namespace
+
+void SemaphoreSystem::OnTriggerStay(engine::Collider& other) { MarkInside(other, true); }
+
+void SemaphoreSystem::OnTriggerExit(engine::Collider& other) { MarkInside(other, false); }
 
 void SemaphoreSystem::StartFlick() {
   greenFlicking = true;

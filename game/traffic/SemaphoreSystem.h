@@ -15,6 +15,13 @@
  * 2 x maxFlickCount x flickRate. Blinking switches emission only: listeners
  * see the green as on until it is switched off.
  *
+ * A trigger volume on the controller's object over the crossing box marks
+ * the crowd's traffic: while a collider tagged "Car" stays in it and a
+ * traffic car is found on the collider's object or its ancestors, that
+ * car's insideCrossing is set; when the collider leaves, it is cleared.
+ * Colliders tagged "Bcycle" and the crowd's bicycles likewise. A tagged
+ * collider without the agent is ignored.
+ *
  * Durations that are negative or not finite are reported at creation and
  * taken as 0 (a zero phase passes in the next frame); a blink count below 0
  * is taken as 0. Empty lamp entries are skipped.
@@ -42,6 +49,8 @@ class SemaphoreSystem : public engine::Behaviour {
   void OnStart() override;
   /// Counts the blink down.
   void OnUpdate() override;
+  void OnTriggerStay(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
 
   template <class B>
   static void Reflect(B& b) {

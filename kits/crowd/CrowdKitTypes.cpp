@@ -1,12 +1,16 @@
 #include "kits/crowd/CrowdKitTypes.h"
 
 #include "engine/core/ComponentType.h"
+#include "kits/crowd/Bicycle.h"
+#include "kits/crowd/TrafficCar.h"
 #include "kits/crowd/Walker.h"
 
 namespace engine::crowd {
 
 void RegisterCrowdKitTypes() {
   TypeRegistry::Register<Walker>("Walker");
+  TypeRegistry::Register<TrafficCar>("TrafficCar");
+  TypeRegistry::Register<Bicycle>("Bicycle");
 }
 
 }  // namespace engine::crowd

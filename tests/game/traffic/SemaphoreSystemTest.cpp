@@ -1,5 +1,5 @@
 // A crossing's phases through the real frame loop: the lamp timeline of the
-// one-way crossing, the order of ways and arrows of the two-way crossings,
+// one-way crossing (also with traffic in its volume), the order of ways and arrows of the two-way crossings,
 // the green and arrow reports, the red shown outside a head's own phase, and
 // zero or invalid durations that must neither stall nor crash the cycle.
 #include <cmath>
@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "TrafficFixture.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "kits/crowd/TrafficCar.h"
 
 namespace rovan_test {
 namespace {
@@ -20,17 +23,6 @@ class SemaphoreSystemTest : public TrafficTest {
     float time;
     std::string car, people;
   };
-  /// Runs `seconds` from the first frame and records every change of the shown lamps.
-  std::vector<Change> Timeline(CarHead& car, ViewPeopleSemaphore& people, float seconds) {
-    std::vector<Change> out;
-    const int frames = static_cast<int>(seconds / cDt);
-    for (int i = 0; i <= frames; ++i) {
-      Frame();
-      const std::string c = Show(car), p = Show(people);
-      if (out.empty() || out.back().car != c || out.back().people != p) out.push_back({i * cDt, c, p});
-    }
-    return out;
-  }
   /// "A+g" "A-g" "B+a" "P+" ...: every report of the heads, in order.
   void Listen(CarHead& h, const std::string& way) {
     h.OnCarGreenChanged.Add([this, way](bool on) { log.push_back(way + (on ? "+g" : "-g")); });
@@ -47,10 +39,30 @@ class SemaphoreSystemTest : public TrafficTest {
   std::vector<std::string> log;
 };
 
-TEST_F(SemaphoreSystemTest, OneWayCrossingRunsItsPhasesOnTime) {
+class OneWayTimingTest : public SemaphoreSystemTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OneWayTimingTest, OneWayCrossingRunsItsPhasesOnTime) {
   CarHead& car = Car("Car");
   ViewPeopleSemaphore& people = People("People");
   Controller<Crossing<Rovan::OneWaySemaphoreSystem>>(Timing{}, {&car}, {&people});
+  engine::crowd::TrafficCar* traffic = nullptr;
+  if (GetParam()) {
+    // The crossing's volume with a traffic car standing in it and another
+    // driving through: the phases keep their times.
+    auto& box = pending->AddComponent<engine::BoxCollider>();
+    box.SetSize(engine::Vector3(10.0f, 4.0f, 10.0f));
+    box.SetTrigger(true);
+    for (int i = 0; i < 2; ++i) {
+      engine::SceneObject& root = Object("Traffic" + std::to_string(i));
+      root.GetTransform().SetPosition(engine::Vector3(i ? -30.0f : 1.0f, 1.0f, 0.0f));
+      root.AddComponent<engine::RigidBody>().SetKinematic(true);
+      engine::SceneObject& hull = Object("Hull", &root);
+      hull.SetTag("Car");
+      hull.AddComponent<engine::BoxCollider>().SetSize(engine::Vector3(1.8f, 1.4f, 4.2f));
+      auto& agent = root.AddComponent<engine::crowd::TrafficCar>();
+      if (i) traffic = &agent;
+    }
+  }
   Place();
   EXPECT_EQ(Show(car), "R---") << "created red";
   EXPECT_EQ(Show(people), "R-");
@@ -66,7 +78,22 @@ TEST_F(SemaphoreSystemTest, OneWayCrossingRunsItsPhasesOnTime) {
       {28.0f + 11 * f, "R---", "--"}, {28.5f + 12 * f, "R---", "-G"}, {29.0f + 13 * f, "R---", "--"},
       {29.0f + 14 * f, "R---", "R-"}, {30.0f + 14 * f, "RY--", "R-"}, {32.0f + 14 * f, "--G-", "R-"},
   };
-  const std::vector<Change> got = Timeline(car, people, 33.0f);
+  std::vector<Change> got;
+  bool wasInside = false;
+  for (int i = 0; i <= static_cast<int>(33.0f / cDt); ++i) {
+    if (traffic) {
+      // 2 m/s through the crossing, from 30 m before it to 30 m beyond.
+      traffic->Owner().GetTransform().SetPosition(engine::Vector3(-30.0f + 2.0f * i * cDt, 1.0f, 0.0f));
+      wasInside = wasInside || traffic->insideCrossing;
+    }
+    Frame();
+    const std::string c = Show(car), p = Show(people);
+    if (got.empty() || got.back().car != c || got.back().people != p) got.push_back({i * cDt, c, p});
+  }
+  if (traffic) {
+    EXPECT_TRUE(wasInside);
+    EXPECT_FALSE(traffic->insideCrossing) << "it drove out";
+  }
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE("change " + std::to_string(i) + " to " + want[i].car + " " + want[i].people);
@@ -75,6 +102,9 @@ TEST_F(SemaphoreSystemTest, OneWayCrossingRunsItsPhasesOnTime) {
     EXPECT_EQ(got[i].people, want[i].people);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Volume, OneWayTimingTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "WithTrafficInItsVolume" : "Plain"); });
 
 TEST_F(SemaphoreSystemTest, GreensAreReportedOnceOnAndOnceOffNotOnEveryBlink) {
   CarHead& car = Car("Car");
