@@ -2,7 +2,10 @@
 
 #include "engine/core/ComponentType.h"
 #include "kits/crowd/Bicycle.h"
+#include "kits/crowd/PeopleController.h"
+#include "kits/crowd/SpawnPoint.h"
 #include "kits/crowd/TrafficCar.h"
+#include "kits/crowd/WalkPath.h"
 #include "kits/crowd/Walker.h"
 
 namespace engine::crowd {
@@ -11,6 +14,9 @@ void RegisterCrowdKitTypes() {
   TypeRegistry::Register<Walker>("Walker");
   TypeRegistry::Register<TrafficCar>("TrafficCar");
   TypeRegistry::Register<Bicycle>("Bicycle");
+  TypeRegistry::Register<WalkPath>("WalkPath");
+  TypeRegistry::Register<SpawnPoint>("SpawnPoint");
+  TypeRegistry::Register<PeopleController>("PeopleController");
 }
 
 }  // namespace engine::crowd
