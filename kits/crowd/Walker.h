@@ -27,10 +27,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
+#include "kits/crowd/WalkPath.h"
 
 namespace engine::crowd {
 
-class WalkPath;
 
 /// What the pedestrian's animator shows.
 enum class WalkerAnim : uint8_t { Idle = 0, Walk = 1 };
