@@ -6,6 +6,7 @@
 #include "game/effects/CarLighting.h"
 #include "game/effects/CarSFX.h"
 #include "game/effects/CarVFX.h"
+#include "game/effects/DayNightSwitch.h"
 #include "game/effects/VehicleSFX.h"
 #include "game/effects/VehicleVFX.h"
 
@@ -20,6 +21,7 @@ void RegisterGameEffectsTypes() {
   engine::TypeRegistry::Register<CarLighting>("CarLighting");
   engine::TypeRegistry::Register<VehicleVFX>("VehicleVFX");
   engine::TypeRegistry::Register<CarVFX>("CarVFX");
+  engine::TypeRegistry::Register<DayNightSwitch>("DayNightSwitch");
 }
 
 }  // namespace Rovan

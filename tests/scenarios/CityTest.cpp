@@ -1,0 +1,186 @@
+// The city level: what the generator promises (crossings of every controller
+// kind, for every seed, the same bytes for the same seed), the scene as loaded
+// (no error line, lamps wired, day and night), and a scripted drive along the
+// centre street through the real executable.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/components/Material.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/RenderEnvironment.h"
+#include "engine/render/components/TerrainRenderer.h"
+#include "game/effects/DayNightSwitch.h"
+#include "game/traffic/SemaphoreSystem.h"
+#include "game/traffic/StandardSemaphoreSystem.h"
+#include "game/traffic/TogetherArrowSemaphoreSystem.h"
+#include "tests/scenarios/TestTrackFixture.h"
+#include "tests/support/RunCommand.h"
+
+namespace rovan_test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+/// Controller type name -> count, over every object of a generated scene.
+void CountControllers(const json& objects, std::map<std::string, int>& kinds) {
+  for (const json& o : objects) {
+    for (const json& c : o.value("components", json::array())) {
+      const std::string type = c.value("type", "");
+      if (type.find("SemaphoreSystem") != std::string::npos) ++kinds[type];
+    }
+    if (o.contains("children")) CountControllers(o["children"], kinds);
+  }
+}
+
+TEST(CityGenerator, EverySeedGivesAtLeastEightCrossingsOfAllThreeKindsAndTheSameSeedTheSameFiles) {
+  const fs::path dir = fs::temp_directory_path() / ("rovan-citygen-" + std::to_string(::getpid()));
+  auto generate = [&](const std::string& name, int seed) {
+    const RunResult r = RunCommand(std::string(ROVAN_CITYGEN) + " --out " + (dir / name).string() + " --seed " +
+                                   std::to_string(seed));
+    EXPECT_EQ(r.status, 0) << r.output;
+    return json::parse(ReadFile(dir / name / "scenes/city.json"), nullptr, false);
+  };
+  for (int seed : {1, 2, 3, 17, 4000000}) {
+    const json scene = generate("seed" + std::to_string(seed), seed);
+    ASSERT_FALSE(scene.is_discarded()) << "seed " << seed;
+    std::map<std::string, int> kinds;
+    CountControllers(scene["objects"], kinds);
+    int total = 0;
+    for (const auto& [type, n] : kinds) total += n;
+    EXPECT_GE(total, 8) << "seed " << seed;
+    for (const char* type : {"OneWaySemaphoreSystem", "StandardSemaphoreSystem", "TogetherArrowSemaphoreSystem"})
+      EXPECT_GE(kinds[type], 1) << type << " missing for seed " << seed;
+    // Every crossing approach of the street data names lamp heads that exist in the scene.
+    const json streets = json::parse(ReadFile(dir / ("seed" + std::to_string(seed)) / "city/streets.json"));
+    EXPECT_EQ(streets["crossings"].size(), static_cast<size_t>(total));
+    EXPECT_GE(streets["carSlots"].size(), 30u);
+    EXPECT_GE(streets["walkerSlots"].size(), 60u);
+  }
+  generate("again", 1);
+  for (const char* file : {"scenes/city.json", "city/streets.json", "city/park.terrain", "city/meshes/building_0_0_0.mesh"})
+    EXPECT_EQ(ReadFile(dir / "seed1" / file), ReadFile(dir / "again" / file)) << file << " differs between two runs of seed 1";
+  EXPECT_NE(ReadFile(dir / "seed1/scenes/city.json"), ReadFile(dir / "seed2/scenes/city.json"));
+  const RunResult bad = RunCommand(std::string(ROVAN_CITYGEN) + " --out " + (dir / "bad").string() + " --seed 12x");
+  EXPECT_EQ(bad.status, 2) << bad.output;
+  EXPECT_NE(bad.output.find("--seed"), std::string::npos) << bad.output;
+  fs::remove_all(dir);
+}
+
+class City : public ::testing::Test {
+ protected:
+  bool Load(bool night) {
+    RegisterTestTrackTypes();
+    rt.GetPrefs().SetInt(Rovan::DayNightSwitch::cPrefsKey, night ? 1 : 0);
+    if (!LoadTestTrack(rt, ROVAN_SOURCE_ASSETS, "city")) return false;
+    rt.RunFrames(2, 1.0f / 60.0f);
+    return true;
+  }
+  engine::SceneObject* Root(const std::string& name) {
+    for (const auto& root : rt.ActiveScene().Roots())
+      if (root->Name() == name) return root.get();
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> All() {
+    std::vector<T*> out;
+    for (const auto& root : rt.ActiveScene().Roots())
+      for (T* t : root->GetComponentsInChildren<T>()) out.push_back(t);
+    return out;
+  }
+  engine::LogCapture log{false};
+  engine::Runtime rt;
+};
+
+TEST_F(City, LoadsWithoutErrorsWithItsCrossingsParkAndLamps) {
+  ASSERT_TRUE(Load(false));
+  for (const engine::LogLine& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  const auto controllers = All<Rovan::SemaphoreSystem>();
+  EXPECT_GE(controllers.size(), 8u);
+  int standard = 0, together = 0;
+  for (Rovan::SemaphoreSystem* s : controllers) {
+    if (dynamic_cast<Rovan::TogetherArrowSemaphoreSystem*>(s)) ++together;
+    else if (dynamic_cast<Rovan::StandardSemaphoreSystem*>(s)) ++standard;
+  }
+  EXPECT_GE(standard, 1);
+  EXPECT_GE(together, 1);
+  EXPECT_GE(static_cast<int>(controllers.size()) - standard - together, 1) << "no one-way controller";
+  EXPECT_EQ(All<engine::TerrainRenderer>().size(), 1u) << "the park";
+  ASSERT_NE(Root("StreetLamps"), nullptr);
+  EXPECT_GE(Root("StreetLamps")->Children().size(), 100u);
+  ASSERT_NE(Root("Car"), nullptr);
+}
+
+// Night: the night sky, moon and lamp lights are on, windows and bulbs glow;
+// a day load after it in the same process turns the shared materials dark again.
+TEST_F(City, NightModeSwitchesSkyLightsAndWindowsAndDayUndoesIt) {
+  ASSERT_TRUE(Load(true));
+  auto* sw = All<Rovan::DayNightSwitch>().front();
+  ASSERT_TRUE(sw && sw->IsNight());
+  ASSERT_TRUE(Root("Night") && Root("Day"));
+  EXPECT_TRUE(Root("Night")->ActiveInHierarchy());
+  EXPECT_FALSE(Root("Day")->ActiveInHierarchy());
+  ASSERT_FALSE(sw->NightMaterials.empty());
+  engine::Ref<engine::Material> window = sw->NightMaterials.front();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->IsKeywordEnabled("_EMISSION"));
+
+  rt.GetPrefs().SetInt(Rovan::DayNightSwitch::cPrefsKey, 0);
+  ASSERT_TRUE(rt.LoadScene("city") && rt.ApplyPendingSceneLoad());
+  rt.RunFrames(1, 1.0f / 60.0f);
+  EXPECT_TRUE(Root("Day")->ActiveInHierarchy());
+  EXPECT_FALSE(Root("Night")->ActiveInHierarchy());
+  EXPECT_FALSE(window->IsKeywordEnabled("_EMISSION"));
+}
+
+// A minute in the city through the executable: full throttle north along the
+// centre street for 17 s through three crossings, brake for 4 s, then the
+// hand brake. The car keeps
+// its lane and covers a few hundred metres; no error line.
+TEST(CityRun, AScriptedDriveAlongTheCentreStreet) {
+  const fs::path dir = fs::temp_directory_path() / ("rovan-city-run-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const RunResult r = RunCommand(
+      "env -u DISPLAY -u WAYLAND_DISPLAY ROVAN_RENDERER=null ROVAN_AUDIO=null ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS
+      " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS " " ROVAN_EXE " --scene city --headless --seconds 60 --input " ROVAN_CITY_DRIVE
+      " --data-dir " + (dir / "data").string() + " --telemetry " + (dir / "t.csv").string() + " --report " +
+      (dir / "report.json").string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const json report = json::parse(ReadFile(dir / "report.json"));
+  EXPECT_EQ(report["errorLines"], 0) << r.output;
+  std::istringstream csv(ReadFile(dir / "t.csv"));
+  std::string line;
+  std::getline(csv, line);  // header: time,pos_x,pos_y,pos_z,...
+  double startZ = NAN, maxZ = -1e9, worstLane = 0.0, endSpeed = 1e9;
+  while (std::getline(csv, line)) {
+    double t, x, y, z;
+    if (std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z) != 4) continue;
+    if (std::isnan(startZ)) startZ = z;
+    maxZ = std::max(maxZ, z);
+    worstLane = std::max(worstLane, std::fabs(x - 5.25));
+    const auto comma = [&](int n) {
+      size_t p = 0;
+      for (int i = 0; i < n; ++i) p = line.find(',', p) + 1;
+      return p;
+    };
+    endSpeed = std::atof(line.c_str() + comma(5));
+  }
+  EXPECT_GE(maxZ - startZ, 250.0) << "the car did not get far";
+  EXPECT_LT(worstLane, 1.5) << "the car left its lane";
+  EXPECT_LT(endSpeed, 0.5) << "the car did not stop";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rovan_test

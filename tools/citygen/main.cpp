@@ -1,0 +1,852 @@
+/*
+ * citygen: writes the city level into the build's assets/generated/ (run by
+ * the build after contentgen and trackgen, whose textures, car templates and
+ * shared level pieces it uses):
+ *
+ *   scenes/city.json         the scene (listed as "city")
+ *   city/streets.json        the street graph as data: crossings with their
+ *                            approaches and lamp heads, traffic lanes, walking
+ *                            paths and crosswalk links, car, bicycle and walker slots
+ *   city/meshes/NAME.mesh    buildings, blocks, lamps, markings
+ *   city/materials/NAME.json
+ *   city/park.terrain        the park's painted terrain
+ *
+ * Everything follows from the seed (--seed, default 1): which interior
+ * crossing gets which controller, where the mid-block crossings and the park
+ * are, every building's size, height and lit windows. Layout and units are
+ * those of StreetGraph.h: five streets each way, 100 m apart, two lanes each
+ * way; blocks with 4 m sidewalks on a 15 cm kerb; barriers round the outer
+ * sidewalk; a ring of taller buildings beyond them.
+ *
+ * Usage: citygen [--out DIR] [--seed N]   (DIR is assets/generated)
+ */
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/TerrainAsset.h"
+#include "tools/citygen/CityMeshes.h"
+#include "tools/citygen/StreetGraph.h"
+#include "tools/content/MeshBuilder.h"
+#include "tools/content/MeshFile.h"
+#include "tools/content/Primitives.h"
+#include "tools/content/Road.h"
+#include "tools/trackgen/TrackMeshes.h"
+#include "tools/trackgen/TrackTerrain.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace engine;
+using namespace engine::citygen;
+
+namespace {
+
+int gErrors = 0;
+fs::path gRoot;
+int gNextId = 20000;
+
+bool WriteText(const std::string& relative, const std::string& text) {
+  const fs::path path = gRoot / relative;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream f(path, std::ios::binary);
+  if (!f || !(f << text)) {
+    std::fprintf(stderr, "citygen: %s: cannot write\n", path.string().c_str());
+    ++gErrors;
+    return false;
+  }
+  return true;
+}
+
+std::string Mesh(const MeshData& mesh, const std::string& name) {
+  const std::string relative = "city/meshes/" + name + ".mesh";
+  std::error_code ec;
+  fs::create_directories(gRoot / "city/meshes", ec);
+  std::string error;
+  if (!content::WriteMeshFile(mesh, (gRoot / relative).string(), error)) {
+    std::fprintf(stderr, "citygen: %s\n", error.c_str());
+    ++gErrors;
+  }
+  return "generated/" + relative;
+}
+
+std::string Material(const std::string& name, json fields) {
+  const std::string relative = "city/materials/" + name + ".json";
+  WriteText(relative, json{{"type", "Material"}, {"fields", std::move(fields)}}.dump(2) + "\n");
+  return "generated/" + relative;
+}
+
+std::string Texture(const char* name) { return std::string("generated/textures/") + name + ".png"; }
+
+json Vec(float x, float y, float z) { return json::array({x, y, z}); }
+json Vec(const Vector3& v) { return Vec(v.x, v.y, v.z); }
+json RefTo(int id) { return {{"ref", id}}; }
+
+json Obj(const std::string& name, const Vector3& position, json components = json::array()) {
+  json o = {{"name", name}, {"position", Vec(position)}};
+  if (!components.empty()) o["components"] = std::move(components);
+  return o;
+}
+json Group(const std::string& name, json children) { return {{"name", name}, {"children", std::move(children)}}; }
+int GiveId(json& o) {
+  o["id"] = gNextId;
+  return gNextId++;
+}
+
+json Drawn(const std::string& mesh, json materials, bool castShadows = true) {
+  if (!materials.is_array()) materials = json::array({materials});
+  return json::array({{{"type", "MeshFilter"}, {"fields", {{"Mesh", mesh}}}},
+                      {{"type", "MeshRenderer"}, {"fields", {{"Materials", materials}, {"CastShadows", castShadows}}}}});
+}
+json BoxCollider(const Vector3& size, const Vector3& centre, bool trigger = false) {
+  json f = {{"Size", Vec(size)}, {"Center", Vec(centre)}};
+  if (trigger) f["IsTrigger"] = true;
+  return {{"type", "BoxCollider"}, {"fields", f}};
+}
+
+float YawTowards(const Vector3& v) { return glm::degrees(std::atan2(v.x, v.z)); }
+
+// --- Materials shared by several builders ---
+struct Materials {
+  std::string asphalt, sidewalk, kerb, paintWhite, paintYellow, barrier, metal, bulb;
+  std::string housing, glassRed, glassYellow, glassGreen;
+  std::string windowWarm, windowCool, windowDark;
+  std::vector<std::string> facades;
+  std::string grassBed;
+};
+
+Materials MakeMaterials() {
+  Materials m;
+  const json tile4 = {0.25, 0.25};
+  m.asphalt = Material("asphalt", {{"MainTexture", Texture("asphalt")}, {"TextureScale", tile4},
+                                   {"Color", {0.78, 0.78, 0.8}}, {"Smoothness", 0.25}});
+  m.sidewalk = Material("sidewalk", {{"MainTexture", Texture("concrete")}, {"TextureScale", {0.5, 0.5}},
+                                     {"Color", {0.86, 0.84, 0.8}}, {"Smoothness", 0.15}});
+  m.kerb = Material("kerb", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+                             {"Color", {0.62, 0.62, 0.63}}, {"Smoothness", 0.2}});
+  m.paintWhite = Material("paint_white", {{"Color", {0.88, 0.88, 0.85}}, {"Smoothness", 0.3}});
+  m.paintYellow = Material("paint_yellow", {{"Color", {0.9, 0.62, 0.05}}, {"Smoothness", 0.3}});
+  m.barrier = Material("barrier", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+                                   {"Color", {0.9, 0.88, 0.84}}, {"Smoothness", 0.2}});
+  m.metal = Material("lamp_metal", {{"Color", {0.2, 0.22, 0.24}}, {"Smoothness", 0.5}, {"Metallic", 0.6}});
+  m.bulb = Material("lamp_bulb", {{"Color", {0.8, 0.78, 0.7}}, {"Smoothness", 0.9},
+                                  {"EmissionColor", {6.0, 4.6, 2.6}}, {"Keywords", json::array()}});
+  m.housing = Material("traffic_housing", {{"Color", {0.08, 0.09, 0.08}}, {"Smoothness", 0.4}});
+  auto glass = [](const char* name, json colour, json glow) {
+    return Material(std::string("traffic_glass_") + name, {{"Color", std::move(colour)}, {"Smoothness", 0.9},
+                                                           {"EmissionColor", std::move(glow)}, {"Keywords", json::array()}});
+  };
+  m.glassRed = glass("red", {0.25, 0.02, 0.02}, {6.0, 0.2, 0.1});
+  m.glassYellow = glass("yellow", {0.25, 0.15, 0.02}, {5.0, 2.6, 0.1});
+  m.glassGreen = glass("green", {0.02, 0.2, 0.08}, {0.2, 5.0, 1.2});
+  m.windowWarm = Material("window_warm", {{"Color", {0.1, 0.12, 0.15}}, {"Smoothness", 0.92}, {"Metallic", 0.3},
+                                          {"EmissionColor", {1.25, 0.9, 0.45}}, {"Keywords", json::array()}});
+  m.windowCool = Material("window_cool", {{"Color", {0.1, 0.12, 0.15}}, {"Smoothness", 0.92}, {"Metallic", 0.3},
+                                          {"EmissionColor", {0.8, 0.9, 1.05}}, {"Keywords", json::array()}});
+  m.windowDark = Material("window_dark", {{"Color", {0.08, 0.1, 0.13}}, {"Smoothness", 0.92}, {"Metallic", 0.3}});
+  const json tints[] = {{0.78, 0.74, 0.66}, {0.6, 0.64, 0.7}, {0.82, 0.64, 0.52}, {0.66, 0.68, 0.64},
+                        {0.9, 0.86, 0.78}, {0.55, 0.5, 0.48}};
+  for (int i = 0; i < 6; ++i)
+    m.facades.push_back(Material("facade_" + std::to_string(i), {{"MainTexture", Texture("concrete")},
+                                                                 {"TextureScale", tile4}, {"Color", tints[i]},
+                                                                 {"Smoothness", 0.15}}));
+  return m;
+}
+
+// --- Traffic lights ---
+
+/// A lamp of a head: housing (submesh 0) and round glass (submesh 1, the slot the heads light) facing -z.
+MeshData TrafficLamp(float size) {
+  content::MeshBuilder b;
+  b.Append(content::MakeBox(Vector3(size, size, 0.22f)));
+  b.BeginSubMesh();
+  MeshData lens = content::MakeCylinder(size * 0.38f, 0.04f, 16);
+  content::TransformMesh(lens, glm::translate(Matrix4(1.0f), Vector3(0.0f, 0.0f, -0.12f)) *
+                                   glm::rotate(Matrix4(1.0f), glm::radians(-90.0f), Vector3(1.0f, 0.0f, 0.0f)));
+  b.Append(lens);
+  return b.Build("TrafficLamp");
+}
+
+struct TrafficMeshes {
+  std::string lamp, walkLamp, pole, walkPole;
+};
+
+json Lamp(const char* name, int& id, float y, const std::string& mesh, const Materials& m, const std::string& glass) {
+  json o = Obj(name, Vector3(0.0f, y, 0.0f), Drawn(mesh, json::array({m.housing, glass}), false));
+  id = GiveId(o);
+  return o;
+}
+
+/// A car head on its pole: red, yellow, green and the arrow below; returns the head's id.
+json CarHead(const std::string& name, const Head& h, const TrafficMeshes& t, const Materials& m, int& headId) {
+  int r, y, g, a;
+  json lamps = json::array({Lamp("Red", r, 3.25f, t.lamp, m, m.glassRed), Lamp("Yellow", y, 2.9f, t.lamp, m, m.glassYellow),
+                            Lamp("Green", g, 2.55f, t.lamp, m, m.glassGreen), Lamp("Arrow", a, 2.2f, t.lamp, m, m.glassGreen)});
+  json head = Obj("CarHead", Vector3(0.0f, 0.0f, -0.1f),
+                  {{{"type", "ViewCarSemaphore"},
+                    {"fields", {{"mshR", RefTo(r)}, {"mshY", RefTo(y)}, {"mshG", RefTo(g)}, {"mshA", RefTo(a)}}}}});
+  headId = GiveId(head);
+  head["children"] = lamps;
+  json pole = Obj(name, h.position,
+                  {Drawn(t.pole, m.housing)[0], Drawn(t.pole, m.housing)[1],
+                   BoxCollider(Vector3(0.2f, 3.4f, 0.2f), Vector3(0.0f, 1.7f, 0.0f))});
+  pole["rotation"] = Vec(0.0f, h.yaw, 0.0f);
+  pole["children"] = json::array({head});
+  return pole;
+}
+
+json PeopleHead(const std::string& name, const Head& h, const TrafficMeshes& t, const Materials& m, int& headId) {
+  int r, g;
+  json lamps = json::array({Lamp("Red", r, 2.45f, t.walkLamp, m, m.glassRed), Lamp("Green", g, 2.15f, t.walkLamp, m, m.glassGreen)});
+  json head = Obj("PeopleHead", Vector3(0.0f, 0.0f, -0.1f),
+                  {{{"type", "ViewPeopleSemaphore"}, {"fields", {{"mshR", RefTo(r)}, {"mshG", RefTo(g)}}}}});
+  headId = GiveId(head);
+  head["children"] = lamps;
+  json pole = Obj(name, h.position,
+                  {Drawn(t.walkPole, m.housing)[0], Drawn(t.walkPole, m.housing)[1],
+                   BoxCollider(Vector3(0.16f, 2.7f, 0.16f), Vector3(0.0f, 1.35f, 0.0f))});
+  pole["rotation"] = Vec(0.0f, h.yaw, 0.0f);
+  pole["children"] = json::array({head});
+  return pole;
+}
+
+const char* HeadingName(Heading h) {
+  switch (h) {
+    case Heading::North: return "North";
+    case Heading::East: return "East";
+    case Heading::South: return "South";
+    case Heading::West: return "West";
+  }
+  return "North";
+}
+
+/// Ids of each crossing's approach objects and lamp heads, for the street data.
+struct CrossingIds {
+  int controller = 0;
+  std::vector<int> carHeads, peopleHeads, approaches;
+};
+
+json CrossingObject(const Crossing& c, size_t index, const TrafficMeshes& t, const Materials& m, uint32_t seed,
+                    CrossingIds& ids) {
+  json children = json::array();
+  for (size_t i = 0; i < c.carHeads.size(); ++i) {
+    int id = 0;
+    json pole = CarHead("CarLight_" + std::to_string(i), c.carHeads[i], t, m, id);
+    pole["position"] = Vec(c.carHeads[i].position - c.centre);
+    children.push_back(pole);
+    ids.carHeads.push_back(id);
+  }
+  for (size_t i = 0; i < c.peopleHeads.size(); ++i) {
+    int id = 0;
+    json pole = PeopleHead("WalkLight_" + std::to_string(i), c.peopleHeads[i], t, m, id);
+    pole["position"] = Vec(c.peopleHeads[i].position - c.centre);
+    children.push_back(pole);
+    ids.peopleHeads.push_back(id);
+  }
+  // Approach volumes: the stop zone of one direction with its crosswalk, on the ignore-ray-cast layer.
+  for (const Approach& a : c.approaches) {
+    json o = Obj(std::string("Approach_") + HeadingName(a.heading), Vector3(0.0f),
+                 json::array({BoxCollider(a.stopSize, a.stopCentre - c.centre, true),
+                              BoxCollider(a.crosswalkSize, a.crosswalkCentre - c.centre, true)}));
+    o["layer"] = 2;
+    ids.approaches.push_back(GiveId(o));
+    children.push_back(o);
+  }
+  json first = json::array(), second = json::array(), people = json::array();
+  for (size_t i = 0; i < c.carHeads.size(); ++i) (c.carHeads[i].firstWay ? first : second).push_back(RefTo(ids.carHeads[i]));
+  for (int id : ids.peopleHeads) people.push_back(RefTo(id));
+  // Phase lengths vary a little by crossing so the city's lights do not all switch together.
+  const float jitter = Hash01(seed, 5, static_cast<uint32_t>(index));
+  json fields = {{"firstWayCarLights", first},  {"allPeopleLights", people},
+                 {"yellowTime", 2.0},           {"greenTime", 9.0 + 4.0 * jitter},
+                 {"redTime", 1.0},              {"peopleTime", 7.0},
+                 {"flickRate", 0.5},            {"maxFlickCount", 3}};
+  if (c.kind != ControllerKind::OneWay) {
+    fields["secondWayCarLights"] = second;
+    fields["blockFirstWay"] = Hash01(seed, 6, static_cast<uint32_t>(index)) < 0.5f;
+    if (c.kind == ControllerKind::Standard) fields["arrowTime"] = 4.0;
+  }
+  json o = Obj(c.name, c.centre,
+               json::array({{{"type", ControllerTypeName(c.kind)}, {"fields", fields}},
+                            BoxCollider(c.boxSize, Vector3(0.0f, 1.5f, 0.0f), true)}));
+  o["layer"] = 2;
+  ids.controller = GiveId(o);
+  o["children"] = children;
+  return o;
+}
+
+// --- AI routes ---
+
+struct Waypoint {
+  Vector3 p;
+  float left, right, limit;
+};
+
+/// A clockwise loop of right turns through the corner nodes, 3.5 m right of
+/// the street centre lines (between the two lanes of the travel direction):
+/// for each corner a braking point, the two tangent points and the apex of
+/// an 8 m arc, then the straight to the next corner.
+std::vector<Waypoint> LoopRoute(const std::vector<Vector3>& corners, float straightLimit) {
+  std::vector<Waypoint> out;
+  const size_t n = corners.size();
+  for (size_t k = 0; k < n; ++k) {
+    const Vector3 c = corners[k];
+    const Vector3 dIn = glm::normalize(c - corners[(k + n - 1) % n]);
+    const Vector3 dOut = glm::normalize(corners[(k + 1) % n] - c);
+    const float side = 0.5f * cRoadHalf, radius = 8.0f, centre = side + radius;
+    const Vector3 apex = c + (centre - radius * 0.7071f) * (dOut - dIn);
+    const float legIn = glm::length(c - corners[(k + n - 1) % n]);
+    // Straight: a point a third of the way, then braking 40 m before the corner.
+    out.push_back({c - dIn * (legIn * 0.5f) + dOut * side, 2.0f, 2.0f, straightLimit});
+    out.push_back({c - dIn * 40.0f + dOut * side, 1.5f, 1.5f, 0.5f * straightLimit});
+    out.push_back({c - dIn * centre + dOut * side, 1.0f, 1.0f, 9.0f});
+    out.push_back({apex, 0.5f, 0.5f, 8.5f});
+    out.push_back({c + dOut * centre - dIn * side, 1.0f, 1.0f, 10.0f});
+  }
+  return out;
+}
+
+json RouteObject(const std::string& name, const std::vector<Waypoint>& route, const std::string& config, int& routeId) {
+  json children = json::array(), waypoints = json::array();
+  for (size_t i = 0; i < route.size(); ++i) {
+    json w = Obj("Waypoint_" + std::to_string(i), route[i].p);
+    const int id = GiveId(w);
+    children.push_back(w);
+    waypoints.push_back({{"Point", RefTo(id)}, {"OvertakeZoneLeft", route[i].left},
+                         {"OvertakeZoneRight", route[i].right}, {"SpeedLimit", route[i].limit}});
+  }
+  json o = Obj(name, Vector3(0.0f),
+               json::array({{{"type", "AIPath"},
+                             {"fields", {{"LoopedPath", true}, {"AIConfigAsset", config}, {"Waypoints", waypoints}}}}}));
+  routeId = GiveId(o);
+  o["children"] = children;
+  return o;
+}
+
+json AiCar(const std::string& name, const std::string& model, const Vector3& at, float yaw, const std::string& driver,
+           const std::string& config, int routeId) {
+  json fields = {{"AIConfigAsset", config}};
+  if (routeId) fields["AIPath"] = RefTo(routeId);
+  return {{"name", name},
+          {"template", "generated/templates/" + model + ".json"},
+          {"position", Vec(at)},
+          {"rotation", Vec(0.0f, yaw, 0.0f)},
+          {"components", {{{"type", driver}, {"fields", fields}}}}};
+}
+
+// --- Street data ---
+
+json StreetData(const StreetGraph& g, const std::vector<CrossingIds>& ids) {
+  json crossings = json::array();
+  for (size_t i = 0; i < g.crossings.size(); ++i) {
+    const Crossing& c = g.crossings[i];
+    json approaches = json::array();
+    for (size_t a = 0; a < c.approaches.size(); ++a) {
+      const Approach& ap = c.approaches[a];
+      approaches.push_back({{"object", ids[i].approaches[a]},
+                            {"heading", HeadingName(ap.heading)},
+                            {"carHead", ids[i].carHeads[static_cast<size_t>(ap.carHead)]},
+                            {"peopleHeads", {ids[i].peopleHeads[static_cast<size_t>(ap.peopleHeads[0])],
+                                             ids[i].peopleHeads[static_cast<size_t>(ap.peopleHeads[1])]}},
+                            {"stopCentre", Vec(ap.stopCentre)},
+                            {"stopSize", Vec(ap.stopSize)},
+                            {"crosswalkCentre", Vec(ap.crosswalkCentre)},
+                            {"crosswalkSize", Vec(ap.crosswalkSize)}});
+    }
+    crossings.push_back({{"name", c.name},
+                         {"controller", ControllerTypeName(c.kind)},
+                         {"object", ids[i].controller},
+                         {"centre", Vec(c.centre)},
+                         {"approaches", approaches}});
+  }
+  json lanes = json::array();
+  for (const Lane& l : g.lanes)
+    lanes.push_back({{"from", Vec(l.from)}, {"to", Vec(l.to)}, {"heading", HeadingName(l.heading)},
+                     {"lane", l.laneIndex}, {"endCrossing", l.endCrossing}, {"endApproach", l.endApproach}});
+  json paths = json::array();
+  for (const WalkPath& w : g.walkPaths) {
+    json pts = json::array();
+    for (const Vector3& p : w.points) pts.push_back(Vec(p));
+    paths.push_back({{"points", pts}, {"looped", true}, {"laneOffsets", {w.laneOffsets[0], w.laneOffsets[1]}}});
+  }
+  json links = json::array();
+  for (const WalkLink& l : g.walkLinks) links.push_back({{"a", Vec(l.a)}, {"b", Vec(l.b)}, {"crossing", l.crossing}});
+  auto slots = [](const std::vector<Slot>& v) {
+    json out = json::array();
+    for (const Slot& s : v) out.push_back({{"position", Vec(s.position)}, {"yaw", s.yaw}, {"index", s.lane}});
+    return out;
+  };
+  return {{"seed", g.seed},       {"crossings", crossings},          {"lanes", lanes},
+          {"walkPaths", paths},   {"walkLinks", links},              {"carSlots", slots(g.carSlots)},
+          {"bicycleSlots", slots(g.bicycleSlots)}, {"walkerSlots", slots(g.walkerSlots)}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  gRoot = "assets/generated";
+  uint32_t seed = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--out" && i + 1 < argc) {
+      gRoot = argv[++i];
+    } else if (arg == "--seed" && i + 1 < argc) {
+      char* end = nullptr;
+      const unsigned long v = std::strtoul(argv[++i], &end, 10);
+      if (!end || *end || v > 0xffffffffUL) {
+        std::fprintf(stderr, "citygen: --seed: %s is not a number from 0 to 4294967295\n", argv[i]);
+        return 2;
+      }
+      seed = static_cast<uint32_t>(v);
+    } else {
+      std::fprintf(stderr, "usage: citygen [--out DIR] [--seed N]\n");
+      return 2;
+    }
+  }
+
+  const StreetGraph g = BuildStreetGraph(seed);
+  const Materials m = MakeMaterials();
+  const float edge = CityEdge();
+  const int last = cStreets - 1;
+  json objects = json::array();
+
+  // --- Day and night: sun, sky and fog of each; the night adds the street-lamp lights ---
+  json sun = Obj("Sun", Vector3(0, 80, 0),
+                 {{{"type", "Light"},
+                   {"fields", {{"Type", "Directional"}, {"Color", {1.0, 0.95, 0.86}}, {"Intensity", 1.25},
+                               {"Shadows", true}, {"ShadowStrength", 0.8}}}}});
+  sun["rotation"] = Vec(48.0f, 125.0f, 0.0f);
+  json dayEnv = Obj("Environment", Vector3(0.0f),
+                    {{{"type", "RenderEnvironment"},
+                      {"fields", {{"SkyZenith", {0.18, 0.36, 0.74}}, {"SkyHorizon", {0.66, 0.76, 0.88}},
+                                  {"SkyGround", {0.3, 0.29, 0.27}}, {"AmbientIntensity", 0.6}, {"Fog", "Linear"},
+                                  {"FogColor", {0.66, 0.74, 0.84}}, {"FogStart", 180}, {"FogEnd", 900}}}}});
+  json day = Group("Day", json::array({sun, dayEnv}));
+  const int dayId = GiveId(day);
+  json moon = Obj("Moon", Vector3(0, 80, 0),
+                  {{{"type", "Light"},
+                    {"fields", {{"Type", "Directional"}, {"Color", {0.55, 0.62, 0.85}}, {"Intensity", 0.22},
+                                {"Shadows", true}, {"ShadowStrength", 0.5}}}}});
+  moon["rotation"] = Vec(60.0f, -40.0f, 0.0f);
+  json nightEnv = Obj("Environment", Vector3(0.0f),
+                      {{{"type", "RenderEnvironment"},
+                        {"fields", {{"SkyZenith", {0.01, 0.015, 0.04}}, {"SkyHorizon", {0.06, 0.07, 0.12}},
+                                    {"SkyGround", {0.03, 0.03, 0.03}}, {"AmbientIntensity", 0.16}, {"Fog", "Linear"},
+                                    {"FogColor", {0.05, 0.06, 0.1}}, {"FogStart", 120}, {"FogEnd", 700}}}}});
+  json lampLights = json::array();  // filled with the lamps below
+
+  // --- Ground: one box collider under 100 m asphalt tiles ---
+  const float groundHalf = 300.0f;
+  const std::string tileMesh = Mesh(trackgen::MakeGround(100.0f, 100.0f, 10.0f, "AsphaltTile"), "asphalt_tile");
+  json tiles = json::array();
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j)
+      tiles.push_back(Obj("Tile_" + std::to_string(i) + "_" + std::to_string(j),
+                          Vector3(-250.0f + 100.0f * static_cast<float>(i), 0.0f, -250.0f + 100.0f * static_cast<float>(j)),
+                          Drawn(tileMesh, m.asphalt, false)));
+  json ground = Obj("Ground", Vector3(0.0f),
+                    json::array({BoxCollider(Vector3(2.0f * groundHalf, 2.0f, 2.0f * groundHalf), Vector3(0.0f, -1.0f, 0.0f))}));
+  ground["children"] = tiles;
+  objects.push_back(ground);
+
+  // --- Markings: lane lines between the crossings, crosswalks, stop lines ---
+  const float segment = cPitch - 2.0f * cRoadHalf;
+  const float lineLength = segment - 2.0f * (cCrosswalk + cStopGap + 1.0f);
+  content::RoadSettings four;
+  four.width = 2.0f * cRoadHalf;
+  four.lanes = 4;
+  four.markingWidth = 0.15f;
+  four.edgeLines = false;
+  const Vector3 piece[] = {{0.0f, 0.0f, -0.5f * lineLength}, {0.0f, 0.0f, 0.5f * lineLength}};
+  const std::string linesMesh =
+      Mesh(trackgen::SubMeshOnly(content::MakeRoadStrip(piece, four, "Road"), 1, "LaneMarkings"), "lane_markings");
+  const Vector3 halfPiece[] = {{0.0f, 0.0f, -0.25f * lineLength + 2.0f}, {0.0f, 0.0f, 0.25f * lineLength - 2.0f}};
+  const std::string halfLinesMesh =
+      Mesh(trackgen::SubMeshOnly(content::MakeRoadStrip(halfPiece, four, "Road"), 1, "LaneMarkingsHalf"),
+           "lane_markings_half");
+  const std::string centreLine = Mesh(trackgen::MakeBlock(Vector3(0.15f, 0.005f, lineLength), "CentreLine"), "centre_line");
+  const std::string crosswalkMesh = Mesh(MakeCrosswalk(2.0f * cRoadHalf, cCrosswalk), "crosswalk");
+  const std::string stopLineMesh = Mesh(MakeStopLine(cRoadHalf), "stop_line");
+  json marks = json::array();
+  auto isMidBlock = [&](bool northSouth, int street, int k, Vector3& centre) {
+    for (const Crossing& c : g.crossings) {
+      if (!c.midBlock || c.northSouth != northSouth) continue;
+      const float s = northSouth ? c.centre.x : c.centre.z, along = northSouth ? c.centre.z : c.centre.x;
+      if (std::fabs(s - StreetAt(street)) < 0.1f && along > StreetAt(k) && along < StreetAt(k + 1)) {
+        centre = c.centre;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int orientation = 0; orientation < 2; ++orientation) {
+    const bool ns = orientation == 0;
+    for (int s = 0; s < cStreets; ++s)
+      for (int k = 0; k < last; ++k) {
+        const float along = 0.5f * (StreetAt(k) + StreetAt(k + 1));
+        const Vector3 mid = ns ? Vector3(StreetAt(s), 0.0f, along) : Vector3(along, 0.0f, StreetAt(s));
+        const float yaw = ns ? 0.0f : 90.0f;
+        const std::string tag = std::to_string(orientation) + "_" + std::to_string(s) + "_" + std::to_string(k);
+        Vector3 crossingAt;
+        const Vector3 axis = ns ? Vector3(0, 0, 1) : Vector3(1, 0, 0);
+        if (isMidBlock(ns, s, k, crossingAt)) {
+          // Two half-length runs either side of the mid-block crosswalk.
+          for (int half = 0; half < 2; ++half) {
+            const float offset = (half ? 1.0f : -1.0f) * 0.25f * (lineLength + cCrosswalk + 4.0f);
+            json o = Obj("Lines_" + tag + "_" + std::to_string(half), mid + axis * offset, Drawn(halfLinesMesh, m.paintWhite, false));
+            o["rotation"] = Vec(0.0f, yaw, 0.0f);
+            marks.push_back(o);
+          }
+        } else {
+          json o = Obj("Lines_" + tag, mid, Drawn(linesMesh, m.paintWhite, false));
+          o["rotation"] = Vec(0.0f, yaw, 0.0f);
+          marks.push_back(o);
+        }
+        json centre = Obj("Centre_" + tag, mid, Drawn(centreLine, m.paintYellow, false));
+        centre["rotation"] = Vec(0.0f, yaw, 0.0f);
+        marks.push_back(centre);
+      }
+  }
+  for (const Crossing& c : g.crossings) {
+    for (size_t w = 0; w < c.crosswalks.size(); ++w) {
+      // Stripes run along the street: bars across it, laid along z for a north-south street.
+      json o = Obj(c.name + "_Crosswalk_" + std::to_string(w), c.crosswalks[w], Drawn(crosswalkMesh, m.paintWhite, false));
+      o["rotation"] = Vec(0.0f, c.crosswalkAlongX[w] ? 0.0f : 90.0f, 0.0f);
+      marks.push_back(o);
+    }
+    for (const Approach& a : c.approaches) {
+      const Vector3 d = Dir(a.heading);
+      const float back = 0.5f * cCrosswalk + cStopGap * 0.5f;
+      const Vector3 at = a.crosswalkCentre - Vector3(0.0f, a.crosswalkCentre.y, 0.0f) - d * back +
+                         RightOf(a.heading) * (0.5f * cRoadHalf);
+      json o = Obj(c.name + "_Stop_" + HeadingName(a.heading), at, Drawn(stopLineMesh, m.paintWhite, false));
+      o["rotation"] = Vec(0.0f, YawOf(a.heading), 0.0f);
+      marks.push_back(o);
+    }
+  }
+  objects.push_back(Group("Markings", marks));
+
+  // --- Blocks: sidewalk slabs on the kerb, kerb stones, buildings; the park ---
+  const float blockSize = segment;  // 86 m between kerbs
+  const std::string slabMesh = Mesh(trackgen::MakeBlock(Vector3(blockSize, cKerbHeight, blockSize), "Sidewalk"), "sidewalk");
+  const std::string kerbMesh = Mesh(trackgen::MakeBlock(Vector3(blockSize, cKerbHeight + 0.01f, 0.3f), "Kerb"), "kerb");
+  const std::string stripMesh =
+      Mesh(trackgen::MakeBlock(Vector3(blockSize, cKerbHeight, cSidewalk), "SidewalkStrip"), "sidewalk_strip");
+  json blocks = json::array(), buildings = json::array();
+  const float parkExtent = blockSize - 2.0f * cSidewalk;
+  const TerrainData park = MakeParkTerrain(parkExtent, 1.6f, 65, 128);
+  std::error_code ec;
+  fs::create_directories(gRoot / "city", ec);
+  if (!SaveTerrainFile(park, gRoot / "city/park.terrain")) ++gErrors;
+  Vector3 parkCentre(0.0f);
+  for (int bj = 0; bj < last; ++bj)
+    for (int bi = 0; bi < last; ++bi) {
+      const Vector3 centre(0.5f * (StreetAt(bi) + StreetAt(bi + 1)), 0.0f, 0.5f * (StreetAt(bj) + StreetAt(bj + 1)));
+      const std::string tag = std::to_string(bi) + "_" + std::to_string(bj);
+      const bool isPark = bi == g.parkBlock[0] && bj == g.parkBlock[1];
+      json block = Obj("Block_" + tag, centre);
+      json parts = json::array();
+      if (isPark) {
+        // Four sidewalk strips round the lawn instead of one slab.
+        for (int s = 0; s < 4; ++s) {
+          const float off = 0.5f * (blockSize - cSidewalk);
+          const Vector3 at = s == 0 ? Vector3(0, 0, -off) : s == 1 ? Vector3(0, 0, off) : s == 2 ? Vector3(-off, 0, 0) : Vector3(off, 0, 0);
+          json strip = Obj("Sidewalk_" + std::to_string(s), at, Drawn(stripMesh, m.sidewalk, false));
+          strip["components"].push_back(BoxCollider(Vector3(blockSize, cKerbHeight, cSidewalk), Vector3(0, 0.5f * cKerbHeight, 0)));
+          if (s >= 2) strip["rotation"] = Vec(0.0f, 90.0f, 0.0f);
+          parts.push_back(strip);
+        }
+        parkCentre = centre;
+      } else {
+        block["components"] = Drawn(slabMesh, m.sidewalk, false);
+        block["components"].push_back(BoxCollider(Vector3(blockSize, cKerbHeight, blockSize), Vector3(0, 0.5f * cKerbHeight, 0)));
+      }
+      for (int s = 0; s < 4; ++s) {
+        const float off = 0.5f * blockSize - 0.15f;
+        const Vector3 at = s == 0 ? Vector3(0, 0, -off) : s == 1 ? Vector3(0, 0, off) : s == 2 ? Vector3(-off, 0, 0) : Vector3(off, 0, 0);
+        json kerb = Obj("Kerb_" + std::to_string(s), at, Drawn(kerbMesh, m.kerb, false));
+        if (s >= 2) kerb["rotation"] = Vec(0.0f, 90.0f, 0.0f);
+        parts.push_back(kerb);
+      }
+      block["children"] = parts;
+      blocks.push_back(block);
+      if (isPark) continue;
+      // Four lots of 37 m, 4 m apart, inside the sidewalk; one building on each.
+      const float lot = 0.5f * (blockSize - 2.0f * cSidewalk - 4.0f);
+      for (int lj = 0; lj < 2; ++lj)
+        for (int li = 0; li < 2; ++li) {
+          const uint32_t key = static_cast<uint32_t>((bj * last + bi) * 4 + lj * 2 + li);
+          const float w = 24.0f + 12.0f * Hash01(seed, 10, key), d = 24.0f + 12.0f * Hash01(seed, 11, key);
+          const float hPick = Hash01(seed, 12, key);
+          // Heights: low houses, mid-rise, towers (more of them near the centre).
+          const bool central = (bi == 1 || bi == 2) && (bj == 1 || bj == 2);
+          const float height = hPick < 0.3f ? 9.0f + 6.0f * Hash01(seed, 13, key)
+                               : hPick < (central ? 0.55f : 0.8f) ? 18.0f + 12.0f * Hash01(seed, 13, key)
+                                                                  : 36.0f + 30.0f * Hash01(seed, 13, key);
+          BuildingShape shape;
+          shape.floorHeight = 3.2f;
+          shape.size = Vector3(w, std::floor(height / shape.floorHeight) * shape.floorHeight, d);
+          shape.windowSpacing = 2.6f + 0.8f * Hash01(seed, 14, key);
+          shape.litShare = 0.35f + 0.35f * Hash01(seed, 15, key);
+          shape.seed = seed * 7919u + key;
+          const std::string name = "building_" + tag + "_" + std::to_string(lj * 2 + li);
+          const std::string mesh = Mesh(MakeBuilding(shape, name), name);
+          const Vector3 at = centre + Vector3((li ? 0.5f : -0.5f) * (lot + 4.0f), cKerbHeight, (lj ? 0.5f : -0.5f) * (lot + 4.0f));
+          const std::string facade = m.facades[static_cast<size_t>(Hash01(seed, 16, key) * 6.0f) % 6];
+          const std::string window = Hash01(seed, 17, key) < 0.7f ? m.windowWarm : m.windowCool;
+          json b = Obj("Building_" + tag + "_" + std::to_string(lj * 2 + li), at,
+                       Drawn(mesh, json::array({facade, window, m.windowDark})));
+          b["components"].push_back(BoxCollider(shape.size, Vector3(0.0f, 0.5f * shape.size.y, 0.0f)));
+          buildings.push_back(b);
+        }
+    }
+  // Outer sidewalk strips beyond the perimeter streets.
+  const std::string outerStrip = Mesh(trackgen::MakeBlock(Vector3(2.0f * edge, cKerbHeight, cSidewalk), "OuterSidewalk"), "outer_sidewalk");
+  for (int s = 0; s < 4; ++s) {
+    const float off = edge - 0.5f * cSidewalk;
+    const Vector3 at = s == 0 ? Vector3(0, 0, -off) : s == 1 ? Vector3(0, 0, off) : s == 2 ? Vector3(-off, 0, 0) : Vector3(off, 0, 0);
+    json strip = Obj("OuterSidewalk_" + std::to_string(s), at, Drawn(outerStrip, m.sidewalk, false));
+    strip["components"].push_back(BoxCollider(Vector3(2.0f * edge, cKerbHeight, cSidewalk), Vector3(0, 0.5f * cKerbHeight, 0)));
+    if (s >= 2) strip["rotation"] = Vec(0.0f, 90.0f, 0.0f);
+    blocks.push_back(strip);
+  }
+  objects.push_back(Group("Blocks", blocks));
+
+  // The skyline beyond the barriers: a ring of tall blocks from a few shared shapes.
+  std::vector<std::string> ringMeshes;
+  std::vector<Vector3> ringSizes;
+  for (int k = 0; k < 4; ++k) {
+    BuildingShape shape;
+    shape.floorHeight = 3.2f;
+    shape.size = Vector3(34.0f, 3.2f * static_cast<float>(10 + 6 * k), 24.0f);
+    shape.windowSpacing = 3.0f;
+    shape.litShare = 0.5f;
+    shape.seed = seed * 31u + static_cast<uint32_t>(k);
+    ringSizes.push_back(shape.size);
+    ringMeshes.push_back(Mesh(MakeBuilding(shape, "skyline_" + std::to_string(k)), "skyline_" + std::to_string(k)));
+  }
+  {
+    int n = 0;
+    for (int s = 0; s < 4; ++s)
+      for (float t = -edge; t <= edge + 0.1f; t += 42.0f, ++n) {
+        const float out = edge + 20.0f;
+        const Vector3 at = s == 0 ? Vector3(t, 0, -out) : s == 1 ? Vector3(-t, 0, out) : s == 2 ? Vector3(-out, 0, -t) : Vector3(out, 0, t);
+        const float yaw = s < 2 ? 0.0f : 90.0f;
+        const size_t k = static_cast<size_t>(Hash01(seed, 20, static_cast<uint32_t>(n)) * 4.0f) % 4;
+        json b = Obj("Skyline_" + std::to_string(n), at,
+                     Drawn(ringMeshes[k], json::array({m.facades[(k + static_cast<size_t>(s)) % 6], m.windowWarm, m.windowDark})));
+        b["rotation"] = Vec(0.0f, yaw, 0.0f);
+        buildings.push_back(b);
+      }
+  }
+  objects.push_back(Group("Buildings", buildings));
+
+  // The park: painted terrain (grass, sand, dirt) inside its sidewalk ring.
+  {
+    const std::string asset = "generated/city/park.terrain";
+    const std::vector<uint8_t> dominant = trackgen::DominantLayers(park);
+    json t = Obj("Park", parkCentre - Vector3(0.5f * parkExtent, 0.0f, 0.5f * parkExtent),
+                 {{{"type", "TerrainCollider"}, {"fields", {{"Terrain", asset}}}},
+                  {{"type", "TerrainRenderer"},
+                   {"fields", {{"Terrain", asset}, {"Layers", {Texture("grass"), Texture("sand"), Texture("dirt")}},
+                               {"LayerTileSize", {4.0, 4.0, 4.0}}, {"Smoothness", 0.1}}}},
+                  {{"type", "TerrainGroundEntity"},
+                   {"fields", {{"DefaultType", "Ground"},
+                               {"GroundConfigs", {{{"Caption", "Grass"}, {"TextureIndex", 0}, {"GroundType", "Ground"}},
+                                                  {{"Caption", "Sand"}, {"TextureIndex", 1}, {"GroundType", "Sand"}},
+                                                  {{"Caption", "Dirt"}, {"TextureIndex", 2}, {"GroundType", "Dirt"}}}},
+                               {"DominateTextures", dominant},
+                               {"StepX", park.Size().x / static_cast<float>(park.AlphamapWidth())},
+                               {"StepZ", park.Size().z / static_cast<float>(park.AlphamapHeight())}}}}});
+    objects.push_back(t);
+  }
+
+  // --- Street lamps: two per side of every street between crossings, arms over the road ---
+  {
+    const std::string lampMesh = Mesh(MakeStreetLamp(), "street_lamp");
+    json lamps = json::array();
+    int n = 0;
+    for (int orientation = 0; orientation < 2; ++orientation) {
+      const bool ns = orientation == 0;
+      for (int s = 0; s < cStreets; ++s)
+        for (int k = 0; k < last; ++k)
+          for (int side = -1; side <= 1; side += 2)
+            for (int q = 0; q < 2; ++q) {
+              const float along = StreetAt(k) + cRoadHalf + (q ? 0.75f : 0.25f) * segment;
+              const float across = StreetAt(s) + static_cast<float>(side) * (cRoadHalf + 0.8f);
+              const Vector3 at = ns ? Vector3(across, cKerbHeight, along) : Vector3(along, cKerbHeight, across);
+              const Vector3 toRoad = ns ? Vector3(-static_cast<float>(side), 0, 0) : Vector3(0, 0, -static_cast<float>(side));
+              const float yaw = YawTowards(-toRoad);
+              json lamp = Obj("StreetLamp_" + std::to_string(n), at, Drawn(lampMesh, json::array({m.metal, m.bulb})));
+              lamp["rotation"] = Vec(0.0f, yaw, 0.0f);
+              lamp["components"].push_back(BoxCollider(Vector3(0.25f, 6.0f, 0.25f), Vector3(0.0f, 3.0f, 0.0f)));
+              lamps.push_back(lamp);
+              const Vector3 bulb = at + toRoad * 1.4f + Vector3(0.0f, StreetLampBulb().y - 0.3f, 0.0f);
+              lampLights.push_back(Obj("LampLight_" + std::to_string(n), bulb,
+                                       {{{"type", "Light"},
+                                         {"fields", {{"Type", "Point"}, {"Color", {1.0, 0.8, 0.55}}, {"Intensity", 2.2},
+                                                     {"Range", 18.0}}}}}));
+              ++n;
+            }
+    }
+    objects.push_back(Group("StreetLamps", lamps));
+  }
+  json night = Group("Night", json::array({moon, nightEnv, Group("StreetLampLights", lampLights)}));
+  night["active"] = false;
+  const int nightId = GiveId(night);
+  objects.insert(objects.begin(), night);
+  objects.insert(objects.begin(), day);
+  objects.push_back({{"name", "DayNight"},
+                     {"components",
+                      {{{"type", "DayNightSwitch"},
+                        {"fields", {{"DayObjects", {RefTo(dayId)}},
+                                    {"NightObjects", {RefTo(nightId)}},
+                                    {"NightMaterials", {m.windowWarm, m.windowCool, m.bulb}}}}}}}});
+
+  // --- Barriers round the outer sidewalk (box colliders) ---
+  {
+    constexpr float cHeight = 1.2f, cThick = 0.6f;
+    const std::string barrierMesh = Mesh(trackgen::MakeBlock(Vector3(2.0f * edge + 2.0f * cThick, cHeight, cThick), "Barrier"), "barrier");
+    json walls = json::array();
+    for (int s = 0; s < 4; ++s) {
+      const float off = edge + 0.5f * cThick;
+      const Vector3 at = s == 0 ? Vector3(0, cKerbHeight, -off) : s == 1 ? Vector3(0, cKerbHeight, off)
+                                : s == 2 ? Vector3(-off, cKerbHeight, 0) : Vector3(off, cKerbHeight, 0);
+      json w = Obj("Barrier_" + std::to_string(s), at, Drawn(barrierMesh, m.barrier));
+      w["components"].push_back(BoxCollider(Vector3(2.0f * edge + 2.0f * cThick, cHeight, cThick), Vector3(0.0f, 0.5f * cHeight, 0.0f)));
+      if (s >= 2) w["rotation"] = Vec(0.0f, 90.0f, 0.0f);
+      walls.push_back(w);
+    }
+    objects.push_back(Group("Barriers", walls));
+  }
+
+  // --- Crossings ---
+  TrafficMeshes t;
+  t.lamp = Mesh(TrafficLamp(0.34f), "traffic_lamp");
+  t.walkLamp = Mesh(TrafficLamp(0.28f), "traffic_lamp_walk");
+  t.pole = Mesh(content::MakeCylinder(0.07f, 3.4f, 12), "traffic_pole");
+  t.walkPole = Mesh(content::MakeCylinder(0.06f, 2.7f, 12), "traffic_pole_walk");
+  {
+    MeshData pole = content::MakeCylinder(0.07f, 3.4f, 12);
+    content::TransformMesh(pole, glm::translate(Matrix4(1.0f), Vector3(0.0f, 1.7f, 0.0f)));
+    t.pole = Mesh(pole, "traffic_pole");
+    MeshData walkPole = content::MakeCylinder(0.06f, 2.7f, 12);
+    content::TransformMesh(walkPole, glm::translate(Matrix4(1.0f), Vector3(0.0f, 1.35f, 0.0f)));
+    t.walkPole = Mesh(walkPole, "traffic_pole_walk");
+  }
+  std::vector<CrossingIds> crossingIds(g.crossings.size());
+  json crossings = json::array();
+  for (size_t i = 0; i < g.crossings.size(); ++i) {
+    json c = CrossingObject(g.crossings[i], i, t, m, seed, crossingIds[i]);
+    c["position"] = Vec(g.crossings[i].centre + Vector3(0.0f, 0.0f, 0.0f));
+    // Heads stand on the sidewalk: lift their poles by the kerb.
+    for (json& child : c["children"])
+      if (child["name"].get<std::string>().rfind("Approach_", 0) != 0) child["position"][1] = cKerbHeight;
+    crossings.push_back(c);
+  }
+  objects.push_back(Group("Crossings", crossings));
+
+  // --- Camera, ground types, HUD, game controller, the player's car ---
+  json camera = Obj("Main Camera", Vector3(0.0f, 4.0f, -10.5f),
+                    {{{"type", "Camera"}, {"fields", {{"FieldOfView", 60}, {"NearClipPlane", 0.3}, {"FarClipPlane", 1200}}}}});
+  camera["tag"] = "MainCamera";
+  camera["rotation"] = Vec(12.0f, 0.0f, 0.0f);
+  objects.push_back(camera);
+  objects.push_back({{"name", "GroundDetection"}, {"template", "templates/GroundDetection.json"}});
+  json timeScale = {{"name", "TimeScale"},
+                    {"components",
+                     {{{"type", "LayoutRect"},
+                       {"fields", {{"AnchorMin", {0.5, 1.0}}, {"AnchorMax", {0.5, 1.0}}, {"Pivot", {0.5, 1.0}},
+                                   {"AnchoredPosition", {0.0, -24.0, 0.0}}, {"SizeDelta", {600.0, 64.0}}}}},
+                      {{"type", "Label"},
+                       {"fields", {{"Text", "Time scale: 1"}, {"FontSize", 40}, {"Color", {1.0, 0.86, 0.3, 1.0}},
+                                   {"RaycastTarget", false}}}}}}};
+  const int timeScaleId = GiveId(timeScale);
+  objects.push_back({{"name", "Hud"},
+                     {"components",
+                      {{{"type", "Canvas"}},
+                       {{"type", "CanvasScaler"},
+                        {"fields", {{"ScaleMode", "ScaleWithScreenSize"}, {"ReferenceResolution", {1920.0, 1080.0}},
+                                    {"MatchWidthOrHeight", 0.5}}}}}},
+                     {"children", {timeScale}}});
+  objects.push_back({{"name", "GameController"},
+                     {"components", {{{"type", "GameController"}, {"fields", {{"TimeScaleText", RefTo(timeScaleId)}}}}}}});
+  // Start: the centre street's south segment, kerb-side lane, heading north.
+  const Vector3 start(StreetAt(2) + 1.5f * cLaneWidth, 0.0f, StreetAt(0) + 30.0f);
+  objects.push_back({{"name", "Respawn"}, {"tag", "Respawn"}, {"position", Vec(start)}});
+  objects.push_back({{"name", "Car"}, {"tag", "Player"}, {"template", "generated/templates/Hatchback.json"},
+                     {"position", Vec(start)}});
+
+  // --- AI: a race route round the perimeter, a drift route round the park, a pursuit car ---
+  const std::string raceConfig = "ai/RaceAI.json";
+  const float lo = StreetAt(0), hi = StreetAt(last);
+  int raceRoute = 0, driftRoute = 0;
+  const std::vector<Vector3> perimeter = {{lo, 0, hi}, {hi, 0, hi}, {hi, 0, lo}, {lo, 0, lo}};
+  objects.push_back(RouteObject("RaceRoute", LoopRoute(perimeter, 26.0f), raceConfig, raceRoute));
+  const float px0 = StreetAt(g.parkBlock[0]), px1 = StreetAt(g.parkBlock[0] + 1);
+  const float pz0 = StreetAt(g.parkBlock[1]), pz1 = StreetAt(g.parkBlock[1] + 1);
+  const std::vector<Vector3> parkLoop = {{px0, 0, pz1}, {px1, 0, pz1}, {px1, 0, pz0}, {px0, 0, pz0}};
+  objects.push_back(RouteObject("DriftRoute", LoopRoute(parkLoop, 18.0f), "ai/DriftAI.json", driftRoute));
+  {
+    // Boost zones in the middle of the west and east perimeter straights.
+    json zones = json::array();
+    const float xs[] = {lo + 0.5f * cRoadHalf, hi - 0.5f * cRoadHalf};
+    for (int k = 0; k < 2; ++k) {
+      json z = Obj(k ? "BoostZone_East" : "BoostZone_West", Vector3(xs[k], 1.5f, 0.0f),
+                   json::array({BoxCollider(Vector3(cRoadHalf + 2.0f, 3.0f, 40.0f), Vector3(0.0f), true),
+                                {{"type", "AITrigger"}, {"fields", {{"BoostProbability", 0.5}}}}}));
+      z["layer"] = 2;
+      zones.push_back(z);
+    }
+    objects.push_back(Group("AIBoostZones", zones));
+  }
+  // The race car on the west straight heading north, the drift car on the
+  // park loop's west side, the pursuer parked on a side street east of the start.
+  objects.push_back(AiCar("AIRacer", "SportsCar", Vector3(lo + 0.5f * cRoadHalf, 0.0f, -60.0f), 0.0f, "RaceAIControl",
+                          raceConfig, raceRoute));
+  objects.push_back(AiCar("AIDrifter", "Hatchback", Vector3(px0 + 0.5f * cRoadHalf, 0.0f, 0.5f * (pz0 + pz1)), 0.0f,
+                          "DriftAIControl", "ai/DriftAI.json", driftRoute));
+  objects.push_back(AiCar("AIPursuer", "Suv", Vector3(StreetAt(3) - 0.5f * cRoadHalf - 1.75f, 0.0f, StreetAt(0) + 40.0f),
+                          180.0f, "PursuitAIControl", "ai/PursuitAI.json", 0));
+
+  // --- The fire tornado in the park: a column of fire and smoke emitters ---
+  {
+    json column = json::array();
+    for (int k = 0; k < 5; ++k) {
+      const float y = 0.5f + 2.2f * static_cast<float>(k);
+      const float size = 1.0f + 0.5f * static_cast<float>(k);
+      json e = Obj("Fire_" + std::to_string(k), Vector3(0.0f, y, 0.0f),
+                   {{{"type", "ParticleSystem"},
+                     {"fields", {{"MaxParticles", 120}, {"PlayOnCreation", true}, {"Looping", true},
+                                 {"EmissionRate", 40.0}, {"StartLifetime", 1.4}, {"StartSpeed", 2.5 + 0.4 * k},
+                                 {"StartSize", size},
+                                 {"StartColor", k < 3 ? json{1.0, 0.55, 0.12, 0.9} : json{0.5, 0.32, 0.22, 0.7}},
+                                 {"ColorOverLifetimeStart", {1.0, 1.0, 1.0, 1.0}},
+                                 {"ColorOverLifetimeEnd", {0.3, 0.1, 0.05, 0.0}},
+                                 {"SizeOverLifetimeStart", 0.8}, {"SizeOverLifetimeEnd", 1.8},
+                                 {"GravityModifier", -0.15}, {"ConeAngle", 12.0 + 6.0 * k}}}}});
+      column.push_back(e);
+    }
+    json tornado = Obj("FireTornado", parkCentre + Vector3(12.0f, 0.5f, 12.0f));
+    tornado["children"] = column;
+    objects.push_back(tornado);
+  }
+
+  WriteText("city/streets.json", StreetData(g, crossingIds).dump(1) + "\n");
+  WriteText("scenes/city.json", json{{"name", "city"}, {"objects", objects}}.dump(1) + "\n");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (gErrors) {
+    std::fprintf(stderr, "citygen: %d errors\n", gErrors);
+    return 1;
+  }
+  std::printf("citygen: city (seed %u: %zu crossings, %zu lanes, %zu walking paths) written to %s in %.2f s\n", seed,
+              g.crossings.size(), g.lanes.size(), g.walkPaths.size(), gRoot.string().c_str(), seconds);
+  return 0;
+}
