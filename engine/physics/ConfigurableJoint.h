@@ -20,12 +20,21 @@
  * limit rows (no rebuild, no allocation), so LinearLimit may be read and
  * written every fixed step, as a hitch pull-in does.
  */
+#include <span>
+#include <string_view>
+
 #include "engine/physics/Joint.h"
 
 namespace engine {
 
 enum class JointMotion { Locked, Limited, Free };
 enum class JointAxis { X = 0, Y = 1, Z = 2 };
+
+template <>
+struct EnumNames<JointMotion> {
+  static constexpr std::string_view cNames[] = {"Locked", "Limited", "Free"};
+  static constexpr std::span<const std::string_view> names{cNames};
+};
 
 struct SoftJointLimit {
   float limit = 0.0f;  ///< m for linear, degrees for angular.

@@ -15,6 +15,7 @@
 #include "game/core/B.h"
 #include "game/core/ResourcesSettings.h"
 #include "game/vehicle/CarController.h"
+#include "game/vehicle/TrailerController.h"
 #include "game/vehicle/VehicleController.h"
 
 namespace Rovan {
@@ -43,7 +44,7 @@ CameraCarState CameraController::CarState() const {
     state.CurrentGear = car->CurrentGear();
     state.InBoost = car->InBoost();
     state.CurrentAcceleration = car->CurrentAcceleration();
-    // Trailers are not modelled yet: a connected trailer adds no size.
+    if (const TrailerController* trailer = car->ConnectedTrailer()) state.TrailerSize = trailer->Size();
   }
   return state;
 }

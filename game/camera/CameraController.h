@@ -23,8 +23,8 @@
  *
  * A vehicle is followed only when it is a CarController; gear, boost,
  * throttle and the trailer event come from it. Tests may install an
- * ICameraCarSource instead (CameraCarState.h). Trailers are not modelled yet,
- * so the target size is the car's own Size.
+ * ICameraCarSource instead (CameraCarState.h). The target size is the car's
+ * Size plus its coupled trailer's, so the chase views pull back while towing.
  *
  * The pivots use unscaled frame time so look-around keeps its pace in slow
  * motion; everything else follows the game's time scale.

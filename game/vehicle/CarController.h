@@ -15,11 +15,12 @@
  * start is a timed sequence over StartEngineDellay seconds of frames.
  *
  * Sources: CarController.cpp (creation, engine, properties),
- * CarControllerGearbox.cpp, CarControllerSteering.cpp (brakes, steering).
+ * CarControllerGearbox.cpp, CarControllerSteering.cpp (brakes, steering),
+ * CarControllerTrailer.cpp (hitch).
  *
  * Virtual operations: VehicleController's, of which OnCreate, OnFixedStep and
- * ResetVehicle are overridden, then TryConnectDisconnectTrailer. The trailer
- * members are data only until the trailer coupling is built.
+ * ResetVehicle are overridden (and the trigger handlers, for the trailer
+ * hitch: CarControllerTrailer.cpp), then TryConnectDisconnectTrailer.
  *
  * Units: rpm, m/s, s, degrees; torque in N m; yaw rates in rad/s.
  */
@@ -156,9 +157,13 @@ class CarController : public VehicleController {
   void OnFixedStep() override;
   /// The vehicle reset, then idle speed and neutral.
   void ResetVehicle() override;
-  /// Couples the trailer in reach or uncouples the coupled one; the coupling
-  /// itself comes with the trailer, until then nothing happens.
-  virtual void TryConnectDisconnectTrailer() {}
+  /// A trailer hitch (a collider on a TrailerConnectorMask layer with a body)
+  /// came into or left reach of one of the car's triggers.
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+  /// Uncouples the coupled trailer, or couples the one in reach; raises
+  /// OnConnectTrailer either way. Nothing happens with neither.
+  virtual void TryConnectDisconnectTrailer();
 
   template <class B>
   static void Reflect(B& b) {

@@ -6,6 +6,7 @@
 #include "game/vehicle/ObjectGroundEntity.h"
 #include "game/vehicle/ScriptedCarControl.h"
 #include "game/vehicle/TerrainGroundEntity.h"
+#include "game/vehicle/TrailerController.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/vehicle/Wheel.h"
 
@@ -17,6 +18,7 @@ void RegisterGameVehicleTypes() {
   engine::TypeRegistry::Register<ObjectGroundEntity>("ObjectGroundEntity");
   engine::TypeRegistry::Register<ScriptedCarControl>("ScriptedCarControl");
   engine::TypeRegistry::Register<TerrainGroundEntity>("TerrainGroundEntity");
+  engine::TypeRegistry::Register<TrailerController>("TrailerController");
   engine::TypeRegistry::Register<VehicleController>("VehicleController");
   engine::TypeRegistry::Register<Wheel>("Wheel");
 }

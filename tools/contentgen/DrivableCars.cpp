@@ -12,6 +12,7 @@
 #include "tools/contentgen/CarEffects.h"
 #include "tools/contentgen/CarSounds.h"
 #include "tools/contentgen/CarTemplate.h"
+#include "tools/contentgen/TrailerTemplate.h"
 
 namespace engine::content {
 
@@ -216,6 +217,14 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
                               {"rotation", {0.0f, 0.0f, 0.0f, 1.0f}},
                               {"components", {{{"type", "DamageableObject"}, {"fields", {{"Health", 100.0f}}}}}},
                               {"children", json::array()}});
+  // The tow hitch, 5 cm behind the rear bumper at the trailers' hitch height.
+  const int hitchId = ++nextId;
+  root["children"].push_back({{"id", hitchId},
+                              {"name", "TrailerConnector"},
+                              {"position", {0.0f, cHitchHeight, -0.5f * model.params.length - 0.05f}},
+                              {"rotation", {0.0f, 0.0f, 0.0f, 1.0f}},
+                              {"components", json::array()},
+                              {"children", json::array()}});
   if (json* rb = FindComponent(root, "RigidBody")) {
     (*rb)["fields"]["Mass"] = t.mass;
     (*rb)["fields"]["Drag"] = t.drag;
@@ -224,6 +233,8 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
     (*vc)["type"] = "CarController";
     json& f = (*vc)["fields"];
     f["VehicleName"] = t.name;
+    f["TrailerConnectorMask"] = 1u << cTrailerConnectorLayer;
+    f["TrailerConnectorPosition"] = json{{"ref", hitchId}};
     f["SteerWheelMaxAngle"] = t.steerWheelMaxAngle;
     f["SteerWheel"] = steerWheelId ? json{{"ref", steerWheelId}} : json(nullptr);
     f["EngineDamageableObject"] = json{{"ref", engineId}};

@@ -10,6 +10,7 @@
  *   sounds/NAME.wav         engine, tyre, impact and effect clips (SoundSynth.h)
  *   templates/TestCar.json  the drivable test car on the saloon model (CarTemplate.h)
  *   templates/Hatchback.json, SportsCar.json, Suv.json  the game's cars (DrivableCars.h)
+ *   templates/Trailer.json  the towable trailer (TrailerTemplate.h)
  *   manifest.json           every file written with its content hash (written last)
  */
 #include <chrono>
@@ -35,6 +36,7 @@
 #include "tools/content/WavFile.h"
 #include "tools/contentgen/CarTemplate.h"
 #include "tools/contentgen/DrivableCars.h"
+#include "tools/contentgen/TrailerTemplate.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -255,6 +257,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "contentgen: %s\n", error.c_str());
       ++out.errors;
     }
+  }
+
+  if (std::string error; !WriteTrailerTemplate(root, out.files, error)) {
+    std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+    ++out.errors;
   }
 
   nlohmann::json manifest = {{"version", 1}, {"files", out.files}};

@@ -20,7 +20,7 @@
  * at z = 30 and 65; a concrete wall at (-40, 220); four building blocks
  * beyond z = 330; the terrain patch with its minimum corner at (-200, 130);
  * a pedestrian crossing's traffic light right of the straight at (8.5, 20),
- * its lamps facing the start line.
+ * its lamps facing the start line; a trailer parked behind the hatchback.
  *
  * Usage: trackgen --out DIR (DIR is assets/generated).
  */
@@ -476,12 +476,17 @@ int main(int argc, char** argv) {
                        {"position", Vec(car.x, 0, 0)}});
   }
 
-  // AI: the world without the player's side (rig, HUD, cars) is the ai_test
+  // A trailer parked on its leg 8.5 m behind the hatchback, facing the same
+  // way: reverse the hatchback about 4 m and press T to couple it.
+  objects.push_back({{"name", "Trailer"}, {"template", "generated/templates/Trailer.json"}, {"position", Vec(0, 0, -8.5f)}});
+
+  // AI: the world without the player's side (rig, HUD, cars, trailer) is the ai_test
   // scene's ground; both scenes get the route and its boost zones.
   json aiWorld = json::array();
   for (const json& o : objects) {
     const std::string name = o.value("name", "");
-    if (name != "GameController" && name != "Hud" && name != "Respawn" && o.value("tag", "") != "Player")
+    if (name != "GameController" && name != "Hud" && name != "Respawn" && name != "Trailer" &&
+        o.value("tag", "") != "Player")
       aiWorld.push_back(o);
     // Without a player rig the camera stays put: behind the AI grid, looking west along the route.
     if (name == "Main Camera") {
