@@ -18,7 +18,7 @@
  * The light, turn-signal and hazard commands go to the car's CarLighting
  * (found when binding; a car without one ignores them); the trailer command
  * asks the car to connect or drop a trailer, which does nothing where no
- * trailer is in reach (no scene has one yet).
+ * trailer is in reach.
  *
  * Ranges: Horizontal -1 (left) .. 1, Acceleration and BrakeReverse 0..1,
  * Pitch -1..1. HorizontalChangeSpeed in 1/s.

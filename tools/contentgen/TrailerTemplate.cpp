@@ -122,7 +122,7 @@ class Builder {
     // The hitch: a trigger sphere on the connector layer at the drawbar's tip.
     json hitch = Object("TrailerConnector", Vec(0.0f, cHitchHeight, cHitchZ));
     hitch["layer"] = cTrailerConnectorLayer;
-    hitch["components"].push_back({{"type", "SphereCollider"}, {"fields", {{"IsTrigger", true}, {"Radius", 0.3f}}}});
+    hitch["components"].push_back({{"type", "SphereCollider"}, {"fields", {{"IsTrigger", true}, {"Radius", 0.8f}}}});
     const int hitchId = hitch["id"];
     root["children"].push_back(hitch);
 

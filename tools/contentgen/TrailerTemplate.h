@@ -2,7 +2,7 @@
 /*
  * The towable trailer template (templates/Trailer.json): a 300 kg open box
  * trailer on one axle (two braked, undriven wheels), a drawbar with the
- * hitch point "TrailerConnector" at its tip (a small trigger sphere on
+ * hitch point "TrailerConnector" at its tip (a trigger sphere of 0.8 m on
  * cTrailerConnectorLayer that a car's triggers detect), a support leg that
  * stands on the ground while parked and is raised 25 cm while coupled, and
  * brake, tail and indicator lamps that follow the towing car's through the
