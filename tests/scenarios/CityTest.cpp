@@ -21,9 +21,11 @@
 #include "engine/render/components/RenderEnvironment.h"
 #include "engine/render/components/TerrainRenderer.h"
 #include "game/effects/DayNightSwitch.h"
+#include "game/traffic/SemaphoreMovementSide.h"
 #include "game/traffic/SemaphoreSystem.h"
 #include "game/traffic/StandardSemaphoreSystem.h"
 #include "game/traffic/TogetherArrowSemaphoreSystem.h"
+#include "kits/crowd/Walker.h"
 #include "tests/scenarios/TestTrackFixture.h"
 #include "tests/support/RunCommand.h"
 
@@ -116,10 +118,46 @@ TEST_F(City, LoadsWithoutErrorsWithItsCrossingsParkAndLamps) {
   EXPECT_GE(standard, 1);
   EXPECT_GE(together, 1);
   EXPECT_GE(static_cast<int>(controllers.size()) - standard - together, 1) << "no one-way controller";
+  // Four approaches at a four-way crossing, two at a mid-block one, each following its lamps.
+  size_t approaches = 0;
+  for (Rovan::SemaphoreSystem* s : controllers)
+    approaches += s->Owner().GetComponentsInChildren<Rovan::SemaphoreMovementSide>().size();
+  EXPECT_EQ(approaches, 4u * static_cast<size_t>(standard + together) + 2u * (controllers.size() - standard - together));
   EXPECT_EQ(All<engine::TerrainRenderer>().size(), 1u) << "the park";
   ASSERT_NE(Root("StreetLamps"), nullptr);
   EXPECT_GE(Root("StreetLamps")->Children().size(), 100u);
   ASSERT_NE(Root("Car"), nullptr);
+}
+
+// The crowd walks: in 40 s most pedestrians walk more than 15 m along their
+// paths (over crosswalks, waiting at red on the way); none sinks into the
+// ground or leaves the city.
+TEST_F(City, PedestriansWalkTheirPathsAndStayOnTheSidewalksAndCrosswalks) {
+  ASSERT_TRUE(Load(false));
+  const auto walkers = All<engine::crowd::Walker>();
+  ASSERT_GE(walkers.size(), 60u);
+  // Distance walked, sampled once a second: a walker waiting at red for a
+  // whole cycle (about a minute at a four-way crossing) still walks part of the time.
+  std::vector<engine::Vector3> last;
+  std::vector<float> walked(walkers.size(), 0.0f);
+  for (auto* w : walkers) last.push_back(w->Owner().GetTransform().Position());
+  for (int second = 0; second < 40; ++second) {
+    rt.RunFrames(60, 1.0f / 60.0f);
+    for (size_t i = 0; i < walkers.size(); ++i) {
+      const engine::Vector3 p = walkers[i]->Owner().GetTransform().Position();
+      walked[i] += glm::length(p - last[i]);
+      last[i] = p;
+    }
+  }
+  size_t moved = 0;
+  for (size_t i = 0; i < walkers.size(); ++i) {
+    const engine::Vector3 p = last[i];
+    if (walked[i] > 15.0f) ++moved;
+    EXPECT_GT(p.y, -0.05f) << walkers[i]->Owner().Name();
+    EXPECT_LT(std::max(std::fabs(p.x), std::fabs(p.z)), 215.0f) << walkers[i]->Owner().Name();
+  }
+  EXPECT_GE(moved, walkers.size() * 2 / 3) << "pedestrians stuck";
+  for (const engine::LogLine& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 
 // Night: the night sky, moon and lamp lights are on, windows and bulbs glow;

@@ -231,22 +231,22 @@ StreetGraph BuildStreetGraph(uint32_t seed) {
       }
   }
 
-  // Walking paths: a ring 2 m inside the kerb of every block, clockwise seen from above.
-  for (int bj = 0; bj < last; ++bj)
-    for (int bi = 0; bi < last; ++bi) {
-      const float x0 = StreetAt(bi) + cRoadHalf + 2.0f, x1 = StreetAt(bi + 1) - cRoadHalf - 2.0f;
-      const float z0 = StreetAt(bj) + cRoadHalf + 2.0f, z1 = StreetAt(bj + 1) - cRoadHalf - 2.0f;
-      WalkPath w;
-      w.points = {{x0, cKerbHeight, z0}, {x0, cKerbHeight, z1}, {x1, cKerbHeight, z1}, {x1, cKerbHeight, z0}};
-      g.walkPaths.push_back(std::move(w));
-    }
+  // Walking paths: one over every crosswalk of every approach, 2 m in from the kerb line.
   for (size_t ci = 0; ci < g.crossings.size(); ++ci) {
     const Crossing& c = g.crossings[ci];
-    for (size_t w = 0; w < c.crosswalks.size(); ++w) {
-      const Vector3 across = c.crosswalkAlongX[w] ? Vector3(1.0f, 0.0f, 0.0f) : Vector3(0.0f, 0.0f, 1.0f);
-      const Vector3 lift(0.0f, cKerbHeight, 0.0f);
-      g.walkLinks.push_back({c.crosswalks[w] - across * (cRoadHalf + 2.0f) + lift,
-                             c.crosswalks[w] + across * (cRoadHalf + 2.0f) + lift, static_cast<int>(ci)});
+    for (size_t ai = 0; ai < c.approaches.size(); ++ai) {
+      const Approach& a = c.approaches[ai];
+      // Mid-block crossings have one crosswalk for both approaches: the first carries the path.
+      if (c.midBlock && ai > 0) continue;
+      const Vector3 walk(a.crosswalkCentre.x, 0.0f, a.crosswalkCentre.z);
+      const Vector3 across = RightOf(a.heading);
+      const Vector3 kerb(0.0f, cKerbHeight, 0.0f);
+      WalkPath w;
+      w.points = {walk - across * cWalkReach + kerb, walk - across * (cRoadHalf + 0.3f) + kerb, walk - across * cRoadHalf,
+                  walk + across * cRoadHalf,         walk + across * (cRoadHalf + 0.3f) + kerb, walk + across * cWalkReach + kerb};
+      w.crossing = static_cast<int>(ci);
+      w.approach = static_cast<int>(ai);
+      g.walkPaths.push_back(std::move(w));
     }
   }
 
@@ -272,16 +272,20 @@ StreetGraph BuildStreetGraph(uint32_t seed) {
       g.carSlots.push_back(s);
   }
 
-  // Walker slots: six per walking path, evenly round the ring.
+  // Walker slots: two on each sidewalk stretch of every path, one per lane.
   for (size_t p = 0; p < g.walkPaths.size(); ++p) {
+    const float reach = cWalkReach - cRoadHalf - 0.3f;
+    const float at[] = {0.25f * reach, 0.7f * reach, cWalkReach * 2.0f - 0.7f * reach, cWalkReach * 2.0f - 0.25f * reach};
     const auto& pts = g.walkPaths[p].points;
-    for (int n = 0; n < 6; ++n) {
-      const size_t side = static_cast<size_t>(n) % pts.size();
-      const Vector3 a = pts[side], b = pts[(side + 1) % pts.size()];
-      const float t = n < 4 ? 0.35f : 0.75f;
-      const Vector3 d = b - a;
-      // Yaw of the walking direction, clockwise from +z: the four sides run +z, +x, -z, -x.
-      g.walkerSlots.push_back({a + d * t, 90.0f * static_cast<float>(side), static_cast<int>(p)});
+    const Vector3 dir = glm::normalize(pts.back() - pts.front());
+    for (int n = 0; n < 4; ++n) {
+      // Lane 1 runs against point order: its distances count from the far end.
+      const int lane = n % 2;
+      const float d = lane ? 2.0f * cWalkReach - at[n] : at[n];
+      const Heading h = g.crossings[static_cast<size_t>(g.walkPaths[p].crossing)]
+                            .approaches[static_cast<size_t>(g.walkPaths[p].approach)]
+                            .heading;
+      g.walkerSlots.push_back({pts.front() + dir * at[n], YawOf(h) + (lane ? 270.0f : 90.0f), static_cast<int>(p), d, lane});
     }
   }
   return g;

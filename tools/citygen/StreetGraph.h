@@ -5,8 +5,7 @@
  * right), the nodes where they meet, which nodes and mid-block points carry
  * traffic lights of which kind, the approaches of every signalled crossing
  * (stop zone and crosswalk, the lamp heads they follow), the traffic lanes
- * from node to node, the walking paths round every block with their
- * crosswalk links, and the slots where traffic cars and pedestrians are
+ * from node to node, the walking paths over every crosswalk, and the slots where traffic cars and pedestrians are
  * placed. citygen turns it into scene objects and writes it as data
  * (city/streets.json) so the crowd kit's lanes and paths, the crossing
  * approaches and the car slots all come from the same numbers.
@@ -87,23 +86,24 @@ struct Lane {
   int endCrossing = -1, endApproach = -1;
 };
 
-/// A closed walking path round one block, on its sidewalk, and its two
-/// walking lanes (offsets from the path line, m) with a spawn point each.
+/// An open walking path across one crosswalk: along the sidewalk on one
+/// side, down the kerb, over the crosswalk, up the kerb and along the other
+/// side. Points 2 and 3 are the crosswalk's ends at road level; the walkers
+/// shuttle back and forth on its two lanes.
 struct WalkPath {
-  std::vector<Vector3> points;  ///< clockwise seen from above; first not repeated
-  float laneOffsets[2] = {-0.7f, 0.7f};
+  std::vector<Vector3> points;
+  int crossing;  ///< the crossing whose approach governs the crosswalk
+  int approach;  ///< index into that crossing's approaches
 };
-
-/// A crosswalk link between two walking paths (its two kerb ends).
-struct WalkLink {
-  Vector3 a, b;
-  int crossing;  ///< the crossing whose pedestrian lamps govern it
-};
+inline constexpr int cCrosswalkFrom = 2;  ///< crosswalk segment of every walking path: points 2 -> 3
+inline constexpr float cWalkReach = 45.0f;  ///< sidewalk length of a walking path each side of the street (m)
 
 struct Slot {
   Vector3 position;
   float yaw;
   int lane;  ///< traffic slots: index into lanes; walkers: path index
+  float distance = 0.0f;  ///< walkers: metres along their lane from its start
+  int walkLane = 0;       ///< walkers: lane of the path (0 in point order, 1 against it)
 };
 
 struct StreetGraph {
@@ -111,7 +111,6 @@ struct StreetGraph {
   std::vector<Crossing> crossings;
   std::vector<Lane> lanes;
   std::vector<WalkPath> walkPaths;
-  std::vector<WalkLink> walkLinks;
   std::vector<Slot> carSlots;     ///< traffic cars, on lanes, away from crossings
   std::vector<Slot> bicycleSlots;
   std::vector<Slot> walkerSlots;  ///< pedestrians, on walking paths

@@ -20,6 +20,7 @@
  *
  * Usage: citygen [--out DIR] [--seed N]   (DIR is assets/generated)
  */
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -251,9 +252,14 @@ json CrossingObject(const Crossing& c, size_t index, const TrafficMeshes& t, con
   }
   // Approach volumes: the stop zone of one direction with its crosswalk, on the ignore-ray-cast layer.
   for (const Approach& a : c.approaches) {
+    json people = json::array({RefTo(ids.peopleHeads[static_cast<size_t>(a.peopleHeads[0])]),
+                               RefTo(ids.peopleHeads[static_cast<size_t>(a.peopleHeads[1])])});
     json o = Obj(std::string("Approach_") + HeadingName(a.heading), Vector3(0.0f),
                  json::array({BoxCollider(a.stopSize, a.stopCentre - c.centre, true),
-                              BoxCollider(a.crosswalkSize, a.crosswalkCentre - c.centre, true)}));
+                              BoxCollider(a.crosswalkSize, a.crosswalkCentre - c.centre, true),
+                              {{"type", "SemaphoreMovementSide"},
+                               {"fields", {{"carSemaphores", {RefTo(ids.carHeads[static_cast<size_t>(a.carHead)])}},
+                                           {"peopleSemaphores", people}}}}}));
     o["layer"] = 2;
     ids.approaches.push_back(GiveId(o));
     children.push_back(o);
@@ -278,6 +284,45 @@ json CrossingObject(const Crossing& c, size_t index, const TrafficMeshes& t, con
   o["layer"] = 2;
   ids.controller = GiveId(o);
   o["children"] = children;
+  return o;
+}
+
+// --- Pedestrians ---
+
+constexpr int cPedestrians = 60;
+
+/// A low-poly walker 1.75 m tall standing at the origin: submesh 0 the body
+/// (clothes), submesh 1 head and hands (skin).
+MeshData PedestrianMesh() {
+  content::MeshBuilder b;
+  MeshData torso = content::MakeCapsule(0.22f, 1.45f, 10, 3);
+  content::TransformMesh(torso, glm::translate(Matrix4(1.0f), Vector3(0.0f, 0.75f, 0.0f)));
+  b.Append(torso);
+  b.BeginSubMesh();
+  MeshData head = content::MakeSphere(0.12f, 10, 6);
+  content::TransformMesh(head, glm::translate(Matrix4(1.0f), Vector3(0.0f, 1.62f, 0.0f)));
+  b.Append(head);
+  return b.Build("Pedestrian");
+}
+
+/// A pedestrian as the crowd kit expects one: tagged "People", a kinematic
+/// root body with a trigger capsule (so car colliders meet it), its Walker
+/// on a path's lane and the PeopleController that moves it.
+json Pedestrian(const std::string& name, const std::string& mesh, const std::string& clothes, const std::string& skin,
+                int pathId, int lane, float distance) {
+  json walker = {{"WalkSpeed", 1.3}};
+  if (pathId) {
+    walker["Path"] = RefTo(pathId);
+    walker["Lane"] = lane;
+    walker["StartDistance"] = distance;
+  }
+  json o = Obj(name, Vector3(0.0f), Drawn(mesh, json::array({clothes, skin})));
+  o["tag"] = "People";
+  o["components"].push_back({{"type", "RigidBody"}, {"fields", {{"Mass", 70.0}, {"IsKinematic", true}}}});
+  o["components"].push_back({{"type", "CapsuleCollider"},
+                             {"fields", {{"IsTrigger", true}, {"Radius", 0.35}, {"Height", 1.7}, {"Center", Vec(0.0f, 0.9f, 0.0f)}}}});
+  o["components"].push_back({{"type", "Walker"}, {"fields", walker}});
+  o["components"].push_back({{"type", "PeopleController"}});
   return o;
 }
 
@@ -342,7 +387,7 @@ json AiCar(const std::string& name, const std::string& model, const Vector3& at,
 
 // --- Street data ---
 
-json StreetData(const StreetGraph& g, const std::vector<CrossingIds>& ids) {
+json StreetData(const StreetGraph& g, const std::vector<CrossingIds>& ids, const std::vector<int>& walkPathIds) {
   json crossings = json::array();
   for (size_t i = 0; i < g.crossings.size(); ++i) {
     const Crossing& c = g.crossings[i];
@@ -370,21 +415,27 @@ json StreetData(const StreetGraph& g, const std::vector<CrossingIds>& ids) {
     lanes.push_back({{"from", Vec(l.from)}, {"to", Vec(l.to)}, {"heading", HeadingName(l.heading)},
                      {"lane", l.laneIndex}, {"endCrossing", l.endCrossing}, {"endApproach", l.endApproach}});
   json paths = json::array();
-  for (const WalkPath& w : g.walkPaths) {
+  for (size_t i = 0; i < g.walkPaths.size(); ++i) {
+    const WalkPath& w = g.walkPaths[i];
     json pts = json::array();
     for (const Vector3& p : w.points) pts.push_back(Vec(p));
-    paths.push_back({{"points", pts}, {"looped", true}, {"laneOffsets", {w.laneOffsets[0], w.laneOffsets[1]}}});
+    paths.push_back({{"object", walkPathIds[i]}, {"points", pts}, {"crosswalkFrom", cCrosswalkFrom},
+                     {"crossing", w.crossing}, {"approach", w.approach}});
   }
-  json links = json::array();
-  for (const WalkLink& l : g.walkLinks) links.push_back({{"a", Vec(l.a)}, {"b", Vec(l.b)}, {"crossing", l.crossing}});
   auto slots = [](const std::vector<Slot>& v) {
     json out = json::array();
     for (const Slot& s : v) out.push_back({{"position", Vec(s.position)}, {"yaw", s.yaw}, {"index", s.lane}});
     return out;
   };
+  auto walkerSlots = [](const std::vector<Slot>& v) {
+    json out = json::array();
+    for (const Slot& s : v)
+      out.push_back({{"position", Vec(s.position)}, {"path", s.lane}, {"lane", s.walkLane}, {"distance", s.distance}});
+    return out;
+  };
   return {{"seed", g.seed},       {"crossings", crossings},          {"lanes", lanes},
-          {"walkPaths", paths},   {"walkLinks", links},              {"carSlots", slots(g.carSlots)},
-          {"bicycleSlots", slots(g.bicycleSlots)}, {"walkerSlots", slots(g.walkerSlots)}};
+          {"walkPaths", paths},   {"carSlots", slots(g.carSlots)},
+          {"bicycleSlots", slots(g.bicycleSlots)}, {"walkerSlots", walkerSlots(g.walkerSlots)}};
 }
 
 }  // namespace
@@ -753,6 +804,69 @@ int main(int argc, char** argv) {
   }
   objects.push_back(Group("Crossings", crossings));
 
+  // --- Walking paths over the crosswalks, each asking its approach when to cross ---
+  std::vector<int> walkPathIds;
+  {
+    json paths = json::array();
+    for (size_t i = 0; i < g.walkPaths.size(); ++i) {
+      const WalkPath& w = g.walkPaths[i];
+      json points = json::array();
+      for (const Vector3& p : w.points) points.push_back(Vec(p));
+      const int approach = crossingIds[static_cast<size_t>(w.crossing)].approaches[static_cast<size_t>(w.approach)];
+      json o = Obj("WalkPath_" + std::to_string(i), Vector3(0.0f),
+                   {{{"type", "WalkPath"},
+                     {"fields", {{"Points", points}, {"Lanes", 2}, {"LaneWidth", 1.2}, {"Loop", false},
+                                 {"Crosswalks", {{{"From", cCrosswalkFrom}, {"To", cCrosswalkFrom + 1},
+                                                  {"Approach", RefTo(approach)}}}}}}}});
+      walkPathIds.push_back(GiveId(o));
+      paths.push_back(o);
+    }
+    // Pedestrians: the templates the spawn points copy (kept inactive), and
+    // cPedestrians placed on walker slots spread over the city by the seed.
+    json templates = json::array();
+    std::vector<int> templateIds;
+    const std::string body = Mesh(PedestrianMesh(), "pedestrian");
+    const json clothes[] = {{0.2, 0.3, 0.6}, {0.6, 0.15, 0.12}, {0.15, 0.45, 0.25}, {0.35, 0.33, 0.3}, {0.7, 0.6, 0.2}};
+    const std::string skin = Material("skin", {{"Color", {0.85, 0.66, 0.52}}, {"Smoothness", 0.3}});
+    for (int k = 0; k < 5; ++k) {
+      const std::string cloth = Material("clothes_" + std::to_string(k), {{"Color", clothes[k]}, {"Smoothness", 0.2}});
+      json p = Pedestrian("Pedestrian_" + std::to_string(k), body, cloth, skin, 0, 0, 0.0f);
+      templateIds.push_back(GiveId(p));
+      templates.push_back(p);
+    }
+    json templateGroup = Group("PedestrianTemplates", templates);
+    templateGroup["active"] = false;
+    objects.push_back(templateGroup);
+    json templateRefs = json::array();
+    for (int id : templateIds) templateRefs.push_back(RefTo(id));
+    for (json& p : paths) p["components"][0]["fields"]["Templates"] = templateRefs;
+    objects.push_back(Group("WalkPaths", paths));
+
+    std::vector<size_t> order(g.walkerSlots.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      const float ka = Hash01(seed, 30, static_cast<uint32_t>(a)), kb = Hash01(seed, 30, static_cast<uint32_t>(b));
+      return ka < kb || (ka == kb && a < b);
+    });
+    json crowd = json::array();
+    for (size_t n = 0; n < order.size() && crowd.size() < static_cast<size_t>(cPedestrians); ++n) {
+      const Slot& s = g.walkerSlots[order[n]];
+      json p = templates[static_cast<size_t>(n % templates.size())];
+      p.erase("id");
+      p["name"] = "Pedestrian_" + std::to_string(crowd.size());
+      p["position"] = Vec(s.position);
+      p["rotation"] = Vec(0.0f, s.yaw, 0.0f);
+      for (json& c : p["components"])
+        if (c["type"] == "Walker") {
+          c["fields"]["Path"] = RefTo(walkPathIds[static_cast<size_t>(s.lane)]);
+          c["fields"]["Lane"] = s.walkLane;
+          c["fields"]["StartDistance"] = s.distance;
+        }
+      crowd.push_back(p);
+    }
+    objects.push_back(Group("Pedestrians", crowd));
+  }
+
   // --- Camera, ground types, HUD, game controller, the player's car ---
   json camera = Obj("Main Camera", Vector3(0.0f, 4.0f, -10.5f),
                     {{{"type", "Camera"}, {"fields", {{"FieldOfView", 60}, {"NearClipPlane", 0.3}, {"FarClipPlane", 1200}}}}});
@@ -839,7 +953,7 @@ int main(int argc, char** argv) {
     objects.push_back(tornado);
   }
 
-  WriteText("city/streets.json", StreetData(g, crossingIds).dump(1) + "\n");
+  WriteText("city/streets.json", StreetData(g, crossingIds, walkPathIds).dump(1) + "\n");
   WriteText("scenes/city.json", json{{"name", "city"}, {"objects", objects}}.dump(1) + "\n");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (gErrors) {
