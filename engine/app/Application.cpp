@@ -7,6 +7,7 @@
 #include "engine/app/AppInput.h"
 #include "engine/app/AppRenderer.h"
 #include "engine/app/RunReport.h"
+#include "engine/audio/AudioCapture.h"
 #include "engine/audio/AudioFile.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetDatabase.h"
@@ -48,6 +49,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   Runtime runtime;
   const auto dataDir = ResolveDataDirectory(options.dataDir);
   runtime.SetPrefs(std::make_unique<Prefs>(dataDir / "prefs.json"));
+  for (const auto& [key, value] : options.prefs) runtime.GetPrefs().SetInt(key, value);
   if (options.seed) {
     Random::SetSeed(*options.seed);
   } else {
@@ -57,6 +59,15 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   // Sound: OpenAL when a device opens, else the null backend (same state, silent).
   RegisterAudioAssets(runtime.Assets());
   AudioSystem::Of(runtime);
+  std::unique_ptr<AudioCapture> capture;
+  if (!options.audioOut.empty()) {
+    std::string audioError;
+    capture = AudioCapture::Start(runtime, options.audioOut, audioError);
+    if (!capture) {
+      Log::Error("--audio-out: {0}", audioError);
+      return 7;
+    }
+  }
   AppInput input;  // before the first scene, so its components find their input
   if (!input.Start(runtime, options)) return 2;
 
@@ -163,9 +174,11 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
             runtime.ActiveScene().Name());
   const bool shot = options.screenshot.empty() || renderer.SaveScreenshot(options.screenshot);
   renderer.LogFramesDrawn(frames - pausedTotal);  // paused frames draw nothing
+  const bool audioWritten = !capture || capture->Finish();
   if (!shot) return 3;
   if (!recorded) return 4;
   if (report && !report->Write(options.report, runtime)) return 5;
+  if (!audioWritten) return 7;
   return 0;
 }
 

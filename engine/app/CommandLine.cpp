@@ -1,6 +1,8 @@
 #include "engine/app/CommandLine.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 
 namespace engine {
@@ -18,7 +20,8 @@ const char* UsageText() {
   return "usage: rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]\n"
          "             [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]\n"
          "             [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]\n"
-         "             [--report FILE] [--debug-physics] [--size WxH]";
+         "             [--report FILE] [--debug-physics] [--size WxH] [--audio-out FILE]\n"
+         "             [--pref KEY=INT]";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -63,6 +66,26 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         return false;
       }
       out.seconds = s;
+    } else if (a == "--audio-out") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--audio-out needs a file name";
+        return false;
+      }
+      out.audioOut = v;
+    } else if (a == "--pref") {
+      if (!value(v)) return false;
+      const size_t eq = v.find('=');
+      long long n = 0;
+      const std::string key = eq == std::string::npos ? std::string() : v.substr(0, eq);
+      const std::string num = eq == std::string::npos ? std::string() : v.substr(eq + 1);
+      char* end = nullptr;
+      if (!num.empty()) n = std::strtoll(num.c_str(), &end, 10);
+      if (key.empty() || num.empty() || !end || *end != '\0' || n < INT32_MIN || n > INT32_MAX) {
+        error = "--pref expects KEY=INTEGER, got \"" + v + "\"";
+        return false;
+      }
+      out.prefs.emplace_back(key, static_cast<int>(n));
     } else if (a == "--report") {
       if (!value(v)) return false;
       if (v.empty()) {

@@ -4,13 +4,14 @@
  *   rovan [--scene NAME] [--headless] [--frames N | --seconds S] [--data-dir DIR]
  *         [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]
  *         [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]
- *         [--debug-physics] [--size WxH]
+ *         [--debug-physics] [--size WxH] [--audio-out FILE] [--pref KEY=INT]
  * Parsing never exits; the caller prints the error and the usage.
  */
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -35,6 +36,9 @@ struct AppOptions {
   int width = 1280;               ///< Window or offscreen surface size, pixels (--size WxH).
   int height = 720;
   std::filesystem::path report;     ///< Where to write the JSON run report at exit.
+  std::filesystem::path audioOut;   ///< Where to write the final mix as a WAV file.
+  /// Persistent integer settings given on the command line (--pref), set before the first scene.
+  std::vector<std::pair<std::string, int>> prefs;
   /// Offscreen runs draw on the GPU only the frames they capture (screenshots);
   /// true draws every frame (also ROVAN_DRAW_EVERY_FRAME=1). Window runs always draw.
   bool drawEveryFrame = false;

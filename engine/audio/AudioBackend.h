@@ -14,6 +14,12 @@
  *   - pitch 0 holds the voice: it still counts as playing, is silent, and
  *     its position does not advance (devices reject a pitch of 0).
  *
+ * A voice is a state machine for the caller: Stop() makes it Stopped at once
+ * and a new Start() may follow in the same call. What the listener hears is
+ * smoothed by the backend where it can: a stopped or restarted sound fades
+ * out over a few milliseconds instead of being cut, a looped voice or stream
+ * fades in from silence, and gain changes are ramped.
+ *
  * Backends: OpenAlBackend (a device, or a loopback device rendered by the
  * caller) and NullAudioBackend (no output; the same states and offsets,
  * advanced by wall-clock time). CreateDefaultAudioBackend() picks OpenAL
@@ -28,6 +34,16 @@
 namespace engine {
 
 struct AudioClipData;
+
+/// A sound computed while it plays (an engine synthesiser): the backend pulls
+/// mono samples from it in blocks as the device needs them, on the main
+/// thread. Render() must not allocate: it runs once per block.
+class AudioStream {
+ public:
+  virtual ~AudioStream() = default;
+  /// Writes `frames` mono samples at `sampleRate` Hz into `out`, in [-1, 1].
+  virtual void Render(float* out, int frames, int sampleRate) = 0;
+};
 
 using AudioBufferId = uint32_t;  ///< 0 is no buffer.
 
@@ -56,6 +72,9 @@ class AudioBackend {
 
   /// Starts a voice (stopping whatever it played) at `offset` seconds into the buffer.
   virtual void Start(int voice, AudioBufferId buffer, float offset, const VoiceParams& params) = 0;
+  /// Starts a voice (stopping whatever it played) on a stream; it plays until
+  /// stopped. The stream must outlive the voice's use of it (until Stop()).
+  virtual void StartStream(int voice, AudioStream& stream, const VoiceParams& params) = 0;
   virtual void SetParams(int voice, const VoiceParams& params) = 0;
   virtual void Stop(int voice) = 0;
   virtual void SetPaused(int voice, bool paused) = 0;

@@ -38,6 +38,12 @@ void AudioSource::SetClip(Ref<AudioClip> clip) {
   mPendingTime = 0.0f;
 }
 
+void AudioSource::SetStream(AudioStream* stream) {
+  if (stream == mStream) return;
+  if (mSystem) mSystem->StopClip(*this);
+  mStream = stream;
+}
+
 void AudioSource::SetVolume(float volume) {
   if (!CheckFinite(volume, "volume")) return;
   mVolume = std::clamp(volume, 0.0f, 1.0f);
@@ -72,7 +78,7 @@ void AudioSource::SetMaxDistance(float metres) {
 void AudioSource::SetPriority(int priority) { mPriority = std::clamp(priority, 0, 256); }
 
 void AudioSource::Play() {
-  if (!mSystem || !Clip() || !IsActiveAndEnabled()) return;
+  if (!mSystem || (!Clip() && !mStream) || !IsActiveAndEnabled()) return;
   mSystem->PlayClip(*this);
 }
 
@@ -129,7 +135,7 @@ void AudioSource::PlayClipAtPoint(Runtime& runtime, AudioClip* clip, const Vecto
 void AudioSource::OnEnable() {
   mSystem = &AudioSystem::Of(GetRuntime());
   mSystem->Register(*this);
-  if (mPlayOnCreation && Clip()) Play();
+  if (mPlayOnCreation && (Clip() || mStream)) Play();
 }
 
 void AudioSource::OnDisable() {

@@ -21,15 +21,22 @@
  *    neither the speed nor the end of a sound.
  *  - A source that is not enabled and active does not play; Play() on it
  *    does nothing.
- *  - Priority 0 is the most important, 256 the least; when every voice is
- *    busy a new sound takes the voice of the least important sound if that
- *    one is not more important than itself (ties: the oldest sound), else
- *    it is not played.
+ *  - Voices go to what is heard most. A sound's audibility is its gain as
+ *    heard (volume, distance attenuation, mute) times a priority weight
+ *    (257 - priority) / 257, so priority 0 is the most important and 256 the
+ *    least; a focused source (the player's own vehicle) ranks before every
+ *    unfocused one. When every voice is busy a new sound takes the voice of
+ *    the least audible sound if that one is heard less than itself (ties:
+ *    the oldest sound), else it is not played.
+ *  - A source given a stream (SetStream) plays that instead of its clip:
+ *    Play() starts it, it runs until stopped, and volume, pitch and position
+ *    apply as to a clip.
  *
  * Setting changes reach a sounding voice at once (a pitch of 0 stops the
  * position in the same call); the audio system moves the playing voices with the object every render
  * phase; Doppler follows the object's and the listener's movement.
  */
+#include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -71,6 +78,13 @@ class AudioSource final : public Behaviour {
   void SetPriority(int priority);
   bool Mute() const { return mMute; }
   void SetMute(bool mute);
+  /// A sound of the player's own vehicle: ranks first for a voice.
+  bool Focus() const { return mFocus; }
+  void SetFocus(bool focus) { mFocus = focus; }
+  /// Plays this stream instead of the clip (null: the clip again). Stops
+  /// whatever plays. The stream must outlive its use by this source.
+  void SetStream(AudioStream* stream);
+  AudioStream* Stream() const { return mStream; }
 
   /// Starts the clip from Time() (0 unless seeked), restarting it if it plays.
   void Play();
@@ -125,6 +139,8 @@ class AudioSource final : public Behaviour {
   bool mPlayOnCreation = true;
   int mPriority = cDefaultPriority;
   bool mMute = false;
+  bool mFocus = false;
+  AudioStream* mStream = nullptr;
 
   // Run-time state, kept by the audio system.
   AudioSystem* mSystem = nullptr;

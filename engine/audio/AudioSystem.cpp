@@ -161,25 +161,40 @@ AudioBufferId AudioSystem::BufferFor(AudioClip& clip) {
   return id;
 }
 
-int AudioSystem::AllocateVoice(int priority) {
+float AudioSystem::Audibility(const AudioSource& s, float volumeScale) const {
+  Vector3 position = s.GetTransform().Position();
+  if (!Finite(position)) position = mListenerPosition;
+  const Vector3 relative = mListenerInverseRotation * (position - mListenerPosition);
+  const SpatialResult spatial = Spatialize(relative, s.mSpatialBlend, s.mMinDistance, s.mMaxDistance);
+  const float volume = std::isfinite(s.mVolume) ? std::clamp(s.mVolume, 0.0f, 1.0f) : 1.0f;
+  const float scale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 1.0f;
+  const float heard = s.mMute ? 0.0f : volume * scale * spatial.gain;
+  const float weight = static_cast<float>(257 - std::clamp(s.mPriority, 0, 256)) / 257.0f;
+  return heard * weight + (s.mFocus ? cFocusRank : 0.0f);
+}
+
+int AudioSystem::AllocateVoice(float audibility) {
   const int limit = VoiceLimit();
   for (int i = 0; i < limit; ++i)
     if (!mVoices[static_cast<size_t>(i)].owner) return i;
-  // Every voice is busy: take the least important sound's (the oldest of equals),
-  // unless it matters more than the newcomer.
+  // Every voice is busy: take the least audible sound's (the oldest of equals),
+  // if it is heard less than the newcomer would be.
   int victim = -1;
+  float victimAudibility = 0.0f;
   for (int i = 0; i < limit; ++i) {
     const Voice& v = mVoices[static_cast<size_t>(i)];
-    if (victim < 0) {
+    const float a = Audibility(*v.owner, v.volumeScale);
+    if (victim < 0 || a < victimAudibility ||
+        (a == victimAudibility && v.startOrder < mVoices[static_cast<size_t>(victim)].startOrder)) {
       victim = i;
-      continue;
+      victimAudibility = a;
     }
-    const Voice& w = mVoices[static_cast<size_t>(victim)];
-    if (v.owner->mPriority > w.owner->mPriority ||
-        (v.owner->mPriority == w.owner->mPriority && v.startOrder < w.startOrder))
-      victim = i;
   }
-  if (victim < 0 || mVoices[static_cast<size_t>(victim)].owner->mPriority < priority) return -1;
+  if (victim < 0 || !(victimAudibility < audibility)) {
+    ++mRefused;
+    return -1;
+  }
+  ++mStolen;
   FreeVoice(victim);
   return victim;
 }
@@ -213,33 +228,55 @@ VoiceParams AudioSystem::ParamsFor(const Voice& voice) const {
   // Doppler only for the positional part of the sound.
   const float blend = std::isfinite(s.mSpatialBlend) ? std::clamp(s.mSpatialBlend, 0.0f, 1.0f) : 0.0f;
   p.velocity = mListenerInverseRotation * (s.mVelocity - mListenerVelocity) * blend;
-  p.loop = !voice.oneShot && s.mLoop;
+  p.loop = !voice.oneShot && !voice.stream && s.mLoop;
   return p;
 }
 
-int AudioSystem::StartVoice(AudioSource& owner, AudioClip& clip, float offset, bool oneShot, float volumeScale) {
-  const AudioBufferId buffer = BufferFor(clip);
-  if (buffer == 0) return -1;
-  const int index = AllocateVoice(owner.mPriority);
+int AudioSystem::StartVoice(AudioSource& owner, AudioClip* clip, float offset, bool oneShot, float volumeScale) {
+  AudioStream* stream = clip ? nullptr : owner.mStream;
+  if (!clip && !stream) return -1;
+  const AudioBufferId buffer = clip ? BufferFor(*clip) : 0;
+  if (clip && buffer == 0) return -1;
+  UpdateListener(0.0f);
+  const int index = AllocateVoice(Audibility(owner, volumeScale));
   if (index < 0) {
-    Log::Debug("Audio: no voice free for \"{0}\" on {1} (priority {2})", clip.Name(), owner.Owner().Name(),
-               owner.mPriority);
+    Log::Debug("Audio: no voice free for \"{0}\" on {1} (priority {2})", clip ? clip->Name() : "stream",
+               owner.Owner().Name(), owner.mPriority);
     return -1;
   }
   Voice& v = mVoices[static_cast<size_t>(index)];
   v.owner = &owner;
-  v.clip = Ref<AudioClip>(clip);
+  v.clip = clip ? Ref<AudioClip>(*clip) : Ref<AudioClip>();
   v.buffer = buffer;
+  v.stream = stream;
   v.oneShot = oneShot;
   v.volumeScale = volumeScale;
   v.startOrder = ++mStartCounter;
   if (oneShot) ++owner.mOneShots;
-  UpdateListener(0.0f);
-  mBackend->Start(index, buffer, offset, ParamsFor(v));
+  if (stream) {
+    mBackend->StartStream(index, *stream, ParamsFor(v));
+  } else {
+    mBackend->Start(index, buffer, offset, ParamsFor(v));
+  }
   return index;
 }
 
 void AudioSystem::PlayClip(AudioSource& source) {
+  if (source.mStream) {
+    if (source.mVoice >= 0) {
+      // Restart on the same voice.
+      Voice& v = mVoices[static_cast<size_t>(source.mVoice)];
+      v.clip = Ref<AudioClip>();
+      v.buffer = 0;
+      v.stream = source.mStream;
+      v.startOrder = ++mStartCounter;
+      UpdateListener(0.0f);
+      mBackend->StartStream(source.mVoice, *source.mStream, ParamsFor(v));
+      return;
+    }
+    source.mVoice = StartVoice(source, nullptr, 0.0f, false, 1.0f);
+    return;
+  }
   AudioClip* clip = source.Clip();
   if (!clip) return;
   const float offset = std::clamp(source.mPendingTime, 0.0f, clip->Length());
@@ -251,6 +288,7 @@ void AudioSystem::PlayClip(AudioSource& source) {
       // Restart on the same voice: the sound keeps its place in the voice list.
       v.clip = Ref<AudioClip>(*clip);
       v.buffer = buffer;
+      v.stream = nullptr;
       v.startOrder = ++mStartCounter;
       UpdateListener(0.0f);
       mBackend->Start(source.mVoice, buffer, offset, ParamsFor(v));
@@ -259,11 +297,11 @@ void AudioSystem::PlayClip(AudioSource& source) {
     FreeVoice(source.mVoice);
     return;
   }
-  source.mVoice = StartVoice(source, *clip, offset, false, 1.0f);
+  source.mVoice = StartVoice(source, clip, offset, false, 1.0f);
 }
 
 void AudioSystem::PlayOneShot(AudioSource& source, AudioClip& clip, float volumeScale) {
-  StartVoice(source, clip, 0.0f, true, volumeScale);
+  StartVoice(source, &clip, 0.0f, true, volumeScale);
 }
 
 void AudioSystem::StopClip(AudioSource& source) {
@@ -353,7 +391,7 @@ void AudioSystem::Update(float realSeconds) {
   for (int i = 0; i < static_cast<int>(mVoices.size()); ++i) {
     Voice& v = mVoices[static_cast<size_t>(i)];
     if (!v.owner) continue;
-    if (!v.clip || mBackend->State(i) == VoiceState::Stopped) {
+    if ((!v.clip && !v.stream) || mBackend->State(i) == VoiceState::Stopped) {
       FreeVoice(i);
       continue;
     }

@@ -59,6 +59,14 @@ class AudioSystem final : public RuntimeSystem {
   int ActiveVoices() const;
   /// The voice of a source's clip, -1 when none (tests read the backend with it).
   int VoiceOf(const AudioSource& source) const;
+  /// Voices taken from a less audible sound for a new one, and new sounds
+  /// refused because every voice was heard more, since the system was made.
+  int64_t VoicesStolen() const { return mStolen; }
+  int64_t VoicesRefused() const { return mRefused; }
+  /// How much a source would be heard now at `volumeScale` (see AudioSource.h);
+  /// a focused source adds cFocusRank.
+  float Audibility(const AudioSource& source, float volumeScale = 1.0f) const;
+  static constexpr float cFocusRank = 2.0f;
 
   /// 0..1, applied on top of every source.
   void SetMasterVolume(float volume);
@@ -101,14 +109,15 @@ class AudioSystem final : public RuntimeSystem {
     Ref<AudioClip> clip;
     AudioBufferId buffer = 0;
     float volumeScale = 1.0f;
+    AudioStream* stream = nullptr;
     bool oneShot = false;
     uint64_t startOrder = 0;
   };
 
-  int AllocateVoice(int priority);
+  int AllocateVoice(float audibility);
   void FreeVoice(int index);
   AudioBufferId BufferFor(AudioClip& clip);
-  int StartVoice(AudioSource& owner, AudioClip& clip, float offset, bool oneShot, float volumeScale);
+  int StartVoice(AudioSource& owner, AudioClip* clip, float offset, bool oneShot, float volumeScale);
   VoiceParams ParamsFor(const Voice& voice) const;
   void ReleaseDeadClips();
   void UpdateListener(float realSeconds);
@@ -121,6 +130,8 @@ class AudioSystem final : public RuntimeSystem {
   float mMasterVolume = 1.0f;
   uint64_t mStartCounter = 0;
   uint64_t mFrameCounter = 0;
+  int64_t mStolen = 0;
+  int64_t mRefused = 0;
 
   std::vector<Voice> mVoices;
   std::vector<AudioListener*> mListeners;  ///< Enable order; the last one is heard.

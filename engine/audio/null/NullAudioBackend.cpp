@@ -41,6 +41,16 @@ void NullAudioBackend::Start(int voice, AudioBufferId buffer, float offset, cons
   v.offset = std::clamp(offset, 0.0f, length);
 }
 
+void NullAudioBackend::StartStream(int voice, AudioStream& stream, const VoiceParams& params) {
+  if (!Valid(voice)) return;
+  VoiceInfo& v = mVoices[static_cast<size_t>(voice)];
+  v = VoiceInfo{};
+  v.state = VoiceState::Playing;
+  v.params = params;
+  v.params.loop = false;
+  v.stream = &stream;
+}
+
 void NullAudioBackend::SetParams(int voice, const VoiceParams& params) {
   if (Valid(voice)) mVoices[static_cast<size_t>(voice)].params = params;
 }
@@ -71,9 +81,23 @@ void NullAudioBackend::Seek(int voice, float offset) {
 }
 
 void NullAudioBackend::Advance(float realSeconds) {
-  if (!(realSeconds > 0.0f)) return;
+  if (!(realSeconds > 0.0f) || !std::isfinite(realSeconds)) return;
+  mStreamClock += static_cast<double>(realSeconds) * cSampleRate;
+  const int64_t streamFrames = static_cast<int64_t>(mStreamClock);
+  mStreamClock -= static_cast<double>(streamFrames);
   for (VoiceInfo& v : mVoices) {
     if (v.state != VoiceState::Playing) continue;
+    if (v.stream) {
+      if (mDevicePaused || !(v.params.pitch > 0.0f)) continue;
+      for (int64_t left = streamFrames; left > 0;) {
+        const int n = static_cast<int>(std::min<int64_t>(left, static_cast<int64_t>(mStreamScratch.size())));
+        v.stream->Render(mStreamScratch.data(), n, cSampleRate);
+        for (int i = 0; i < n; ++i) v.streamPeak = std::max(v.streamPeak, std::fabs(mStreamScratch[static_cast<size_t>(i)]));
+        v.streamFrames += n;
+        left -= n;
+      }
+      continue;
+    }
     const float length = LengthOf(v.buffer);
     if (length <= 0.0f) {
       v = VoiceInfo{};

@@ -6,8 +6,13 @@
  * its playback position, which advances by wall-clock time times the pitch
  * in Advance() (so a held voice at pitch 0 stays put and the game's time
  * scale has no effect). A non-looping voice stops at the end of its buffer;
- * a looping one wraps. Tests read a voice's values through Voice().
+ * a looping one wraps. A stream voice plays until stopped; Advance() pulls
+ * the stream's samples for the time that passed (at cSampleRate, in blocks of
+ * a fixed buffer), so its synthesis runs as it would on a device, and counts
+ * them. Tests read a voice's values through Voice().
  */
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -21,7 +26,11 @@ class NullAudioBackend : public AudioBackend {
     AudioBufferId buffer = 0;
     float offset = 0.0f;  ///< s
     VoiceParams params;
+    AudioStream* stream = nullptr;
+    int64_t streamFrames = 0;  ///< Samples pulled from the stream.
+    float streamPeak = 0.0f;   ///< Largest |sample| pulled.
   };
+  static constexpr int cSampleRate = 48000;
 
   explicit NullAudioBackend(int voices = 64);
 
@@ -30,6 +39,7 @@ class NullAudioBackend : public AudioBackend {
   AudioBufferId CreateBuffer(const AudioClipData& data) override;
   void DestroyBuffer(AudioBufferId buffer) override;
   void Start(int voice, AudioBufferId buffer, float offset, const VoiceParams& params) override;
+  void StartStream(int voice, AudioStream& stream, const VoiceParams& params) override;
   void SetParams(int voice, const VoiceParams& params) override;
   void Stop(int voice) override;
   void SetPaused(int voice, bool paused) override;
@@ -48,6 +58,8 @@ class NullAudioBackend : public AudioBackend {
 
   std::vector<VoiceInfo> mVoices;
   std::vector<float> mBufferLengths;  ///< Index id-1; negative once destroyed.
+  std::array<float, 256> mStreamScratch{};
+  double mStreamClock = 0.0;  ///< Fraction of a sample carried between calls.
 };
 
 }  // namespace engine

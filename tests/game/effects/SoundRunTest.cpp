@@ -1,11 +1,16 @@
 // End to end through the command line: the test track with its cars' sounds
 // runs without a sound device, with OpenAL finding none and with the null
-// backend forced, saying which backend it uses and logging no error.
+// backend forced, saying which backend it uses and logging no error; and the
+// mix of a scripted drive written with --audio-out is sample-exact, stays
+// under -1 dBFS through a wall crash and has no clicks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/support/RunCommand.h"
+#include "tools/wavcheck/WavAnalysis.h"
 
 namespace {
 
@@ -28,6 +33,35 @@ TEST(SoundRun, TheTestTrackRunsWithoutASoundDevice) {
     EXPECT_NE(r.output.find("Player for Car is initialized"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("sounds/"), std::string::npos) << "a clip failed to load:\n" << r.output;
     EXPECT_EQ(r.output.find("SFX"), std::string::npos) << r.output;
+  }
+}
+
+// assets/input/sound_check.json: a launch with wheelspin, second gear, a hard
+// stop with a hand-brake skid, a launch out of it and a crash into a barrier
+// at 23 m/s, then the engine idling against it.
+TEST(SoundRun, TheMixOfADriveWithSkidsShiftsAndACrashIsCleanAndUnderTheCeiling) {
+  const std::string wav = "/tmp/rovan-mix-" + std::to_string(getpid()) + ".wav";
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u ROVAN_AUDIO SDL_AUDIODRIVER=dummy ROVAN_RENDERER=null") +
+                              " ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS
+                              " " ROVAN_EXE " --scene test_track --headless --seconds 30 --input " ROVAN_SOURCE_ASSETS
+                              "/input/sound_check.json --audio-out " + wav;
+  const rovan_test::RunResult r = rovan_test::RunCommand(command);
+  if (r.output.find("OpenAL has no loopback device") != std::string::npos) GTEST_SKIP() << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  rovan_wav::Wav mix;
+  std::string error;
+  ASSERT_TRUE(rovan_wav::ReadWav(wav, mix, error)) << error;
+  std::remove(wav.c_str());
+  EXPECT_EQ(mix.sampleRate, 48000);
+  EXPECT_EQ(mix.Frames(), 30u * 48000u) << "1800 frames of 1/60 s, 800 samples each";
+  const float peak = rovan_wav::Peak(mix);
+  EXPECT_LE(peak, 0.8913f) << rovan_wav::ToDb(peak) << " dBFS";
+  EXPECT_GT(peak, 0.3f) << "the crash is loud";
+  for (int channel = 0; channel < 2; ++channel) {
+    const auto clicks = rovan_wav::FindClicks(mix, {}, channel);
+    std::string where;
+    for (const auto& c : clicks) where += " " + std::to_string(c.seconds) + " s (step " + std::to_string(c.step) + ")";
+    EXPECT_TRUE(clicks.empty()) << "channel " << channel << ":" << where;
   }
 }
 
