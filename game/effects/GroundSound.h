@@ -17,7 +17,8 @@ class GroundSound {
   Rovan::GroundType GroundType = Rovan::GroundType::Default;
   /// Rolling sound (looped).
   engine::Ref<engine::AudioClip> IdleGroundClip;
-  /// Skidding sound (looped), heard once a wheel's SlipNormalized reaches 0.9.
+  /// Skidding sound (looped), heard once a wheel's SlipNormalized reaches 0.9
+  /// and until it falls below 0.8.
   engine::Ref<engine::AudioClip> SlipGroundClip;
 
   /// The source assigned at run time; null until a wheel first touches this ground.
@@ -26,6 +27,9 @@ class GroundSound {
   /// Largest SlipNormalized of the wheels on this ground this frame.
   float Slip() const { return mSlip; }
   void SetSlip(float slip) { mSlip = slip; }
+  /// The skidding clip is the one chosen (between the two switch points it stays as it was).
+  bool Skidding() const { return mSkidding; }
+  void SetSkidding(bool skidding) { mSkidding = skidding; }
   /// Live wheels on this ground this frame.
   int WheelsCount() const { return mWheelsCount; }
   void SetWheelsCount(int count) { mWheelsCount = count; }
@@ -41,6 +45,7 @@ class GroundSound {
   engine::Ref<engine::AudioSource> mSource;
   float mSlip = 0.0f;
   int mWheelsCount = 0;
+  bool mSkidding = false;
 };
 
 }  // namespace Rovan

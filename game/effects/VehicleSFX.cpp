@@ -22,6 +22,10 @@ namespace {
 using engine::math::Lerp;
 
 constexpr float cSlipThreshold = 0.9f;       // SlipNormalized from which the skid clip plays
+// ... and below which it goes back to the rolling clip. Under launch and
+// braking the slip hovers about 0.9 for seconds; without this band the two
+// loops swapped up to 16 times a second.
+constexpr float cSlipReleaseThreshold = 0.8f;
 constexpr float cFullSoundSpeed = 30.0f;     // m/s of full tyre and scraping volume
 // A parked car's body never rests exactly: it keeps a few hundredths of a
 // mm/s, which would hold its tyre sources at an inaudible volume forever,
@@ -149,7 +153,8 @@ void VehicleSFX::UpdateWheels() {
   const float rate = GetTime().Delta() * cTyreVolumeRate;
   for (auto& [type, entry] : mWheelSounds) {
     engine::AudioSource* source = entry->Source();
-    const bool skid = entry->Slip() >= cSlipThreshold;
+    const bool skid = entry->Skidding() ? entry->Slip() >= cSlipReleaseThreshold : entry->Slip() >= cSlipThreshold;
+    entry->SetSkidding(skid);
     engine::AudioClip* clip = skid ? entry->SlipGroundClip.Live() : entry->IdleGroundClip.Live();
     float target = skid ? Clamp01(entry->Slip() - 0.5f) : speedFactor;
     entry->SetSlip(0.0f);

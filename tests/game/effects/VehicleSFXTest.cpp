@@ -77,7 +77,7 @@ class TyreSounds : public VehicleSFXTest, public ::testing::WithParamInterface<G
 
 // Cruising, then sliding on the hand brake, then stopping: every frame the
 // ground's source carries the skid clip exactly when a wheel on that ground
-// slips past 0.9, its volume moves a fifth of the way (10 x 0.02 s) to the
+// slips past 0.9, or stays on it while the slip is still at 0.8 or more, its volume moves a fifth of the way (10 x 0.02 s) to the
 // target (speed / 30 rolling, slip - 0.5 skidding) and its pitch follows the
 // volume; standing, the source fades out and stops.
 TEST_P(TyreSounds, RollAndSkidOnTheirGround) {
@@ -94,12 +94,13 @@ TEST_P(TyreSounds, RollAndSkidOnTheirGround) {
   ASSERT_NE(source, nullptr);
 
   int rolling = 0, skidding = 0;
+  bool skids = false;
   auto frame = [&](const char* phase, int i) {
     const float before = source->Volume();
     Step();
     float slip = 0.0f;
     for (const auto& w : car.Wheels) slip = std::max(slip, w->SlipNormalized());
-    const bool skids = slip >= 0.9f;
+    skids = slip >= (skids ? 0.8f : 0.9f);
     // Below 0.1 m/s the car stands.
     const float speedFactor = car.CurrentSpeed() < 0.1f ? 0.0f : std::clamp(car.CurrentSpeed() / 30.0f, 0.0f, 1.0f);
     float target = skids ? std::clamp(slip - 0.5f, 0.0f, 1.0f) : speedFactor;
