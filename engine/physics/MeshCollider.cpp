@@ -26,12 +26,21 @@ void MeshCollider::SetConvex(bool convex) {
 }
 
 void MeshCollider::BuildShape(detail::ColliderNative& n, const Vector3& scale) const {
-  const_cast<MeshCollider*>(this)->mBuiltVersion = mMesh ? mMesh->version : 0;
+  auto* self = const_cast<MeshCollider*>(this);
+  self->mBuiltVersion = mMesh ? mMesh->version : 0;
+  self->mHullCentre = Vector3(0.0f);
   if (!mMesh || mMesh->positions.empty()) return;  // no mesh: no shape
   const PhysicsMeshSource& m = *mMesh;
   if (mConvex) {
+    Vector3 lo(math::cMaxFloat), hi(-math::cMaxFloat);
+    for (const Vector3& p : m.positions) {
+      lo = glm::min(lo, p * scale);
+      hi = glm::max(hi, p * scale);
+    }
+    const Vector3 centre = 0.5f * (lo + hi);
+    self->mHullCentre = centre;
     btConvexHullShape full;
-    for (const Vector3& p : m.positions) full.addPoint(ToBt(p * scale), false);
+    for (const Vector3& p : m.positions) full.addPoint(ToBt(p * scale - centre), false);
     full.recalcLocalAabb();
     btShapeHull hull(&full);
     hull.buildHull(full.getMargin());
@@ -40,7 +49,7 @@ void MeshCollider::BuildShape(detail::ColliderNative& n, const Vector3& scale) c
     const btVector3* pts = hull.getVertexPointer();
     for (int i = 0; i < count; ++i) shape->addPoint(pts[i], false);
     if (count == 0)
-      for (const Vector3& p : m.positions) shape->addPoint(ToBt(p * scale), false);
+      for (const Vector3& p : m.positions) shape->addPoint(ToBt(p * scale - centre), false);
     // Bullet's margin lies outside a hull: keep it small so resting contact sits on the mesh.
     shape->setMargin(0.005f);
     shape->recalcLocalAabb();
@@ -85,6 +94,8 @@ void MeshCollider::BuildShape(detail::ColliderNative& n, const Vector3& scale) c
   btGenerateInternalEdgeInfo(shape.get(), n.triangleInfo.get());
   n.shape = std::move(shape);
 }
+
+Vector3 MeshCollider::ShapeOffset(const Vector3& /*scale*/) const { return mConvex ? mHullCentre : Vector3(0.0f); }
 
 float MeshCollider::Volume(const Vector3& scale) const {
   if (!mMesh || mMesh->positions.empty()) return 0.0f;

@@ -9,7 +9,10 @@
  * the source's version changed; assigning the same unchanged source is a no-op.
  *
  * Convex mesh colliders (required on dynamic bodies) are the convex hull of a
- * reduced point set (Bullet's hull reduction, at most ~42 points). Concave
+ * reduced point set (Bullet's hull reduction, at most ~42 points), framed at
+ * the centre of the points' box: a body shares out its mass and centre by
+ * that frame, so a panel whose mesh hangs off its origin (a door hinged at
+ * its front edge) weighs where its metal is. Concave
  * ones are triangle meshes with internal-edge information, for static level
  * geometry; a concave mesh on a body is left out of it with an error.
  *
@@ -52,11 +55,13 @@ class MeshCollider : public Collider {
  protected:
   void BuildShape(detail::ColliderNative& native, const Vector3& scale) const override;
   float Volume(const Vector3& scale) const override;
+  Vector3 ShapeOffset(const Vector3& scale) const override;
   bool StaticOnly() const override { return !mConvex; }
 
  private:
   std::shared_ptr<const PhysicsMeshSource> mMesh;
   uint64_t mBuiltVersion = 0;
+  Vector3 mHullCentre{0.0f};  ///< Box centre of the built hull's points (scaled, m); 0 for concave.
   bool mConvex = false;
 };
 

@@ -453,6 +453,8 @@ void PhysicsWorld::AddBody(RigidBody& b) {
   rb.setUserIndex(static_cast<int>(NativeKind::Body));
   rb.setDamping(0.0f, 0.0f);  // drag is applied per step in our own units
   rb.setSleepingThresholds(RigidBody::cSleepLinearSpeed, RigidBody::cSleepAngularSpeed);
+  rb.setCcdMotionThreshold(b.mCcdRadius);
+  rb.setCcdSweptSphereRadius(b.mCcdRadius);
   b.mAppliedCom = Vector3(0.0f);
   Transform& t = b.GetTransform();
   if (!Finite(t.Position()) || !FiniteRotation(t.Rotation())) {

@@ -225,6 +225,14 @@ void RigidBody::SetAngularDrag(float d) {
   mAngularDrag = std::max(0.0f, d);
   WakeUp();
 }
+void RigidBody::SetContinuousCollisionRadius(float metres) {
+  if (Reject("continuous collision radius", metres)) return;
+  mCcdRadius = std::max(0.0f, metres);
+  if (mNative) {
+    mNative->body->setCcdMotionThreshold(mCcdRadius);
+    mNative->body->setCcdSweptSphereRadius(mCcdRadius);
+  }
+}
 void RigidBody::SetUseGravity(bool use) {
   if (use == mUseGravity) return;
   mUseGravity = use;

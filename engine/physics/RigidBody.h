@@ -95,6 +95,13 @@ class RigidBody : public Component {
   void SetAngularDrag(float perSecond);
   bool UseGravity() const { return mUseGravity; }
   void SetUseGravity(bool use);
+  /// Continuous collision (m, 0 = off): a step that would move the body
+  /// further than this radius is swept as a sphere of this radius against the
+  /// world and stopped at the first hit, so a thin, fast body (a panel torn
+  /// off a car) cannot pass through the road between two steps. Use about
+  /// half the body's thinnest dimension.
+  float ContinuousCollisionRadius() const { return mCcdRadius; }
+  void SetContinuousCollisionRadius(float metres);
 
   // --- Kinematic mode ---
   bool IsKinematic() const { return mKinematic; }
@@ -172,6 +179,7 @@ class RigidBody : public Component {
   bool mExplicitCom = false;
   float mDrag = 0.0f;
   float mAngularDrag = 0.05f;
+  float mCcdRadius = 0.0f;
   bool mUseGravity = true;
   bool mKinematic = false;
   float mMaxAngularVelocity = cDefaultMaxAngularVelocity;

@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/core/TransformExtensions.h"
 #include "game/damage/VehicleDamageController.h"
 
@@ -17,6 +18,8 @@ using engine::Vector3;
 namespace {
 /// A hinge point torn further than this (m) from where it was fixed lets the panel fall.
 constexpr float cMaxHingeDriftSq = 0.5f * 0.5f;
+/// Swept-sphere radius (m) of a loose panel's body.
+constexpr float cPanelSweepRadius = 0.02f;
 }  // namespace
 
 VehicleDamageController* DetachableObject::VehicleDamageController() const { return mDamageController.Live(); }
@@ -62,10 +65,20 @@ void DetachableObject::Loose() {
   rb.SetMass(Mass);
   rb.SetDrag(Drag);
   rb.SetAngularDrag(AngularDrag);
+  // A panel is a shell a few centimetres deep: swept, so a fall or a throw
+  // never takes it through the road in one step.
+  rb.SetContinuousCollisionRadius(cPanelSweepRadius);
 
-  if (DisableCollidersBeetwenLoseAndDetach) {
-    for (const auto& ref : Colliders)
-      if (engine::Collider* c = ref.Live()) c->SetEnabled(false);
+  // While hinged the panel's colliders leave the other hanging panels alone;
+  // the hinge itself keeps them out of the car's body.
+  engine::PhysicsWorld::Of(GetRuntime()).SetLayerCollision(cHingedPanelLayer, cHingedPanelLayer, false);
+  mColliderLayers.assign(Colliders.size(), 0);
+  for (size_t i = 0; i < Colliders.size(); ++i) {
+    engine::Collider* c = Colliders[i].Live();
+    if (!c) continue;
+    mColliderLayers[i] = c->Owner().Layer();
+    c->Owner().SetLayer(cHingedPanelLayer);
+    c->SetEnabled(!DisableCollidersBeetwenLoseAndDetach);
   }
 
   engine::RigidBody* parent = ParentBody.Live();
@@ -156,8 +169,12 @@ void DetachableObject::Detach() {
     mHinge.Reset();
     if (engine::RigidBody* rb = RB.Live()) rb->SetVelocity(rb->Velocity() * 0.5f);
   }
-  for (const auto& ref : Colliders)
-    if (engine::Collider* c = ref.Live()) c->SetEnabled(true);
+  for (size_t i = 0; i < Colliders.size(); ++i) {
+    engine::Collider* c = Colliders[i].Live();
+    if (!c) continue;
+    if (i < mColliderLayers.size()) c->Owner().SetLayer(mColliderLayers[i]);
+    c->SetEnabled(true);
+  }
   GetTransform().SetParent(nullptr);
 }
 

@@ -9,6 +9,14 @@
  * it was fixed, or (speed hinges) after DetachTime seconds of driving above
  * maxDetachSpeed in carDirection. Each transition happens once.
  *
+ * Its colliders (a convex hull of the panel on the generated cars, authored
+ * off while the panel is fixed) are switched on when it comes loose, unless
+ * DisableCollidersBeetwenLoseAndDetach keeps them off until it falls. While
+ * it hangs they sit on the hinged-panel layer, which does not collide with
+ * itself, so the doors of one side do not jam against each other at their
+ * seam; the hinge keeps the panel clear of its own car's body. Falling off
+ * puts them back on their own layers.
+ *
  * While it hangs, its beginning collisions go to the vehicle's damage
  * controller and the vehicle's own collision handling, so a hanging door
  * dents and sounds like the car. The frame update allocates nothing.
@@ -30,6 +38,10 @@ class VehicleDamageController;
 
 class DetachableObject : public engine::Behaviour {
  public:
+  /// Layer of the colliders of a panel hanging on its hinge ("Hinged Panel").
+  static constexpr int cHingedPanelLayer = 8;
+  static constexpr const char* cHingedPanelLayerName = "Hinged Panel";
+
   /// Mass (kg), linear and angular drag (1/s) of the panel's own body once loose.
   float Mass = 0.1f;
   float Drag = 0.05f;
@@ -107,6 +119,8 @@ class DetachableObject : public engine::Behaviour {
   engine::Vector3 mInitialPos{0.0f};
   PartJoint mChosenJoint;
   float mDetachTimer = 0.0f;
+  /// Layer of each of Colliders' objects before the panel came loose.
+  std::vector<int> mColliderLayers;
 };
 
 }  // namespace Rovan

@@ -1,6 +1,7 @@
 #include "game/damage/GameDamageTypes.h"
 
 #include "engine/core/ComponentType.h"
+#include "engine/core/Layers.h"
 #include "game/damage/DamageableObject.h"
 #include "game/damage/DetachableObject.h"
 #include "game/damage/GlassDO.h"
@@ -11,6 +12,7 @@
 namespace Rovan {
 
 void RegisterGameDamageTypes() {
+  engine::Layers::SetLayerName(DetachableObject::cHingedPanelLayer, DetachableObject::cHingedPanelLayerName);
   engine::TypeRegistry::Register<DamageableObject>("DamageableObject");
   engine::TypeRegistry::Register<MoveableDO>("MoveableDO");
   engine::TypeRegistry::Register<GlassDO>("GlassDO");

@@ -57,7 +57,7 @@ void GlassDO::DoDeath() {
   }
   if (engine::ParticleSystem* shards = ShardsParticles.Live()) {
     shards->Owner().SetActive(true);
-    shards->Play();
+    shards->Play(false);  // the shards have no child systems; walking for them would allocate
   }
   // Parts made while their vehicle was still being assembled look again now.
   if (!mVehicleSFX) FindShardsSound();

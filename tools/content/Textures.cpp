@@ -127,4 +127,38 @@ TextureData MakeSurfaceTexture(SurfaceTexture kind, int size, uint32_t seed) {
   return tex;
 }
 
+TextureData MakeCrackedGlassTexture(int size, uint32_t seed) {
+  size = std::clamp(size, 16, 4096) / 16 * 16;
+  constexpr int cCells = 12;
+  std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+  const float inv = 1.0f / static_cast<float>(size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) * inv, v = (static_cast<float>(y) + 0.5f) * inv;
+      float d1, d2;
+      uint32_t cell;
+      TileCells(u * cCells, v * cCells, cCells, seed, d1, d2, cell);
+      // (d2 - d1) is 0 on a boundary between two pebbles: a crack about
+      // 0.06 cell (1.3 texels at 256) wide, fading out over as much again.
+      const float crack = 1.0f - math::Clamp01((d2 - d1 - 0.03f) / 0.06f);
+      const float shade = static_cast<float>(cell >> 8) * (1.0f / 16777216.0f);
+      const float white = HashUnit(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 5u);
+      const float glass = 0.72f + 0.18f * shade + 0.04f * (white - 0.5f);
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * size + x) * 4];
+      const uint8_t g = ToByte(glass + (1.0f - glass) * crack);
+      p[0] = g;
+      p[1] = g;
+      p[2] = ToByte(std::min(1.0f, glass + 0.04f + (0.96f - glass) * crack));
+      p[3] = ToByte(0.22f + 0.14f * shade + 0.55f * crack);
+    }
+  }
+  TextureData tex;
+  tex.SetName("cracked_glass");
+  tex.SetPixels(size, size, pixels);
+  tex.SetSrgb(true);
+  tex.SetWrap(TextureWrap::Repeat);
+  tex.SetFilter(TextureFilter::Trilinear);
+  return tex;
+}
+
 }  // namespace engine::content

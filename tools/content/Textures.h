@@ -28,4 +28,10 @@ std::string_view SurfaceTextureName(SurfaceTexture kind);
 /// middle half), so the wrap falls inside a white stripe.
 TextureData MakeSurfaceTexture(SurfaceTexture kind, int size = 256, uint32_t seed = 1);
 
+/// Crazed safety glass, tiling: 12 x 12 cells per repeat, each a pebble of
+/// glass (alpha about 0.3, its shade varying per cell) edged by white cracks
+/// (alpha up to 0.9). Drawn blended over what lies behind, the material's
+/// colour tints it. RGBA8, linear wrap-around at every edge.
+TextureData MakeCrackedGlassTexture(int size = 256, uint32_t seed = 1);
+
 }  // namespace engine::content

@@ -43,12 +43,24 @@ constexpr float cNeedleRestRad = 30.0f * 3.14159265f / 180.0f;
 constexpr float cLampHealth = 10.0f;
 // Windows take a little more than lamps; a windscreen sounds hardest.
 constexpr float cWindowHealth = 15.0f;
-// Panels loosen once about this much impact force has reached their centre
-// (a strong hit offers up to 50 x 0.6 = 30 per pass), then hang on their hinge
-// at the part's origin until 2 kN tears it or they are torn 0.5 m away.
-constexpr float cPanelLooseForce = 60.0f;
+// Panels loosen once about this much impact force has reached their centre,
+// then hang on their hinge at the part's origin until 2 kN tears it or they
+// are torn 0.5 m away. Measured head-on into a wall: a 50 km/h hit takes
+// about 3 of it from the bonnet, a 100 km/h hit over 60 (the reach of an
+// impact grows with its speed, so the bonnet's centre gets a larger share).
+constexpr float cPanelLooseForce = 45.0f;
 constexpr float cPanelMass = 12.0f;          // kg
 constexpr float cPanelBreakForce = 2000.0f;  // N
+// Broken glass: the crazed-glass texture repeated about 6 times over the
+// body's uv square (u runs along the car's length, v round its section), so
+// a pebble of the windscreen is about 5 cm across.
+constexpr float cBrokenGlassTiling = 6.0f;
+constexpr const char* cBrokenGlassMaterial = "BrokenGlass";
+constexpr const char* cCrackedGlassTexture = "generated/textures/cracked_glass.png";
+// A broken lamp's lens keeps this much of its colour, crazed and dark.
+constexpr float cBrokenLampShade = 0.35f;
+// A lamp's broken material is its own name + "Broken": "HeadLampBroken".
+constexpr const char* cBrokenSuffix = "Broken";
 // A lamp's lit material is its own material with the emission keyword on: "HeadLamp" + "On".
 constexpr const char* cLitSuffix = "On";
 // Each lamp kind's animator controller: "HeadLamp" + "Animator".
@@ -171,7 +183,7 @@ class Builder {
       if (const char* type = LampType(part)) AddLamp(root, obj, part, type);
       if (part.role == PartRole::Window) {
         AddGlass(obj, part);
-        AddShards(obj, part);
+        AddShards(obj, part, 30, 2.5f, Color{0.80f, 0.88f, 0.92f, 0.9f});
       }
       if (part.role == PartRole::Door || part.role == PartRole::Bonnet || part.role == PartRole::BootLid)
         AddPanel(obj, part);
@@ -262,7 +274,8 @@ class Builder {
         {{"type", "VehicleDamageController"},
          {"fields",
           {{"DamageDistanceCurve", {{0.0f, 1.0f}, {1.0f, 0.0f}}},
-           {"IgnoreFindInChildsMeshesAndColliders", wheelRefs}}}});
+           {"IgnoreFindInChildsMeshesAndColliders", wheelRefs},
+           {"IgnoreDeformColliders", PanelColliderRefs()}}}});
     root["components"].push_back({{"type", "VehicleController"},
                                   {"fields",
                                    {{"VehicleName", mName},
@@ -289,9 +302,14 @@ class Builder {
   /// car); the other lamps only glow. Lamps break in a crash; their health is
   /// measured at the lamp's origin.
   void AddLamp(json& root, json& lamp, const CarPart& part, const char* type) {
+    const std::string material = MaterialName(part.role);
     json fields = {{"Health", cLampHealth},
                    {"CarLightType", type},
-                   {"OnLightMaterial", "generated/" + MaterialFile(MaterialName(part.role) + cLitSuffix)}};
+                   {"BrokenGlassMaterial", "generated/" + MaterialFile(material + cBrokenSuffix)},
+                   {"OnLightMaterial", "generated/" + MaterialFile(material + cLitSuffix)}};
+    mBrokenMaterials.emplace(material + cBrokenSuffix,
+                             Color{part.color.r * cBrokenLampShade, part.color.g * cBrokenLampShade,
+                                   part.color.b * cBrokenLampShade, 1.0f});
     if (part.role == PartRole::HeadLamp) {
       // Aimed 4 degrees down from just ahead of the lens: the beam meets the
       // road about 0.7 m / tan(4 deg) = 10 m ahead and fades out by 35 m.
@@ -314,48 +332,60 @@ class Builder {
         {{"type", "Animator"},
          {"fields", {{"Controller", "generated/" + MaterialFile(MaterialName(part.role) + cAnimatorSuffix)}}}});
     lamp["components"].push_back({{"type", "LightObject"}, {"fields", fields}});
+    // A broken lens throws a few chips of its own colour.
+    AddShards(lamp, part, 12, 1.5f, Color{part.color.r, part.color.g, part.color.b, 0.9f});
   }
 
-  /// Makes a window part breakable glass: without a broken material it
-  /// disappears when broken, with the car's breaking sound.
-  static void AddGlass(json& window, const CarPart& part) {
+  /// Makes a window part breakable glass: broken, it shows the crazed-glass
+  /// material in place of its own, with the car's breaking sound.
+  void AddGlass(json& window, const CarPart& part) {
     const char* sound = part.name == "Windscreen" ? "Hard" : "Medium";
-    window["components"].push_back(
-        {{"type", "GlassDO"}, {"fields", {{"Health", cWindowHealth}, {"SoundShardsType", sound}}}});
+    mBrokenMaterials.emplace(cBrokenGlassMaterial, Color{0.86f, 0.89f, 0.91f, 1.0f});
+    window["components"].push_back({{"type", "GlassDO"},
+                                    {"fields",
+                                     {{"Health", cWindowHealth},
+                                      {"SoundShardsType", sound},
+                                      {"BrokenGlassMaterial", "generated/" + MaterialFile(cBrokenGlassMaterial)}}}});
   }
 
-  /// Gives a window a burst of glass shards for its breaking: 30 pale chips
-  /// thrown out over a wide cone and falling under gravity, gone in 1.2 s.
-  /// The glass keeps the system inactive until it breaks.
-  void AddShards(json& window, const CarPart& part) {
+  /// Gives a window or lamp a burst of `count` shards for its breaking, thrown
+  /// out at `speed` (m/s) over a wide cone and falling under gravity, gone in
+  /// 1.2 s. The glass keeps the system inactive until it breaks.
+  void AddShards(json& glass, const CarPart& part, int count, float speed, const Color& color) {
     json shards = Object(part.name + "_Shards", Vector3(0.0f));
     shards["components"].push_back({{"type", "ParticleSystem"},
                                     {"fields",
-                                     {{"MaxParticles", 40},
+                                     {{"MaxParticles", count + 10},
                                       {"PlayOnCreation", true},
                                       {"Looping", false},
                                       {"Duration", 0.1f},
-                                      {"Bursts", json::array({{{"Time", 0.0f}, {"Count", 30}}})},
+                                      {"Bursts", json::array({{{"Time", 0.0f}, {"Count", count}}})},
                                       {"EmissionRate", 0.0f},
                                       {"StartLifetime", 1.2f},
-                                      {"StartSpeed", 2.5f},
+                                      {"StartSpeed", speed},
                                       {"StartSize", 0.04f},
-                                      {"StartColor", {0.80f, 0.88f, 0.92f, 0.9f}},
+                                      {"StartColor", {color.r, color.g, color.b, color.a}},
                                       {"ColorOverLifetimeStart", {1.0f, 1.0f, 1.0f, 1.0f}},
                                       {"ColorOverLifetimeEnd", {1.0f, 1.0f, 1.0f, 0.0f}},
                                       {"SizeOverLifetimeStart", 1.0f},
                                       {"SizeOverLifetimeEnd", 0.6f},
                                       {"GravityModifier", 1.0f},
                                       {"ConeAngle", 70.0f}}}});
-    for (json& c : window["components"])
-      if (c["type"] == "GlassDO") c["fields"]["ShardsParticles"] = Ref(shards["id"].get<int>());
-    window["children"].push_back(shards);
+    for (json& c : glass["components"])
+      if (c["type"] == "GlassDO" || c["type"] == "LightObject") c["fields"]["ShardsParticles"] = Ref(shards["id"].get<int>());
+    glass["children"].push_back(shards);
   }
 
   /// Makes a door, bonnet or boot lid a detachable panel hinged at the part's
   /// origin: doors about the vertical, bonnet and boot lid about the car's x
-  /// axis. Impacts are measured at the panel's mean vertex.
-  static void AddPanel(json& panel, const CarPart& part) {
+  /// axis. Impacts are measured at the panel's mean vertex. Its convex hull
+  /// stays off while the panel is fixed (the body's boxes stand for it) and
+  /// gives the loose panel its weight and shape; it keeps the undented form,
+  /// so a crash does not rebuild it.
+  void AddPanel(json& panel, const CarPart& part) {
+    panel["components"].push_back({{"type", "MeshCollider"}, {"enabled", false}, {"fields", {{"Convex", true}}}});
+    panel["components"].push_back({{"type", "MeshColliderSource"}});
+    mPanelIds.push_back(panel["id"].get<int>());
     Vector3 centre(0.0f);
     const auto positions = part.mesh.Positions();
     for (const Vector3& v : positions) centre += v;
@@ -393,6 +423,8 @@ class Builder {
   }
 
   const std::map<std::string, Color>& Materials() const { return mMaterials; }
+  /// Broken glass and the broken lamp lenses, by material name.
+  const std::map<std::string, Color>& BrokenMaterials() const { return mBrokenMaterials; }
   std::string MaterialFile(const std::string& material) const {
     return "templates/" + mName + "/" + material + ".json";
   }
@@ -405,10 +437,18 @@ class Builder {
     return "generated/" + MaterialFile(material);
   }
 
+  json PanelColliderRefs() const {
+    json refs = json::array();
+    for (int id : mPanelIds) refs.push_back(Ref(id));
+    return refs;
+  }
+
   std::string mName, mModelDir;
   const CarModel& mModel;
   int mNextId = 0;
   std::map<std::string, Color> mMaterials;
+  std::map<std::string, Color> mBrokenMaterials;
+  std::vector<int> mPanelIds;
 };
 
 /// The lamp's states as the lamp sets them: "Off", "On" while "LightIsOn",
@@ -470,6 +510,22 @@ bool WriteCarTemplate(const fs::path& root, const std::string& name, const std::
       if (!write(builder.MaterialFile(material + cLitSuffix), fields)) return false;
       if (!write(builder.MaterialFile(material + cAnimatorSuffix), LampAnimator(lamp->second))) return false;
     }
+  }
+  for (const auto& [material, color] : builder.BrokenMaterials()) {
+    json fields = {{"Color", {color.r, color.g, color.b, color.a}},
+                   {"MainTexture", cCrackedGlassTexture},
+                   {"TextureScale", {cBrokenGlassTiling, cBrokenGlassTiling}},
+                   {"Smoothness", 0.3f}};
+    // Window glass stays see-through between its cracks, seen from both
+    // sides (the driver looks at it from the seat); a lamp lens is opaque.
+    if (material == cBrokenGlassMaterial) {
+      fields["Alpha"] = "Blend";
+      fields["DoubleSided"] = true;
+    }
+    const std::string text = json{{"type", "Material"}, {"fields", fields}}.dump(2) + "\n";
+    const std::string file = builder.MaterialFile(material);
+    if (!WriteText(root / file, text, error)) return false;
+    files.push_back(nlohmann::json{{"path", file}, {"hash", fmt::format("{:016x}", HashText(text))}});
   }
   const std::string text = tmpl.dump(2) + "\n";
   const std::string file = "templates/" + name + ".json";

@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
   for (SurfaceTexture kind : cAllSurfaceTextures) {
     out.Texture(MakeSurfaceTexture(kind, 256, 1), "textures/" + std::string(SurfaceTextureName(kind)) + ".png");
   }
+  out.Texture(MakeCrackedGlassTexture(256, 1), "textures/cracked_glass.png");
 
   for (const HudSpriteInfo& sprite : HudSpriteList()) {
     out.Texture(MakeHudSprite(sprite.name), "ui/" + std::string(sprite.name) + ".png");

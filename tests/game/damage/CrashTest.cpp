@@ -3,6 +3,8 @@
 // into the test track's wall end with dented fronts and damaged parts.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -182,6 +184,139 @@ TEST_F(WallCrashTest, CarsDrivenIntoTheWallEndWithDentedFrontsAndDamagedParts) {
     EXPECT_GT(damagedInFront, 0) << "no part near the impact was damaged";
   }
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+/// Head-on hits into a flat wall at a set speed, one car at a time. The car's
+/// body is held at the speed until its first contact, then left to the crash.
+class WallHitTest : public WallCrashTest {
+ protected:
+  struct Figures {
+    float frontDent = 0.0f;   ///< Deepest vertex move of the front half (m).
+    float bonnetLeft = 1.0f;  ///< Bonnet's loosening budget left, fraction of the whole.
+    bool bonnetLoose = false, bonnetOff = false;
+    Rovan::DetachableObject* bonnet = nullptr;
+  };
+
+  void SetUp() override {
+    WallCrashTest::SetUp();
+    // The AI cars drive round the track; none of them may reach the walls.
+    for (const char* ai : {"AIRacer", "AIDrifter", "AIPursuer"})
+      if (engine::SceneObject* o = rt.FindObjectByName(ai)) rt.Destroy(o);
+  }
+
+  /// A 6 m wide, 2 m high wall across the car's path 8 m ahead of `start`.
+  void Wall(const Vector3& start) {
+    engine::SceneObject& wall = rt.ActiveScene().CreateObject("TestWall");
+    wall.GetTransform().SetPosition(start + Vector3(0.0f, 1.0f, 8.5f));
+    wall.AddComponent<engine::BoxCollider>().SetSize(Vector3(6.0f, 2.0f, 1.0f));
+  }
+
+  Rovan::CarController& Spawn(const char* model, const Vector3& at) {
+    auto* tmpl = rt.Assets().Load<engine::Template>(std::string("generated/templates/") + model + ".json");
+    EXPECT_NE(tmpl, nullptr) << model;
+    engine::SceneObject* o = engine::Instantiate(*tmpl);
+    o->GetTransform().SetPosition(at);
+    rt.RunFrames(25, 0.02f);  // settled on its wheels, engine off
+    auto& car = *o->GetComponent<Rovan::CarController>();
+    auto& dc = *o->GetComponent<VehicleDamageController>();
+    mRest.clear();
+    for (const Rovan::DamageMeshData& m : dc.DamageableMeshes()) {
+      std::vector<Vector3> local;
+      for (const Vector3& v : m.Verts) local.push_back(v);
+      mRest.push_back(std::move(local));
+    }
+    mFront.clear();
+    for (const Rovan::DamageMeshData& m : dc.DamageableMeshes())
+      for (const Vector3& v : m.Verts)
+        mFront.push_back(car.GetTransform().InverseTransformPoint(m.Transform.Get()->TransformPoint(v)).z > 0.0f);
+    return car;
+  }
+
+  /// Puts the car back at `start`, at rest, then drives it into the wall at
+  /// `kmh` and lets the crash play out for 1.5 s.
+  Figures Hit(Rovan::CarController& car, const Vector3& start, float kmh) {
+    engine::RigidBody& rb = *car.RB();
+    rb.SetPosition(start + Vector3(0.0f, 0.05f, 0.0f));
+    rb.SetRotation(engine::Quaternion(1, 0, 0, 0));
+    rb.SetVelocity(Vector3(0.0f));
+    rb.SetAngularVelocity(Vector3(0.0f));
+    rt.RunFrames(15, 0.02f);
+    bool hit = false;
+    const auto sub = car.CollisionAction.Add([&](Rovan::VehicleController*, const engine::Collision& c) {
+      if (c.collider && c.collider->Owner().Name() == "TestWall") hit = true;
+    });
+    for (int step = 0; step < 200 && !hit; ++step) {
+      rb.SetVelocity(Vector3(0.0f, rb.Velocity().y, kmh / 3.6f));
+      rt.RunFrames(1, 0.02f);
+    }
+    car.CollisionAction.Remove(sub);
+    EXPECT_TRUE(hit) << "never reached the wall";
+    rt.RunFrames(75, 0.02f);
+
+    Figures f;
+    const auto& dc = *car.GetComponent<VehicleDamageController>();
+    size_t k = 0;
+    for (size_t i = 0; i < dc.DamageableMeshes().size(); ++i) {
+      const auto& verts = dc.DamageableMeshes()[i].Verts;
+      for (size_t j = 0; j < verts.size(); ++j, ++k)
+        if (mFront[k]) f.frontDent = std::fmax(f.frontDent, glm::length(verts[j] - mRest[i][j]));
+    }
+    for (const engine::Ref<Rovan::DetachableObject>& ref : dc.DetachableObjects()) {
+      const Rovan::DetachableObject* panel = ref.Get();
+      if (!panel || panel->Owner().Name() != "Bonnet") continue;
+      f.bonnetLeft = panel->LooseHealth() / panel->LooseForce;
+      f.bonnetLoose = panel->IsLoose();
+      f.bonnetOff = panel->IsDetached();
+      f.bonnet = const_cast<Rovan::DetachableObject*>(panel);
+    }
+    return f;
+  }
+
+  std::vector<std::vector<Vector3>> mRest;
+  std::vector<bool> mFront;
+};
+
+TEST_F(WallHitTest, A50KmHitDentsA100KmHitCrumplesAndLoosensTheBonnetAndASecondTearsItOff) {
+  struct Case {
+    const char* model;
+    float kmh;
+    float minDent, maxDent;  ///< Deepest front dent after the first hit (m).
+    bool loose;              ///< The bonnet hangs after the first hit.
+  };
+  const Case cases[] = {
+      {"Hatchback", 50.0f, 0.03f, 0.15f, false}, {"SportsCar", 50.0f, 0.03f, 0.15f, false},
+      {"Suv", 50.0f, 0.03f, 0.15f, false},       {"Hatchback", 100.0f, 0.15f, 0.45f, true},
+      {"SportsCar", 100.0f, 0.15f, 0.45f, true}, {"Suv", 100.0f, 0.15f, 0.45f, true},
+  };
+  float x = 250.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} at {} km/h", c.model, c.kmh));
+    const Vector3 start(x, 0.0f, -260.0f);
+    x += 20.0f;
+    Wall(start);
+    Rovan::CarController& car = Spawn(c.model, start);
+    const Figures first = Hit(car, start, c.kmh);
+    const Figures second = Hit(car, start, c.kmh);
+    std::printf("%-9s %5.0f km/h: front dent %.3f m, bonnet budget left %.2f, loose %d, off %d; "
+                "second hit: dent %.3f m, loose %d, off %d\n",
+                c.model, c.kmh, first.frontDent, first.bonnetLeft, first.bonnetLoose, first.bonnetOff,
+                second.frontDent, second.bonnetLoose, second.bonnetOff);
+    EXPECT_GE(first.frontDent, c.minDent);
+    EXPECT_LE(first.frontDent, c.maxDent);
+    EXPECT_EQ(first.bonnetLoose, c.loose);
+    EXPECT_FALSE(first.bonnetOff) << "one hit never tears the bonnet off";
+    EXPECT_GT(second.frontDent, first.frontDent) << "a second hit dents deeper";
+    if (c.loose) {
+      EXPECT_TRUE(second.bonnetOff) << "the second hit tears the loose bonnet off";
+      // Its hull gives it weight away from the hinge.
+      ASSERT_NE(second.bonnet, nullptr);
+      const engine::RigidBody* rb = second.bonnet->RB.Get();
+      ASSERT_NE(rb, nullptr);
+      EXPECT_GT(glm::length(rb->CenterOfMass()), 0.3f) << "the bonnet's mass sits on its hinge";
+    }
+    rt.Destroy(&car.Owner());
+    rt.RunFrames(1, 0.02f);
+  }
 }
 
 }  // namespace

@@ -47,7 +47,13 @@ TEST_F(DamageAllocTest, CrashImpactsOnTheHatchbackAllocateNothingAfterWarmUp) {
   hit.relativeVelocity = Vector3(0, 0, -12);
   hit.impulse = Vector3(0, 0, -9000);
   const uint64_t version = car->GetTransform().Find("Body")->Owner().GetComponent<engine::MeshFilter>()->SharedMesh()->Version();
-  dc->CheckCollision(hit, false);  // warm-up
+  // Warm-up: the first hits break the lamps in reach, which wakes their
+  // shard systems once (an object activation); later hits only dent.
+  for (int i = 0; i < 3; ++i) {
+    dc->CheckCollision(hit, false);
+    dc->CheckCollision(hit, true);
+    dc->OnFixedStep();
+  }
   const long before = gAllocations.load();
   for (int i = 0; i < 5; ++i) {
     dc->CheckCollision(hit, false);  // intake and an immediate pass

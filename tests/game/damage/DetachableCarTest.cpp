@@ -100,6 +100,7 @@ TEST_F(CarPanelTest, TheGeneratedCarsCarryPanelsAndGlassThatLoosenAndBreak) {
 }
 
 TEST_F(CarPanelTest, OnlyAHangingPanelPassesItsHitsToTheCarsDamageAndCollisionHandling) {
+  Runway();
   Rovan::CarController& car = Car("Hatchback");
   Step();
   auto& door = *car.GetTransform().Find("Door_FL")->Owner().GetComponent<Rovan::DetachableObject>();
@@ -125,6 +126,13 @@ TEST_F(CarPanelTest, OnlyAHangingPanelPassesItsHitsToTheCarsDamageAndCollisionHa
   ASSERT_TRUE(door.IsDetached());
   door.OnCollisionEnter(hit);
   EXPECT_EQ(dents + collisions, 2) << "a fallen panel is no longer part of the car";
+  // It falls on its own hull, weighted where its metal is, and lies on the road.
+  EXPECT_GT(glm::length(door.RB->CenterOfMass()), 0.3f) << "the door's mass sits on its hinge";
+  Run(3.0f);
+  const engine::Vector3 lying = door.GetTransform().Position();
+  EXPECT_GT(lying.y, -0.1f) << "the door fell through the road";
+  EXPECT_LT(lying.y, 1.5f);
+  EXPECT_LT(glm::length(door.RB->Velocity()), 0.1f);
 }
 
 }  // namespace
