@@ -88,7 +88,23 @@ void VehicleSFX::OnStart() {
   }
 }
 
-void VehicleSFX::OnUpdate() { ActionExtentions::SafeInvoke(UpdateAction); }
+void VehicleSFX::OnUpdate() {
+  UpdateFocus();
+  ActionExtentions::SafeInvoke(UpdateAction);
+}
+
+void VehicleSFX::UpdateFocus() {
+  // The player's own car is heard first when voices run short: its sources
+  // are focused while it is the player's, checked once per change.
+  VehicleController* vehicle = mVehicle.Live();
+  if (!vehicle) return;
+  const bool focus = vehicle->IsPlayerVehicle();
+  if (mFocusKnown && focus == mFocus) return;
+  mFocusKnown = true;
+  mFocus = focus;
+  for (engine::AudioSource* s : vehicle->Owner().GetComponentsInChildren<engine::AudioSource>(engine::Inactive::Include))
+    s->SetFocus(focus);
+}
 
 // --- Tyres ---
 
@@ -102,6 +118,7 @@ engine::AudioSource* VehicleSFX::NewSourceLike(const engine::AudioSource& model)
   s.SetMinDistance(model.MinDistance());
   s.SetMaxDistance(model.MaxDistance());
   s.SetPriority(model.Priority());
+  s.SetFocus(model.Focus());
   return &s;
 }
 

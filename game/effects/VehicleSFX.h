@@ -188,6 +188,9 @@ class VehicleSFX : public engine::Behaviour, public IGlassShardsSound {
   /// Sources started by KeepSounding and still meant to sound, with the real
   /// time of the start. The pointers only identify sources, never dereferenced.
   std::vector<std::pair<const engine::AudioSource*, double>> mSoundingSince;
+  void UpdateFocus();
+  bool mFocusKnown = false;
+  bool mFocus = false;
 };
 
 }  // namespace Rovan

@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/AssetDatabase.h"
 #include "game/effects/CarSFX.h"
 #include "game/player/GameController.h"
 #include "game/vehicle/CarController.h"
@@ -79,6 +81,45 @@ TEST_F(TestTrackSound, ThePlayersEngineSoundsOnceStarted) {
   EXPECT_TRUE(low->IsPlaying());
   EXPECT_GE(low->Pitch(), 0.5f);
   EXPECT_GT(engine::AudioSystem::Of(rt).ActiveVoices(), 0);
+}
+
+// Every car on the track idling holds more loops than there are voices; an
+// impact of the player's car still sounds (its sounds rank first, and an
+// impact at the listener is heard more than any far engine), a faint knock of
+// a car 100 m off does not.
+TEST_F(TestTrackSound, ThePlayersImpactGetsAVoiceWhenEveryVoiceIsBusy) {
+  engine::AudioSystem& audio = engine::AudioSystem::Of(rt);
+  audio.SetVoiceLimit(8);
+  std::vector<Rovan::CarController*> cars = rt.FindObjectsOfType<Rovan::CarController>();
+  ASSERT_GE(cars.size(), 4u);
+  Step(10);
+  for (Rovan::CarController* c : cars)
+    if (!c->EngineIsOn()) c->StartEngine();
+  Step(100);
+  ASSERT_EQ(audio.ActiveVoices(), 8) << "the engines fill every voice";
+  Rovan::CarController* player = gc->PlayerCar1.Live();
+  Rovan::CarController* far = nullptr;
+  for (Rovan::CarController* c : cars)
+    if (!c->IsPlayerVehicle() && engine::math::Magnitude(c->GetTransform().Position() - player->GetTransform().Position()) > 100.0f)
+      far = c;
+  ASSERT_NE(far, nullptr);
+  engine::AudioClip* impact = rt.Assets().Load<engine::AudioClip>("generated/sounds/impact_heavy.wav");
+  ASSERT_NE(impact, nullptr);
+  struct Case {
+    Rovan::CarController* car;
+    float volume;
+    bool heard;
+  };
+  // 0.75: a 15 m/s impact against a divider of 20; 0.02: a tap.
+  for (const Case& c : {Case{far, 0.02f, false}, Case{player, 0.75f, true}}) {
+    engine::AudioSource* other = c.car->VehicleSFX<Rovan::VehicleSFX>()->OtherEffectsSource.Live();
+    ASSERT_NE(other, nullptr);
+    const int64_t refused = audio.VoicesRefused();
+    other->PlayOneShot(impact, c.volume);
+    EXPECT_EQ(other->IsPlaying(), c.heard) << c.car->Owner().Name();
+    EXPECT_EQ(audio.VoicesRefused() - refused, c.heard ? 0 : 1) << c.car->Owner().Name();
+  }
+  EXPECT_GE(audio.VoicesStolen(), 1);
 }
 
 }  // namespace
