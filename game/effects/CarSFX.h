@@ -36,6 +36,8 @@ class CarSFX : public VehicleSFX {
   CarController* Car() const;
   /// Upper end of each engine recording's band in normalised engine speed.
   const std::vector<float>& EngineSourcesRanges() const { return mEngineSourcesRanges; }
+  /// The engine sources' pitch at normalised engine speed r (0 at MinRPM, 1 at MaxRPM), engine on.
+  float EnginePitchAt(float r) const { return MinEnginePitch + (MaxEnginePitch - MinEnginePitch) * r; }
   /// One source per engine recording in use, low to high.
   const std::vector<engine::Ref<engine::AudioSource>>& EngineSources() const { return mEngineSources; }
 

@@ -79,7 +79,7 @@ TEST_F(TestTrackSound, ThePlayersEngineSoundsOnceStarted) {
   ASSERT_TRUE(car->EngineIsOn());
   const engine::AudioSource* low = sfx->EngineSources()[0].Live();
   EXPECT_TRUE(low->IsPlaying());
-  EXPECT_GE(low->Pitch(), 0.5f);
+  EXPECT_GE(low->Pitch(), sfx->EnginePitchAt(0.0f) * 0.999f);
   EXPECT_GT(engine::AudioSystem::Of(rt).ActiveVoices(), 0);
 }
 

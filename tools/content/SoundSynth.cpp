@@ -93,19 +93,20 @@ Buffer EngineSweep(const std::vector<double>& rotation, const std::vector<double
 
 }  // namespace
 
-float EngineBandRpm(float minRpm, float maxRpm, float bandCentre, float minPitch, float maxPitch) {
-  const float rpm = minRpm + (maxRpm - minRpm) * bandCentre;
-  const float pitch = minPitch + (maxPitch - minPitch) * bandCentre;
-  return pitch > 0.0f ? rpm / pitch : rpm;
+float EngineLoopRpm(float minRpm, float maxRpm) {
+  const float lo = std::max(minRpm, 1.0f), hi = std::max(maxRpm, lo);
+  return std::max(std::sqrt(lo * hi), hi / 2.9f);
 }
 
 SoundClipData SynthEngineLoop(const std::string& name, const EngineToneParams& p) {
   Rng rng(p.seed);
   const double rotation0 = p.rpm / 60.0;
-  // Whole crank turns in the loop, so every order has whole cycles.
+  // Whole crank turns in the loop, so every order has whole cycles; the
+  // length is fitted to them, so the loop turns at the asked speed (to a
+  // part in 10^5) and a pitch computed from that speed is exact.
   const size_t n0 = Frames(p.seconds);
   const long long turns = std::max<long long>(1, std::llround(rotation0 * n0 / cSr));
-  const size_t n = n0;
+  const size_t n = static_cast<size_t>(std::max<long long>(1, std::llround(static_cast<double>(turns) * cSr / rotation0)));
   const double rotation = static_cast<double>(turns) * cSr / static_cast<double>(n);
   const double load = std::clamp(static_cast<double>(p.load), 0.0, 1.0);
   const std::vector<Order> orders = EngineOrders(rotation, p.cylinders, load, rng);
@@ -204,19 +205,19 @@ SoundClipData SynthEngineStop(const std::string& name, int cylinders, float idle
 }
 
 std::vector<SoundClipData> SynthEngineSet(const EngineSoundFamily& family) {
-  // Band centres of the three recordings' ranges (0-0.3, 0.3-0.6, 0.6-1);
-  // higher bands are made at more load, as a car at high revs mostly pulls.
+  // The three recordings differ in load, not in speed (see EngineLoopRpm):
+  // the higher bands are made at more load, as a car at high revs mostly pulls.
   struct Band {
     const char* suffix;
-    float centre, load;
+    float load;
   };
-  static constexpr Band cBands[] = {{"low", 0.15f, 0.25f}, {"medium", 0.45f, 0.55f}, {"high", 0.8f, 0.85f}};
+  static constexpr Band cBands[] = {{"low", 0.25f}, {"medium", 0.55f}, {"high", 0.85f}};
   std::vector<SoundClipData> out;
   uint32_t seed = family.seed * 16u;
   for (const Band& band : cBands) {
     EngineToneParams p;
     p.cylinders = family.cylinders;
-    p.rpm = EngineBandRpm(family.minRpm, family.maxRpm, band.centre);
+    p.rpm = EngineLoopRpm(family.minRpm, family.maxRpm);
     p.load = band.load;
     p.seed = ++seed;
     out.push_back(SynthEngineLoop("engine_" + family.name + "_" + band.suffix, p));

@@ -55,10 +55,15 @@ struct EngineSoundFamily {
   uint32_t seed = 1;
 };
 
-/// Rpm a band recording is made at so that, played at the car's pitch
-/// lerp(minPitch, maxPitch, r), it sounds at the true engine speed at the
-/// band's centre r: rpm(r) / pitch(r).
-float EngineBandRpm(float minRpm, float maxRpm, float bandCentre, float minPitch = 0.5f, float maxPitch = 1.5f);
+/// The engine speed every recording of an engine is made at. The car plays
+/// its loops at pitch lerp(MinEnginePitch, MaxEnginePitch, r) with r linear in
+/// rpm, and the firing frequency is linear in rpm through 0, so one
+/// recording speed R with MinEnginePitch = MinRPM / R and MaxEnginePitch =
+/// MaxRPM / R makes the note the true firing frequency at every rpm (and so
+/// does the run-down with the engine off, pitch MinEnginePitch x rpm / MinRPM).
+/// R is the geometric middle of the range, raised where needed so the top
+/// pitch stays within 2.9 (sources play up to 3).
+float EngineLoopRpm(float minRpm, float maxRpm);
 
 SoundClipData SynthEngineLoop(const std::string& name, const EngineToneParams& params);
 SoundClipData SynthEngineStart(const std::string& name, int cylinders, float idleRpm, uint32_t seed);

@@ -1,5 +1,7 @@
 #include "tools/contentgen/CarSounds.h"
 
+#include "tools/content/SoundSynth.h"
+
 namespace engine::content {
 
 using json = nlohmann::ordered_json;
@@ -116,8 +118,10 @@ void AddEngineSounds(json& sounds, int& nextId, const EngineSoundChoice& choice)
   f["LowEngineClip"] = SoundAsset(e + "low");
   f["MediumEngineClip"] = SoundAsset(e + "medium");
   f["HighEngineClip"] = SoundAsset(e + "high");
-  f["MinEnginePitch"] = 0.5f;
-  f["MaxEnginePitch"] = 1.5f;
+  // The loops are made at EngineLoopRpm: these pitches give the true firing frequency at every rpm.
+  const float loopRpm = EngineLoopRpm(choice.minRpm, choice.maxRpm);
+  f["MinEnginePitch"] = choice.minRpm / loopRpm;
+  f["MaxEnginePitch"] = choice.maxRpm / loopRpm;
   f["TurboSource"] = nullptr;
   f["TurboBlowOffClip"] = nullptr;
   f["MaxBlowOffVolume"] = 0.5f;

@@ -26,6 +26,8 @@ struct EngineSoundChoice {
   std::string engine;  ///< Engine family: clips "engine_ENGINE_low|medium|high|start|stop".
   bool turbo = false;  ///< Adds "TurboSource" (whistle) and the blow-off clip.
   bool boost = false;  ///< Adds "BoostSource".
+  float minRpm = 800.0f;   ///< The car's MinRPM and MaxRPM: the loops' pitch range follows from them.
+  float maxRpm = 7000.0f;
 };
 
 /// Turns a "Sounds" object made by VehicleSoundsObject into a car's: the

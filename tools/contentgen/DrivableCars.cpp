@@ -172,7 +172,8 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
   int nextId = MaxId(root);
   for (json& child : root["children"]) {
     if (child["name"] == "Sounds") {
-      EngineSoundChoice sound{t.engineSound, t.engine.value("EnableTurbo", false), t.engine.value("EnableBoost", false)};
+      EngineSoundChoice sound{t.engineSound, t.engine.value("EnableTurbo", false), t.engine.value("EnableBoost", false),
+                              t.engine["MinRPM"].get<float>(), t.engine["MaxRPM"].get<float>()};
       AddEngineSounds(child, nextId, sound);
     }
     if (child["name"] == "Effects") AddCarEffects(child);

@@ -2,6 +2,7 @@
 //   wavcheck FILE.wav [--clicks [--ratio R] [--floor F]] [--pitch MIN_HZ MAX_HZ [--telemetry T.csv --cylinders N]]
 // With --telemetry, each 0.1 s line also gives the player's rpm and the
 // firing frequency rpm / 60 * cylinders / 2 it should sound at.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,13 +65,14 @@ int main(int argc, char** argv) {
         if (v.size() > 6) rpm.emplace_back(v[0], v[6]);
       }
     }
-    const size_t win = static_cast<size_t>(0.06 * wav.sampleRate);
-    for (double t = 0.0; t + 0.06 < static_cast<double>(wav.Frames()) / wav.sampleRate; t += 0.1) {
+    const double winSeconds = std::max(0.06, 2.5 / minHz);
+    const size_t win = static_cast<size_t>(winSeconds * wav.sampleRate);
+    for (double t = 0.0; t + winSeconds < static_cast<double>(wav.Frames()) / wav.sampleRate; t += 0.1) {
       const size_t b = static_cast<size_t>(t * wav.sampleRate);
       const double f = rovan_wav::Fundamental(wav.Mono(b, b + win), wav.sampleRate, minHz, maxHz);
       double r = 0;
       for (const auto& [tt, rr] : rpm)
-        if (tt <= t + 0.03) r = rr;
+        if (tt <= t + 0.5 * winSeconds) r = rr;
       const double firing = r / 60.0 * cylinders / 2.0;
       std::printf("%6.2f s  f0 %7.2f Hz", t, f);
       if (!rpm.empty() && firing > 0 && f > 0)

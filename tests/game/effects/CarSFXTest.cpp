@@ -99,7 +99,9 @@ TEST_F(CarSFXTest, EngineIsSilentUntilStartedAndStartAndStopPlayOnce) {
   ASSERT_TRUE(car.EngineIsOn());
   EXPECT_EQ(audio->StartsOf(start).size(), 1u);
   EXPECT_TRUE(audio->StartsOf(stop).empty());
-  EXPECT_NEAR(sfx.EngineSources()[0]->Pitch(), 0.5f + R(car), 1e-4f) << "idle: pitch near MinEnginePitch";
+  EXPECT_NEAR(sfx.EngineSources()[0]->Pitch(), sfx.EnginePitchAt(R(car)),
+              1e-4f)
+      << "idle: pitch near MinEnginePitch";
   EXPECT_TRUE(sfx.EngineSources()[0]->IsPlaying());
   EXPECT_FALSE(sfx.EngineSources()[2]->IsPlaying()) << "the high recording is silent at idle";
 
@@ -135,7 +137,8 @@ TEST_F(CarSFXTest, RecordingsCrossFadeAndPitchUpWithEngineSpeed) {
       const AudioSource& s = *sfx.EngineSources()[i];
       const float expected = CarSFX::EngineSourceVolume(sfx.EngineSourcesRanges(), i, r);
       ASSERT_NEAR(s.Volume(), expected, 1e-5f) << "frame " << frame << ", recording " << i << ", r " << r;
-      ASSERT_NEAR(s.Pitch(), 0.5f + r, 1e-5f) << "frame " << frame;
+      ASSERT_NEAR(s.Pitch(), sfx.EnginePitchAt(r), 1e-5f)
+          << "frame " << frame;
       ASSERT_EQ(s.IsPlaying(), expected > 0.0f) << "frame " << frame << ", recording " << i;
       heard[i] = heard[i] || expected == 1.0f;
     }

@@ -112,10 +112,40 @@ TEST(SoundSynth, EngineLoopsCarryTheFiringHarmonicAndBrightenWithLoad) {
   EXPECT_GT(brightness(heavy), 3.0 * brightness(light));
 }
 
-TEST(SoundSynth, BandRecordingsSoundAtTheTrueEngineSpeedAtTheirBandCentres) {
-  // At r = 0.45 of 800-7000 rpm (3 590 rpm) the pitch is 0.95: made at 3 779 rpm.
-  EXPECT_NEAR(EngineBandRpm(800.0f, 7000.0f, 0.45f), 3590.0f / 0.95f, 0.5f);
-  EXPECT_NEAR(EngineBandRpm(800.0f, 7000.0f, 0.0f), 1600.0f, 0.5f);
+// Played at the car's pitch lerp(MinRPM / R, MaxRPM / R, r) for the
+// recording speed R, the loop's firing harmonic is the engine's firing
+// frequency at every rpm of the range, within 5 % (the measured table is printed).
+TEST(SoundSynth, EngineLoopsPlayedAtTheCarsPitchFireAtTheTrueFrequencyAcrossTheRange) {
+  struct Engine {
+    int cylinders;
+    float minRpm, maxRpm;
+  };
+  for (const Engine& e : {Engine{4, 800.0f, 7000.0f}, Engine{8, 750.0f, 5200.0f}, Engine{6, 900.0f, 8500.0f}}) {
+    const float loopRpm = EngineLoopRpm(e.minRpm, e.maxRpm);
+    EXPECT_LE(e.maxRpm / loopRpm, 2.9f + 1e-4f) << "within the sources' pitch range";
+    EngineToneParams p;
+    p.cylinders = e.cylinders;
+    p.rpm = loopRpm;
+    p.load = 0.5f;
+    const SoundClipData loop = SynthEngineLoop("loop", p);
+    const double clipFiring = loopRpm / 60.0 * e.cylinders / 2.0;
+    // The loop's own firing harmonic: the strongest bin near the nominal one.
+    double best = 0.0, bestHz = 0.0;
+    for (double f = 0.9 * clipFiring; f <= 1.1 * clipFiring; f += 0.05) {
+      const double power = PowerAt(loop.samples, f);
+      if (power > best) best = power, bestHz = f;
+    }
+    EXPECT_NEAR(bestHz / clipFiring, 1.0, 0.002) << e.cylinders << " cylinders";
+    const float minPitch = e.minRpm / loopRpm, maxPitch = e.maxRpm / loopRpm;
+    std::printf("%d cylinders, %.0f-%.0f rpm, loops at %.0f rpm:\n", e.cylinders, e.minRpm, e.maxRpm, loopRpm);
+    for (float r : {0.0f, 0.002f, 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 1.0f}) {
+      const float rpm = e.minRpm + (e.maxRpm - e.minRpm) * r;
+      const float pitch = minPitch + (maxPitch - minPitch) * r;
+      const double heard = bestHz * pitch, firing = rpm / 60.0 * e.cylinders / 2.0;
+      std::printf("  %6.0f rpm  firing %7.2f Hz  heard %7.2f Hz  %+.2f %%\n", rpm, firing, heard, 100.0 * (heard / firing - 1.0));
+      EXPECT_NEAR(heard / firing, 1.0, 0.05) << rpm << " rpm";
+    }
+  }
 }
 
 TEST(SoundSynth, TheSameParametersGiveTheSameSamples) {
