@@ -145,4 +145,25 @@ double Fundamental(const std::vector<float>& x, int sampleRate, double minHz, do
   return sampleRate / (best + std::clamp(shift, -0.5, 0.5));
 }
 
+double StrongestFrequency(const std::vector<float>& x, int sampleRate, double loHz, double hiHz, double stepHz) {
+  const size_t n = x.size();
+  if (n < 16 || !(hiHz > loHz) || !(stepHz > 0.0)) return 0.0;
+  std::vector<double> w(n);
+  for (size_t i = 0; i < n; ++i) w[i] = x[i] * (0.5 - 0.5 * std::cos(6.283185307179586 * i / (n - 1)));
+  double best = -1.0, bestHz = 0.0;
+  for (double f = loHz; f <= hiHz; f += stepHz) {
+    // Goertzel
+    const double k = 2.0 * std::cos(6.283185307179586 * f / sampleRate);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+      const double s0 = w[i] + k * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    if (power > best) best = power, bestHz = f;
+  }
+  return bestHz;
+}
+
 }  // namespace rovan_wav

@@ -56,4 +56,11 @@ std::vector<Click> FindClicks(const Wav& wav, const ClickOptions& options = {}, 
 double Fundamental(const std::vector<float>& samples, int sampleRate, double minHz, double maxHz,
                    double threshold = 0.2);
 
+/// The frequency in [loHz, hiHz] (scanned in steps of stepHz) where
+/// `samples` carry the most power (a Hann-windowed single-bin DFT per step):
+/// where the engine's firing harmonic sits when it is looked for near the
+/// firing frequency of the rpm.
+double StrongestFrequency(const std::vector<float>& samples, int sampleRate, double loHz, double hiHz,
+                          double stepHz = 0.25);
+
 }  // namespace rovan_wav

@@ -1,7 +1,9 @@
 // wavcheck: peak, clicks and the fundamental over time of a recorded mix.
 //   wavcheck FILE.wav [--clicks [--ratio R] [--floor F]] [--pitch MIN_HZ MAX_HZ [--telemetry T.csv --cylinders N]]
-// With --telemetry, each 0.1 s line also gives the player's rpm and the
-// firing frequency rpm / 60 * cylinders / 2 it should sound at.
+// With --telemetry, each 0.1 s line also gives the player's rpm, the firing
+// frequency rpm / 60 * cylinders / 2 it should sound at, and the strongest
+// frequency within 0.7-1.4 times that (the firing harmonic as heard). The
+// YIN f0 may read the crank rotation, half the firing frequency of a four.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -75,8 +77,11 @@ int main(int argc, char** argv) {
         if (tt <= t + 0.5 * winSeconds) r = rr;
       const double firing = r / 60.0 * cylinders / 2.0;
       std::printf("%6.2f s  f0 %7.2f Hz", t, f);
-      if (!rpm.empty() && firing > 0 && f > 0)
-        std::printf("  rpm %7.1f  firing %7.2f Hz  error %+6.1f %%", r, firing, 100.0 * (f / firing - 1.0));
+      if (!rpm.empty() && firing > 0) {
+        const double peak = rovan_wav::StrongestFrequency(wav.Mono(b, b + win), wav.sampleRate, 0.7 * firing, 1.4 * firing);
+        std::printf("  rpm %7.1f  firing %7.2f Hz  strongest near it %7.2f Hz  error %+6.1f %%", r, firing, peak,
+                    100.0 * (peak / firing - 1.0));
+      }
       std::printf("\n");
     }
   }
