@@ -11,6 +11,7 @@
 #include "game/ai/PursuitAIControl.h"
 #include "game/ai/RaceAIConfig.h"
 #include "game/ai/RaceAIControl.h"
+#include "game/ai/TrafficCarControl.h"
 
 namespace Rovan {
 
@@ -20,6 +21,7 @@ void RegisterGameAiTypes() {
   engine::TypeRegistry::Register<DriftAIControl>("DriftAIControl");
   engine::TypeRegistry::Register<PursuitAIControl>("PursuitAIControl");
   engine::TypeRegistry::Register<RaceAIControl>("RaceAIControl");
+  engine::TypeRegistry::Register<TrafficCarControl>("TrafficCarControl");
   engine::DataAssetRegistry::Register<BaseAIConfigAsset>("BaseAIConfigAsset");
   engine::DataAssetRegistry::Register<RaceAIConfigAsset>("RaceAIConfigAsset");
   engine::DataAssetRegistry::Register<DriftAIConfigAsset>("DriftAIConfigAsset");

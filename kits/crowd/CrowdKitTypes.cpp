@@ -5,6 +5,7 @@
 #include "kits/crowd/PeopleController.h"
 #include "kits/crowd/SpawnPoint.h"
 #include "kits/crowd/TrafficCar.h"
+#include "kits/crowd/TrafficLane.h"
 #include "kits/crowd/WalkPath.h"
 #include "kits/crowd/Walker.h"
 
@@ -17,6 +18,7 @@ void RegisterCrowdKitTypes() {
   TypeRegistry::Register<WalkPath>("WalkPath");
   TypeRegistry::Register<SpawnPoint>("SpawnPoint");
   TypeRegistry::Register<PeopleController>("PeopleController");
+  TypeRegistry::Register<TrafficLane>("TrafficLane");
 }
 
 }  // namespace engine::crowd

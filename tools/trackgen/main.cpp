@@ -4,6 +4,8 @@
  *
  *   scenes/test_track.json               the scene (listed as "test_track")
  *   scenes/ai_test.json                  the same world with six race AI cars and no player ("ai_test")
+ *   scenes/crossing.json                 three crossings with traffic ("crossing", CrossingScene.cpp)
+ *   crossing/meshes, crossing/materials  its streets, lights, bicycles and buildings
  *   track/meshes/NAME.mesh               tiles, patches, slopes, ramp, wall, blocks, markings
  *   track/materials/NAME.json            surface, paint and car materials
  *   track/terrain.terrain                the painted terrain patch
@@ -39,6 +41,7 @@
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
+#include "tools/trackgen/CrossingScene.h"
 #include "tools/trackgen/TrackAI.h"
 #include "tools/trackgen/TrackMeshes.h"
 #include "tools/trackgen/TrackTerrain.h"
@@ -518,6 +521,7 @@ int main(int argc, char** argv) {
   WriteText("scenes/ai_test.json", json{{"name", "ai_test"}, {"objects", aiWorld}}.dump(1) + "\n");
 
   WriteText("scenes/test_track.json", json{{"name", "test_track"}, {"objects", objects}}.dump(1) + "\n");
+  gErrors += WriteCrossingScene(gRoot);
   if (gErrors) std::fprintf(stderr, "trackgen: %d errors\n", gErrors);
   else std::printf("trackgen: test track written to %s\n", gRoot.string().c_str());
   return gErrors ? 1 : 0;

@@ -1,0 +1,147 @@
+// The crossing scene's traffic over two full cycles of its slowest crossing:
+// no traffic car's front passes a stop line on red (on yellow, too late to
+// stop, it may), and every traffic car and bicycle held at a stop line moves
+// on once its approach lets it go.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "kits/crowd/Bicycle.h"
+#include "kits/crowd/TrafficCar.h"
+#include "kits/crowd/TrafficLane.h"
+#include "tests/scenarios/TestTrackFixture.h"
+
+namespace rovan_test {
+namespace {
+
+using engine::crowd::CrossingApproach;
+using engine::crowd::LaneAgent;
+using engine::crowd::TrafficLane;
+
+constexpr float cStep = 0.02f;
+// Two cycles of the standard crossing: two car phases of 16.1 s, two arrow
+// phases of 8.1 s and the pedestrians' 10.1 s, twice.
+constexpr float cTwoCycles = 2.0f * (2 * 16.1f + 2 * 8.1f + 10.1f);
+constexpr float cYellow = 2.0f;  // the scene's yellowTime
+
+/// What the agent's approach allows it now (as the kit reads it).
+bool Allowed(const CrossingApproach& a, const TrafficLane* next) {
+  if (a.roamersOnCrosswalk() > 0) return false;
+  if (next && next->OnArrow) return a.arrowMoveState() || a.forwardMoveState();
+  return a.forwardMoveState();
+}
+
+struct Watch {
+  LaneAgent* agent = nullptr;
+  bool car = false;
+  const TrafficLane* lane = nullptr;
+  float front = 0.0f;     // front's distance along `lane` last step
+  float heldSince = -1;   // standing and held since (s), or -1
+  float releasedAt = -1;  // the approach let it go at (s), while held
+  int waits = 0, goes = 0, lanes = 0;
+  float maxOff = 0.0f;  // farthest from its lane in plan (m)
+};
+
+class CrossingTraffic : public ::testing::Test {
+ protected:
+  engine::LogCapture log{false};
+  engine::Runtime rt;
+};
+
+TEST_F(CrossingTraffic, CarsStopAtRedAndEveryoneHeldMovesOnAtGreen) {
+  RegisterTestTrackTypes();
+  ASSERT_TRUE(LoadTestTrack(rt, ROVAN_SOURCE_ASSETS, "crossing"));
+  std::vector<Watch> w;
+  for (auto* c : rt.FindObjectsOfType<engine::crowd::TrafficCar>()) w.push_back({c, true});
+  for (auto* b : rt.FindObjectsOfType<engine::crowd::Bicycle>()) w.push_back({b, false});
+  ASSERT_EQ(w.size(), 8u) << "6 traffic cars and 2 bicycles";
+
+  // Per approach, since when it has forbidden going straight (s).
+  std::vector<std::pair<const CrossingApproach*, float>> closedSince;
+  auto closed = [&](const CrossingApproach* a, float now) -> float& {
+    for (auto& e : closedSince)
+      if (e.first == a) return e.second;
+    closedSince.push_back({a, a->forwardMoveState() ? -1.0f : now});
+    return closedSince.back().second;
+  };
+
+  int redRuns = 0, stuck = 0;
+  const int steps = static_cast<int>(cTwoCycles / cStep);
+  for (int i = 0; i < steps; ++i) {
+    rt.RunFrame(cStep);
+    const float now = (i + 1) * cStep;
+    for (auto& e : closedSince) {
+      const bool open = e.first->forwardMoveState() || e.first->arrowMoveState();
+      if (open) e.second = -1.0f;
+      else if (e.second < 0.0f) e.second = now;
+    }
+    for (Watch& x : w) {
+      const TrafficLane* lane = x.agent->CurrentLane();
+      ASSERT_NE(lane, nullptr) << x.agent->Owner().Name() << " lost its lane";
+      const float front = x.agent->DistanceOnLane() + 0.5f * x.agent->Length;
+      const engine::Vector3 off = x.agent->GetTransform().Position() - lane->PointAt(x.agent->DistanceOnLane());
+      x.maxOff = std::max(x.maxOff, std::hypot(off.x, off.z));
+      const CrossingApproach* a = lane->Approach.Live();
+      if (lane != x.lane) {
+        ++x.lanes;
+        x.lane = lane;
+        x.front = front;
+        x.heldSince = x.releasedAt = -1.0f;
+        continue;
+      }
+      if (a) {
+        float& since = closed(a, now);
+        // The front passes the stop line.
+        if (x.front < lane->Length() && front >= lane->Length() && !Allowed(*a, x.agent->NextLane())) {
+          if (x.car && since >= 0.0f && now - since > cYellow + 0.05f) {
+            ++redRuns;
+            ADD_FAILURE() << x.agent->Owner().Name() << " entered " << lane->Owner().Name() << "'s crossing on red at "
+                          << now << " s (closed since " << since << " s)";
+          }
+        }
+        // Held at the line: standing while the approach forbids it.
+        const bool allowed = Allowed(*a, x.agent->NextLane());
+        if (!allowed && x.agent->Waiting() && std::fabs(x.agent->Speed()) < 0.3f) {
+          if (x.heldSince < 0.0f) ++x.waits;
+          x.heldSince = x.heldSince < 0.0f ? now : x.heldSince;
+          x.releasedAt = -1.0f;
+        } else if (allowed && x.heldSince >= 0.0f) {
+          if (x.releasedAt < 0.0f) x.releasedAt = now;
+          if (x.agent->Speed() > 1.0f) {
+            ++x.goes;
+            x.heldSince = x.releasedAt = -1.0f;
+          } else if (now - x.releasedAt > 6.0f) {
+            ++stuck;
+            ADD_FAILURE() << x.agent->Owner().Name() << " held at " << lane->Owner().Name() << " since " << x.heldSince
+                          << " s has not moved 6 s after its green at " << x.releasedAt << " s";
+            x.heldSince = x.releasedAt = -1.0f;
+          }
+        }
+      }
+      x.front = front;
+    }
+  }
+  int waits = 0, goes = 0;
+  for (const Watch& x : w) {
+    std::printf("%-10s lanes %2d  held %d  moved on %d  off lane %.2f m  now on %s at %.1f m, %.1f m/s\n",
+                x.agent->Owner().Name().c_str(), x.lanes, x.waits, x.goes, x.maxOff,
+                x.agent->CurrentLane()->Owner().Name().c_str(), x.agent->DistanceOnLane(), x.agent->Speed());
+    EXPECT_LT(x.maxOff, 0.8f) << x.agent->Owner().Name() << " left its lane";
+    waits += x.waits;
+    goes += x.goes;
+    EXPECT_GE(x.lanes, 4) << x.agent->Owner().Name() << " hardly got anywhere";
+  }
+  EXPECT_EQ(redRuns, 0);
+  EXPECT_EQ(stuck, 0);
+  EXPECT_GE(waits, 8) << "the traffic met red lights";
+  EXPECT_GE(goes, waits - static_cast<int>(w.size())) << "all but those held at the end moved on";
+  for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+}  // namespace
+}  // namespace rovan_test

@@ -1,0 +1,17 @@
+#pragma once
+/*
+ * The crossing scene ("crossing"): three crossings on a main street, one of
+ * each controller kind, with their approaches, crosswalks, traffic lanes,
+ * traffic cars and bicycles, and the player's start. Written by trackgen
+ * next to the test track (it shares the track's car templates and
+ * textures); deterministic.
+ */
+#include <filesystem>
+
+namespace engine::trackgen {
+
+/// Writes scenes/crossing.json and its meshes and materials under crossing/ in root.
+/// Returns the number of files that could not be written.
+int WriteCrossingScene(const std::filesystem::path& root);
+
+}  // namespace engine::trackgen
