@@ -198,8 +198,8 @@ TEST_F(CrossingApproachTest, TaggedCollidersWithoutTheirAgentAreIgnored) {
   Agent<engine::RigidBody>("Crate", "People", 0.0f);
   Agent<engine::RigidBody>("Van", "Car", 1.0f);
   Agent<engine::RigidBody>("Trike", "Bcycle", -1.0f);
-  // An agent whose collider lacks the tag is not flagged.
-  auto& untagged = Agent<engine::crowd::TrafficCar>("Untagged", "Untagged", 2.0f);
+  // An agent whose collider carries another tag is not flagged.
+  auto& untagged = Agent<engine::crowd::TrafficCar>("Other", "Player", 2.0f);
   Run(0.2f);
   EXPECT_EQ(side.RoamersOnCrosswalk(), 0);
   EXPECT_FALSE(untagged.insideCrossing);
