@@ -27,7 +27,18 @@ const RoofShape& RoofShapeOf(RoofStyle style) {
   static const RoofShape cHatch{0.31f, 0.47f, 0.87f, 0.975f, 0.10f, 0.56f, 0.20f, 0.12f, 2};
   static const RoofShape cSuv{0.27f, 0.40f, 0.93f, 0.985f, 0.14f, 0.60f, 0.10f, 0.08f, 2};
   static const RoofShape cCoupe{0.35f, 0.55f, 0.64f, 0.87f, -1.0f, 0.55f, 0.22f, 0.14f, 1};
+  // A long roof to a near-upright tailgate.
+  static const RoofShape cEstate{0.31f, 0.47f, 0.92f, 0.985f, 0.26f, 0.56f, 0.20f, 0.11f, 2};
+  // Short sloping nose, raked windscreen, a box to the tail; the driver sits
+  // well forward, just behind the front wheels.
+  static const RoofShape cVan{0.11f, 0.26f, 0.955f, 0.99f, 0.52f, 0.47f, 0.16f, 0.03f, 2, 0.33f};
+  // A cab with its back window upright and a covered bed behind it at the belt
+  // line; the doors end with the cab.
+  static const RoofShape cPickup{0.27f, 0.40f, 0.60f, 0.625f, -1.0f, 0.60f, 0.10f, 0.06f, 2, 0.45f, 0.605f};
   switch (style) {
+    case RoofStyle::Estate: return cEstate;
+    case RoofStyle::Van: return cVan;
+    case RoofStyle::Pickup: return cPickup;
     case RoofStyle::Hatchback: return cHatch;
     case RoofStyle::Suv: return cSuv;
     case RoofStyle::Coupe: return cCoupe;

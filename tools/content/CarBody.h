@@ -26,6 +26,8 @@ struct RoofShape {
   float noseDrop;   ///< Bonnet drop toward the nose, fraction of the body height.
   float tumble;     ///< Roof narrower than the glass base (m per side).
   int doors;        ///< Side doors per side: 1 or 2.
+  float seatFrac = -1.0f;   ///< Driver's hip point; < 0: 30 % of the way from the windscreen top to the roof's end.
+  float doorsEnd = -1.0f;   ///< Rear edge of the last door; < 0: just ahead of the rear wheel arch.
 };
 const RoofShape& RoofShapeOf(RoofStyle style);
 

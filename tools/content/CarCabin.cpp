@@ -8,8 +8,6 @@ namespace engine::content {
 
 namespace {
 
-const Color cInterior{0.11f, 0.11f, 0.12f, 1.0f};
-
 /// A hexahedron from its eight corners, corner i = (i & 1 ? +x : -x, i & 2 ? +y : -y,
 /// i & 4 ? +z : -z) in a frame of positive orientation; each face flat, wound outward.
 void AddHex(MeshBuilder& b, const Vector3 c[8]) {
@@ -101,7 +99,7 @@ CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame
   CarPart cabin;
   cabin.name = "Cabin";
   cabin.role = PartRole::Interior;
-  cabin.color = cInterior;
+  cabin.color = params.interior;
   cabin.mesh = b.Build("Cabin");
   return cabin;
 }

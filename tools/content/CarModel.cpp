@@ -21,6 +21,9 @@ std::string_view RoofStyleName(RoofStyle style) {
     case RoofStyle::Hatchback: return "hatchback";
     case RoofStyle::Suv: return "suv";
     case RoofStyle::Coupe: return "coupe";
+    case RoofStyle::Estate: return "estate";
+    case RoofStyle::Van: return "van";
+    case RoofStyle::Pickup: return "pickup";
   }
   return "saloon";
 }
@@ -110,7 +113,11 @@ CarParams SanitizeCarParams(const CarParams& in, std::string_view context) {
   const float defs[4] = {def.color.r, def.color.g, def.color.b, def.color.a};
   const char* names[4] = {"color.r", "color.g", "color.b", "color.a"};
   for (int c = 0; c < 4; ++c) fix(*channels[c], defs[c], 0.0f, 1.0f, names[c]);
-  if (static_cast<int>(out.roof) < 0 || static_cast<int>(out.roof) > static_cast<int>(RoofStyle::Coupe)) {
+  float* trim[4] = {&out.interior.r, &out.interior.g, &out.interior.b, &out.interior.a};
+  const float trimDefs[4] = {def.interior.r, def.interior.g, def.interior.b, def.interior.a};
+  const char* trimNames[4] = {"interior.r", "interior.g", "interior.b", "interior.a"};
+  for (int c = 0; c < 4; ++c) fix(*trim[c], trimDefs[c], 0.0f, 1.0f, trimNames[c]);
+  if (static_cast<int>(out.roof) < 0 || static_cast<int>(out.roof) > static_cast<int>(RoofStyle::Pickup)) {
     Log::Error("{0}: roof style {1} is unknown; using saloon", context, static_cast<int>(out.roof));
     out.roof = RoofStyle::Saloon;
   }
@@ -211,7 +218,7 @@ CarModel GenerateCar(const CarParams& requested) {
   // --- Doors and their windows ---
   const float archR = body.ArchRadius();
   const float doorFront = body.FrontAxleZ() - archR - 0.06f;
-  const float doorRear = body.RearAxleZ() + archR + 0.06f;
+  const float doorRear = shape.doorsEnd < 0.0f ? body.RearAxleZ() + archR + 0.06f : body.ZAt(shape.doorsEnd);
   const bool fourDoors = shape.doors == 2;
   const float pillarB = doorFront - (fourDoors ? 0.55f : 0.75f) * (doorFront - doorRear);
   struct DoorSpan {
@@ -354,7 +361,7 @@ CarModel GenerateCar(const CarParams& requested) {
 
   // --- Driver: seat hip point and the steering wheel ahead of it (left-hand drive) ---
   const float driverX = -0.21f * params.width;
-  const float seatZ = body.ZAt(shape.wsTop + 0.3f * (shape.roofEnd - shape.wsTop));
+  const float seatZ = body.ZAt(shape.seatFrac < 0.0f ? shape.wsTop + 0.3f * (shape.roofEnd - shape.wsTop) : shape.seatFrac);
   const float seatY = params.groundClearance + 0.28f * (params.height - params.groundClearance);
   CarPart wheel = MakePart("SteeringWheel", PartRole::SteeringWheel, Corner::None,
                            Vector3(driverX, seatY + 0.33f, seatZ + 0.45f), cTrim, MakeSteeringWheel());

@@ -28,7 +28,7 @@
 
 namespace engine::content {
 
-enum class RoofStyle { Saloon, Hatchback, Suv, Coupe };
+enum class RoofStyle { Saloon, Hatchback, Suv, Coupe, Estate, Van, Pickup };
 
 /// Front-left, front-right, rear-left, rear-right. None for parts without a corner.
 enum class Corner { None, FL, FR, RL, RR };
@@ -69,6 +69,7 @@ struct CarParams {
   float groundClearance = 0.15f;///< Ground to underbody (m), 0.05..0.5.
   RoofStyle roof = RoofStyle::Saloon;
   Color color{0.70f, 0.08f, 0.06f, 1.0f};  ///< Paint.
+  Color interior{0.11f, 0.11f, 0.12f, 1.0f};  ///< Cabin trim: dashboard, floor, door cards, pillars, lining.
 };
 
 /// Every field finite and inside its range, wheelbase and track fitting the

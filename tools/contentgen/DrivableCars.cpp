@@ -1,6 +1,8 @@
 #include "tools/contentgen/DrivableCars.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -137,6 +139,176 @@ const CarTuning cTunings[] = {
      "suv", 8},
 };
 
+// The other cars are written as recipes: the figures a car's character
+// comes from, expanded into the same authored data (Expand below). Engines
+// come in families sharing a rev range and a sound (their clips are made for
+// that range), each with its torque curve's shape; a car picks the family and
+// its own peak torque.
+struct EngineFamily {
+  const char* sound;  // "engine_SOUND_..." clips
+  int cylinders;
+  float minRpm, maxRpm;
+  std::vector<std::array<float, 2>> torqueCurve;  // factor over thousands of rpm
+};
+
+enum EngineKind { kFour, kFourTurbo, kSix, kBigV8, kTriple, kV8, kDiesel, kEngineKinds };
+
+const EngineFamily cEngines[kEngineKinds] = {
+    {"hatchback", 4, 800.0f, 7000.0f, {{0, 0.45f}, {1, 0.6f}, {2, 0.8f}, {3, 0.95f}, {4, 1.0f}, {5, 0.97f}, {6, 0.88f}, {6.8f, 0.78f}}},
+    // Small turbo four: full torque from low down, falling off at the top.
+    {"hatchback", 4, 800.0f, 7000.0f, {{0, 0.4f}, {1, 0.6f}, {1.8f, 0.92f}, {2.2f, 1.0f}, {4.8f, 1.0f}, {6, 0.86f}, {7, 0.72f}}},
+    {"sportscar", 6, 900.0f, 7600.0f, {{0, 0.4f}, {1, 0.55f}, {2, 0.75f}, {3, 0.9f}, {4, 1.0f}, {5.5f, 1.0f}, {6.5f, 0.93f}, {7.5f, 0.8f}}},
+    {"suv", 8, 750.0f, 5200.0f, {{0, 0.6f}, {1, 0.78f}, {1.8f, 0.95f}, {2.5f, 1.0f}, {3.5f, 0.95f}, {4.5f, 0.8f}, {5.2f, 0.7f}}},
+    {"triple", 3, 850.0f, 6800.0f, {{0, 0.45f}, {1, 0.62f}, {2.5f, 0.92f}, {3.5f, 1.0f}, {4.8f, 0.96f}, {6, 0.84f}, {6.8f, 0.72f}}},
+    {"v8", 8, 700.0f, 6800.0f, {{0, 0.5f}, {1, 0.7f}, {2.2f, 0.92f}, {3.5f, 1.0f}, {4.8f, 0.98f}, {6, 0.88f}, {6.8f, 0.76f}}},
+    {"diesel", 5, 750.0f, 4800.0f, {{0, 0.6f}, {1, 0.82f}, {1.7f, 1.0f}, {2.8f, 1.0f}, {3.8f, 0.85f}, {4.8f, 0.62f}}},
+};
+
+struct CarRecipe {
+  const char* name;
+  float mass, drag, comHeight, comForward;
+  Drive drive;
+  float bounceHz;
+  float grip;      // tyres' peak friction, forward and sideways
+  float peakSlip;  // forward slip of that peak
+  const EngineFamily& engine;
+  float torque;                     // N m peak
+  float turbo;                      // extra torque at full pressure; 0 = no turbo
+  float boostSeconds, boostPower;   // 0 = no boost
+  std::vector<double> gears;
+  float finalDrive, shiftUp, shiftTime;
+  float maxSteer;
+  float steerLimit;  // scales the speed-dependent steering limit (1: the hatchback's)
+  float steerRate;   // scales the steering rates
+  float driftLimit, abs, tcs;
+  float frontAntiRoll, rearAntiRoll;
+  float steerWheelMaxAngle;
+};
+
+// Gears from the tuning drives: the top gear puts the top speed at about 97 %
+// of the engine's peak-power speed (the drag coefficient sets that speed from
+// the peak power: P = m x drag x v^2), first gear asks a little more than the
+// driven tyres can take, the steps between close toward the top.
+const CarRecipe cRecipes[] = {
+    {"CityCar", 950.0f, 0.0157f, 0.48f, 0.28f, Drive::Front, 1.6f, 1.0f, 0.2f,
+     cEngines[kTriple], 105.0f, 0.0f, 0.0f, 0.0f, {3.4, 2.36, 1.69, 1.25, 0.95}, 4.0f, 6200.0f, 0.3f,
+     32.0f, 1.0f, 1.0f, 60.0f, 1.0f, 2.0f, 1.7f, 1.1f, 270.0f},
+    {"HotHatch", 1300.0f, 0.026f, 0.47f, 0.31f, Drive::Front, 1.6f, 1.05f, 0.2f,
+     cEngines[kFourTurbo], 290.0f, 0.2f, 0.0f, 0.0f, {1.69, 1.4, 1.18, 1, 0.86, 0.75}, 4.0f, 6300.0f, 0.3f,
+     32.0f, 1.0f, 1.0f, 60.0f, 1.0f, 2.0f, 1.7f, 1.1f, 270.0f},
+    {"FamilySaloon", 1400.0f, 0.019f, 0.52f, 0.27f, Drive::Front, 1.55f, 1.0f, 0.2f,
+     cEngines[kFour], 210.0f, 0.0f, 0.0f, 0.0f, {2.77, 2.16, 1.71, 1.38, 1.13, 0.93}, 4.0f, 6600.0f, 0.3f,
+     32.0f, 1.0f, 1.0f, 60.0f, 1.0f, 2.0f, 1.7f, 1.1f, 270.0f},
+    {"ExecSaloon", 1750.0f, 0.0233f, 0.52f, 0.06f, Drive::Rear, 1.55f, 1.05f, 0.12f,
+     cEngines[kV8], 430.0f, 0.0f, 0.0f, 0.0f, {1.81, 1.51, 1.28, 1.09, 0.95, 0.83}, 3.6f, 6200.0f, 0.3f,
+     32.0f, 1.0f, 1.0f, 40.0f, 1.0f, 1.0f, 1.7f, 1.1f, 270.0f},
+    {"SportSaloon", 1650.0f, 0.0359f, 0.48f, 0.14f, Drive::All, 1.55f, 1.1f, 0.12f,
+     cEngines[kSix], 470.0f, 0.15f, 0.0f, 0.0f, {2.79, 2.14, 1.67, 1.32, 1.06, 0.87}, 3.7f, 7000.0f, 0.3f,
+     32.0f, 1.0f, 1.0f, 45.0f, 1.0f, 1.0f, 1.7f, 1.1f, 270.0f},
+    {"Estate", 1550.0f, 0.0189f, 0.53f, 0.27f, Drive::Front, 1.5f, 1.0f, 0.2f,
+     cEngines[kDiesel], 330.0f, 0.18f, 0.0f, 0.0f, {2.24, 1.73, 1.35, 1.08, 0.87, 0.72}, 2.95f, 4050.0f, 0.3f,
+     32.0f, 1.0f, 1.0f, 60.0f, 1.0f, 2.0f, 1.7f, 1.1f, 270.0f},
+    {"SportEstate", 1750.0f, 0.0366f, 0.5f, 0.14f, Drive::All, 1.5f, 1.1f, 0.12f,
+     cEngines[kSix], 480.0f, 0.15f, 0.0f, 0.0f, {2.99, 2.28, 1.77, 1.4, 1.12, 0.92}, 3.7f, 7000.0f, 0.3f,
+     32.0f, 1.0f, 1.0f, 45.0f, 1.0f, 1.0f, 1.7f, 1.1f, 270.0f},
+    {"SportCoupe", 1350.0f, 0.0254f, 0.46f, 0.05f, Drive::Rear, 1.8f, 1.1f, 0.12f,
+     cEngines[kSix], 290.0f, 0.0f, 0.0f, 0.0f, {2.04, 1.71, 1.45, 1.25, 1.09, 0.95}, 3.6f, 7000.0f, 0.25f,
+     30.0f, 1.1f, 1.2f, 40.0f, 1.0f, 1.0f, 2.0f, 1.2f, 240.0f},
+    {"GrandTourer", 1700.0f, 0.026f, 0.46f, 0.06f, Drive::Rear, 1.8f, 1.15f, 0.12f,
+     cEngines[kV8], 560.0f, 0.0f, 0.0f, 0.0f, {1.47, 1.26, 1.09, 0.96, 0.84, 0.75}, 3.6f, 6200.0f, 0.25f,
+     30.0f, 1.1f, 1.2f, 40.0f, 1.0f, 1.0f, 2.0f, 1.2f, 240.0f},
+    {"Muscle", 1650.0f, 0.0335f, 0.48f, 0.14f, Drive::Rear, 1.8f, 1.1f, 0.12f,
+     cEngines[kV8], 580.0f, 0.0f, 3.0f, 0.8f, {1.46, 1.24, 1.06, 0.92, 0.81}, 3.6f, 6200.0f, 0.25f,
+     30.0f, 1.1f, 1.2f, 40.0f, 1.0f, 1.0f, 2.0f, 1.2f, 240.0f},
+    {"Supercar", 1450.0f, 0.0358f, 0.4f, -0.13f, Drive::All, 1.9f, 1.2f, 0.12f,
+     cEngines[kSix], 520.0f, 0.2f, 3.0f, 0.5f, {2.12, 1.73, 1.42, 1.18, 0.99, 0.84, 0.72}, 3.55f, 7000.0f, 0.25f,
+     30.0f, 1.1f, 1.2f, 45.0f, 0.6f, 1.0f, 2.0f, 1.2f, 240.0f},
+    {"Roadster", 1050.0f, 0.0246f, 0.42f, 0.0f, Drive::Rear, 1.9f, 1.1f, 0.12f,
+     cEngines[kSix], 210.0f, 0.0f, 0.0f, 0.0f, {2.14, 1.7, 1.38, 1.14, 0.96}, 3.6f, 7000.0f, 0.25f,
+     30.0f, 1.1f, 1.2f, 40.0f, 0.6f, 1.0f, 2.0f, 1.2f, 240.0f},
+    {"CompactSuv", 1450.0f, 0.0303f, 0.6f, 0.26f, Drive::Front, 1.4f, 0.95f, 0.2f,
+     cEngines[kFourTurbo], 240.0f, 0.15f, 0.0f, 0.0f, {2.21, 1.83, 1.54, 1.31, 1.13, 0.98}, 4.0f, 6300.0f, 0.3f,
+     33.0f, 0.9f, 0.9f, 60.0f, 1.0f, 2.0f, 2.4f, 1.7f, 300.0f},
+    {"OffRoader", 2100.0f, 0.0387f, 0.62f, 0.14f, Drive::All, 1.4f, 0.92f, 0.12f,
+     cEngines[kBigV8], 520.0f, 0.0f, 0.0f, 0.0f, {2.8, 2.2, 1.75, 1.41, 1.15}, 3.7f, 4800.0f, 0.3f,
+     33.0f, 0.9f, 0.9f, 45.0f, 1.0f, 1.0f, 2.4f, 1.7f, 300.0f},
+    {"LuxurySuv", 2250.0f, 0.0242f, 0.64f, 0.15f, Drive::All, 1.4f, 1.0f, 0.12f,
+     cEngines[kBigV8], 620.0f, 0.15f, 0.0f, 0.0f, {2.48, 1.9, 1.48, 1.18, 0.95, 0.78}, 3.7f, 4800.0f, 0.3f,
+     33.0f, 0.9f, 0.9f, 45.0f, 1.0f, 1.0f, 2.4f, 1.7f, 300.0f},
+    {"Van", 2300.0f, 0.0305f, 0.75f, 0.31f, Drive::Front, 1.3f, 0.95f, 0.2f,
+     cEngines[kDiesel], 360.0f, 0.2f, 0.0f, 0.0f, {2.15, 1.68, 1.34, 1.1, 0.91, 0.76}, 4.0f, 4050.0f, 0.3f,
+     33.0f, 0.9f, 0.9f, 60.0f, 1.0f, 1.0f, 2.4f, 1.7f, 300.0f},
+    {"PeopleCarrier", 1850.0f, 0.0268f, 0.66f, 0.29f, Drive::Front, 1.3f, 0.95f, 0.2f,
+     cEngines[kFourTurbo], 260.0f, 0.15f, 0.0f, 0.0f, {2.52, 2.02, 1.65, 1.36, 1.14, 0.97}, 4.0f, 6300.0f, 0.3f,
+     33.0f, 0.9f, 0.9f, 60.0f, 1.0f, 2.0f, 2.4f, 1.7f, 300.0f},
+    {"Pickup", 2050.0f, 0.0311f, 0.66f, 0.25f, Drive::All, 1.35f, 0.95f, 0.12f,
+     cEngines[kBigV8], 440.0f, 0.0f, 0.0f, 0.0f, {2.6, 2.05, 1.65, 1.33, 1.1}, 3.6f, 4800.0f, 0.3f,
+     33.0f, 0.9f, 0.9f, 40.0f, 1.0f, 1.0f, 2.4f, 1.7f, 300.0f},
+    {"WorkPickup", 2250.0f, 0.0368f, 0.68f, 0.26f, Drive::All, 1.35f, 0.95f, 0.12f,
+     cEngines[kDiesel], 560.0f, 0.2f, 0.0f, 0.0f, {2.63, 2.03, 1.57, 1.24, 1.0, 0.81}, 3.7f, 4050.0f, 0.3f,
+     33.0f, 0.9f, 0.9f, 45.0f, 1.0f, 1.0f, 2.4f, 1.7f, 300.0f},
+    {"RallyHatch", 1250.0f, 0.0386f, 0.48f, 0.21f, Drive::All, 1.6f, 1.1f, 0.12f,
+     cEngines[kFourTurbo], 340.0f, 0.25f, 3.0f, 0.5f, {2.61, 2.01, 1.58, 1.26, 1.03, 0.85}, 3.7f, 6300.0f, 0.3f,
+     32.0f, 1.0f, 1.0f, 45.0f, 1.0f, 1.0f, 1.7f, 1.1f, 270.0f},
+    {"Sleeper", 1700.0f, 0.0251f, 0.52f, 0.08f, Drive::Rear, 1.55f, 1.05f, 0.12f,
+     cEngines[kV8], 470.0f, 0.0f, 4.0f, 1.0f, {1.52, 1.31, 1.14, 1, 0.88, 0.79}, 3.6f, 6200.0f, 0.3f,
+     32.0f, 1.0f, 1.0f, 40.0f, 1.0f, 1.0f, 1.7f, 1.1f, 270.0f},
+};
+
+json Keys(const std::vector<std::array<float, 2>>& keys, float scale = 1.0f, float rate = 1.0f) {
+  json out = json::array();
+  for (const auto& k : keys) out.push_back({k[0] * rate, k[0] == 0.0f ? k[1] : k[1] * scale});
+  return out;
+}
+
+/// A recipe as authored data. Brakes lock the tyres at about their peak grip
+/// under the weight transfer of a 0.9 g stop (front), the rear at 58 % of the
+/// front; the curves are the hatchback's, scaled.
+CarTuning Expand(const CarRecipe& r, const CarParams& body) {
+  const float front = 0.5f + r.comForward / body.wheelbase;
+  const float transfer = 0.9f * r.comHeight / body.wheelbase;
+  const float frontBrake = std::round(r.grip * r.mass * 9.81f * (front + transfer) * 0.5f * body.wheelRadius / 10.0f) * 10.0f;
+  const EngineFamily& e = r.engine;
+  json engine = {{"MaxMotorTorque", r.torque},
+                 {"MotorTorqueFromRpmCurve", Keys(e.torqueCurve)},
+                 {"MaxRPM", e.maxRpm},
+                 {"MinRPM", e.minRpm},
+                 {"CutOffRPM", e.maxRpm - 200.0f},
+                 {"TargetCutOffRPM", e.maxRpm - 600.0f}};
+  if (r.turbo > 0.0f) {
+    engine["EnableTurbo"] = true;
+    engine["TurboIncreaseSpeed"] = 3.0f;
+    engine["TurboDecreaseSpeed"] = 8.0f;
+    engine["TurboAdditionalTorque"] = r.turbo;
+  }
+  if (r.boostSeconds > 0.0f) {
+    engine["EnableBoost"] = true;
+    engine["BoostAmount"] = r.boostSeconds;
+    engine["BoostAdditionalPower"] = r.boostPower;
+  }
+  engine["ProbabilityBackfire"] = r.turbo > 0.0f || r.drive == Drive::Rear ? 0.25f : 0.1f;
+  engine["RPMToNextGear"] = r.shiftUp;
+  engine["RPMToPrevGearDiff"] = e.maxRpm < 5500.0f ? 400.0f : 500.0f;
+  json gearbox = {{"ChangeUpGearTime", r.shiftTime}, {"ChangeDownGearTime", r.shiftTime - 0.08f},
+                  {"AutomaticGearBox", true}, {"GearsRatio", r.gears}, {"MainRatio", r.finalDrive},
+                  {"HasRGear", true}, {"ReversGearRatio", 3.3f}};
+  const std::vector<std::array<float, 2>> limit = {{0, 1.0f}, {10, 0.7f}, {20, 0.45f}, {35, 0.28f}, {55, 0.18f}};
+  json steer = {{"MaxSteerAngle", r.maxSteer},
+                {"SteerLimitCurve", Keys(limit, r.steerLimit)},
+                {"SteerChangeSpeedToVelocity", {{0, 90 * r.steerRate}, {20, 150 * r.steerRate}, {90, 250 * r.steerRate}}},
+                {"SteerChangeSpeedFromVelocity", {{0, 50 * r.steerRate}, {20, 80 * r.steerRate}, {90, 120 * r.steerRate}}},
+                {"HandBrakeAngularHelpCurve", {{-4, 0}, {-2, 1.5}, {0, 2.5}, {2, 1.5}, {4, 0}}},
+                {"DriftResistanceCurve", {{-2, 0}, {0, 0.5}, {2, 2.5}}},
+                {"DriftLimitAngle", r.driftLimit},
+                {"ABS", r.abs},
+                {"TCS", r.tcs}};
+  return CarTuning{r.name, r.mass, r.drag, r.comHeight, r.comForward, r.drive, r.bounceHz,
+                   r.comHeight >= 0.6f ? 0.7f : r.drive == Drive::Rear || r.bounceHz >= 1.8f ? 0.65f : 0.6f, frontBrake,
+                   std::round(0.58f * frontBrake / 10.0f) * 10.0f, r.frontAntiRoll, r.rearAntiRoll,
+                   {r.peakSlip, r.grip, 0.80f, 0.65f * r.grip}, {0.22f, r.grip, 0.60f, 0.75f * r.grip},
+                   r.steerWheelMaxAngle, engine, gearbox, steer, e.sound, e.cylinders};
+}
+
 json Friction(const Tyre& t) {
   return {{"ExtremumSlip", t.extremumSlip}, {"ExtremumValue", t.extremumValue},
           {"AsymptoteSlip", t.asymptoteSlip}, {"AsymptoteValue", t.asymptoteValue}, {"Stiffness", 1.0f}};
@@ -247,20 +419,202 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
   }
 }
 
+
+/// The catalogue in index order: the game's car choice counts through it.
+struct CatalogueRow {
+  const char* name;
+  const char* displayName;
+  const char* carClass;
+  const char* modelDir;
+  CarParams body;
+};
+
+const CatalogueRow cCatalogue[] = {
+    {"Hatchback", "Rovan Pica", "hatchback", "hatchback", {3.95f, 1.74f, 1.48f, 2.5f, 1.5f, 0.3f, 0.21f, 0.15f, RoofStyle::Hatchback, Color{0.1f, 0.25f, 0.65f, 1.0f}}},
+    {"SportsCar", "Rovan Strale", "sports", "coupe", {4.4f, 1.85f, 1.3f, 2.6f, 1.6f, 0.33f, 0.24f, 0.12f, RoofStyle::Coupe, Color{0.95f, 0.75f, 0.1f, 1.0f}}},
+    {"Suv", "Rovan Tundra", "suv", "suv", {4.6f, 1.9f, 1.75f, 2.75f, 1.62f, 0.37f, 0.24f, 0.21f, RoofStyle::Suv, Color{0.2f, 0.22f, 0.2f, 1.0f}}},
+    {"CityCar", "Rovan Mica", "hatchback", "citycar", {3.55f, 1.62f, 1.5f, 2.35f, 1.4f, 0.28f, 0.175f, 0.14f, RoofStyle::Hatchback, Color{0.8f, 0.12f, 0.15f, 1.0f}, Color{0.55f, 0.55f, 0.57f, 1.0f}}},
+    {"HotHatch", "Rovan Pica GT", "hatchback", "hothatch", {3.9f, 1.78f, 1.4f, 2.5f, 1.54f, 0.32f, 0.225f, 0.12f, RoofStyle::Hatchback, Color{0.0f, 0.62f, 0.85f, 1.0f}, Color{0.45f, 0.05f, 0.05f, 1.0f}}},
+    {"FamilySaloon", "Rovan Oria", "saloon", "familysaloon", {4.55f, 1.8f, 1.46f, 2.7f, 1.55f, 0.32f, 0.215f, 0.15f, RoofStyle::Saloon, Color{0.62f, 0.64f, 0.67f, 1.0f}, Color{0.5f, 0.44f, 0.36f, 1.0f}}},
+    {"ExecSaloon", "Rovan Regent", "saloon", "execsaloon", {5.05f, 1.9f, 1.47f, 3.0f, 1.62f, 0.34f, 0.245f, 0.14f, RoofStyle::Saloon, Color{0.04f, 0.04f, 0.05f, 1.0f}, Color{0.55f, 0.36f, 0.2f, 1.0f}}},
+    {"SportSaloon", "Rovan Oria RS", "saloon", "sportsaloon", {4.7f, 1.86f, 1.4f, 2.8f, 1.6f, 0.33f, 0.245f, 0.12f, RoofStyle::Saloon, Color{0.08f, 0.12f, 0.4f, 1.0f}}},
+    {"Estate", "Rovan Oria Touring", "estate", "estate", {4.75f, 1.8f, 1.5f, 2.75f, 1.55f, 0.32f, 0.215f, 0.15f, RoofStyle::Estate, Color{0.1f, 0.3f, 0.18f, 1.0f}, Color{0.5f, 0.44f, 0.36f, 1.0f}}},
+    {"SportEstate", "Rovan Falco Touring", "estate", "sportestate", {4.95f, 1.88f, 1.42f, 2.85f, 1.6f, 0.34f, 0.245f, 0.13f, RoofStyle::Estate, Color{0.3f, 0.31f, 0.33f, 1.0f}, Color{0.4f, 0.06f, 0.06f, 1.0f}}},
+    {"SportCoupe", "Rovan Vela", "coupe", "sportcoupe", {4.2f, 1.8f, 1.36f, 2.5f, 1.56f, 0.32f, 0.225f, 0.13f, RoofStyle::Coupe, Color{0.85f, 0.05f, 0.05f, 1.0f}}},
+    {"GrandTourer", "Rovan Corsa", "coupe", "grandtourer", {4.85f, 1.92f, 1.33f, 2.8f, 1.62f, 0.335f, 0.255f, 0.12f, RoofStyle::Coupe, Color{0.4f, 0.04f, 0.09f, 1.0f}, Color{0.55f, 0.36f, 0.2f, 1.0f}}},
+    {"Muscle", "Rovan Bruta", "coupe", "muscle", {5.0f, 1.92f, 1.38f, 2.85f, 1.6f, 0.34f, 0.265f, 0.13f, RoofStyle::Coupe, Color{0.95f, 0.42f, 0.05f, 1.0f}}},
+    {"Supercar", "Rovan Saetta", "sports", "supercar", {4.5f, 2.0f, 1.2f, 2.65f, 1.7f, 0.3f, 0.285f, 0.1f, RoofStyle::Coupe, Color{0.55f, 0.85f, 0.1f, 1.0f}, Color{0.1f, 0.1f, 0.1f, 1.0f}}},
+    {"Roadster", "Rovan Lince", "sports", "roadster", {3.95f, 1.72f, 1.24f, 2.35f, 1.48f, 0.3f, 0.205f, 0.11f, RoofStyle::Coupe, Color{0.05f, 0.55f, 0.55f, 1.0f}, Color{0.5f, 0.44f, 0.36f, 1.0f}}},
+    {"CompactSuv", "Rovan Ursa", "suv", "compactsuv", {4.25f, 1.8f, 1.62f, 2.6f, 1.56f, 0.34f, 0.225f, 0.19f, RoofStyle::Suv, Color{0.75f, 0.35f, 0.15f, 1.0f}}},
+    {"OffRoader", "Rovan Monte", "suv", "offroader", {4.5f, 1.88f, 1.9f, 2.7f, 1.6f, 0.4f, 0.265f, 0.26f, RoofStyle::Suv, Color{0.45f, 0.45f, 0.3f, 1.0f}, Color{0.3f, 0.26f, 0.2f, 1.0f}}},
+    {"LuxurySuv", "Rovan Altura", "suv", "luxurysuv", {5.0f, 2.0f, 1.78f, 2.98f, 1.7f, 0.38f, 0.275f, 0.21f, RoofStyle::Suv, Color{0.42f, 0.22f, 0.1f, 1.0f}, Color{0.55f, 0.36f, 0.2f, 1.0f}}},
+    {"Van", "Rovan Carga", "van", "van", {5.0f, 1.95f, 2.1f, 3.1f, 1.66f, 0.34f, 0.215f, 0.18f, RoofStyle::Van, Color{0.95f, 0.95f, 0.95f, 1.0f}, Color{0.25f, 0.25f, 0.27f, 1.0f}}},
+    {"PeopleCarrier", "Rovan Famiglia", "van", "peoplecarrier", {4.7f, 1.88f, 1.85f, 2.9f, 1.6f, 0.33f, 0.215f, 0.16f, RoofStyle::Van, Color{0.35f, 0.55f, 0.75f, 1.0f}}},
+    {"Pickup", "Rovan Toro", "pickup", "pickup", {5.2f, 1.9f, 1.78f, 3.1f, 1.62f, 0.38f, 0.255f, 0.23f, RoofStyle::Pickup, Color{0.76f, 0.66f, 0.45f, 1.0f}, Color{0.3f, 0.26f, 0.2f, 1.0f}}},
+    {"WorkPickup", "Rovan Toro Work", "pickup", "workpickup", {5.35f, 1.95f, 1.85f, 3.25f, 1.66f, 0.39f, 0.265f, 0.25f, RoofStyle::Pickup, Color{0.55f, 0.1f, 0.08f, 1.0f}}},
+    {"RallyHatch", "Rovan Pica Rally", "hatchback", "rallyhatch", {4.15f, 1.82f, 1.48f, 2.58f, 1.57f, 0.32f, 0.235f, 0.14f, RoofStyle::Hatchback, Color{0.8f, 0.2f, 0.5f, 1.0f}, Color{0.1f, 0.1f, 0.1f, 1.0f}}},
+    {"Sleeper", "Rovan Notte", "saloon", "sleeper", {4.88f, 1.86f, 1.5f, 2.85f, 1.6f, 0.33f, 0.245f, 0.13f, RoofStyle::Saloon, Color{0.35f, 0.12f, 0.55f, 1.0f}, Color{0.4f, 0.06f, 0.06f, 1.0f}}},
+};
+
+/// Per catalogue car, what the tuning drives measure
+/// (tests/game/vehicle/CarTuningTest.cpp holds each car to them): 0-100 km/h
+/// (s), top speed (km/h), braking from 100 km/h to a stop (m).
+struct Figures {
+  float zeroTo100, topSpeed, braking100;
+};
+const Figures cFigures[] = {
+    {12.5f, 158.0f, 51.4f},  // Hatchback
+    {7.4f, 231.0f, 48.4f},  // SportsCar
+    {9.9f, 158.0f, 52.3f},  // Suv
+    {13.8f, 156.0f, 52.0f},  // CityCar
+    {8.8f, 225.0f, 48.1f},  // HotHatch
+    {10.4f, 198.0f, 53.0f},  // FamilySaloon
+    {8.6f, 241.0f, 51.3f},  // ExecSaloon
+    {5.1f, 247.0f, 47.2f},  // SportSaloon
+    {10.6f, 196.0f, 53.5f},  // Estate
+    {5.2f, 242.0f, 47.1f},  // SportEstate
+    {8.8f, 227.0f, 49.8f},  // SportCoupe
+    {7.9f, 267.0f, 47.7f},  // GrandTourer
+    {7.7f, 246.0f, 47.7f},  // Muscle
+    {4.7f, 274.0f, 44.5f},  // Supercar
+    {8.7f, 212.0f, 47.9f},  // Roadster
+    {11.0f, 181.0f, 55.8f},  // CompactSuv
+    {8.5f, 166.0f, 57.1f},  // OffRoader
+    {7.0f, 232.0f, 54.5f},  // LuxurySuv
+    {14.4f, 138.0f, 55.5f},  // Van
+    {11.8f, 178.0f, 56.6f},  // PeopleCarrier
+    {9.6f, 170.0f, 55.4f},  // Pickup
+    {8.1f, 171.0f, 54.8f},  // WorkPickup
+    {5.6f, 217.0f, 45.9f},  // RallyHatch
+    {9.0f, 237.0f, 51.5f},  // Sleeper
+};
+
+/// The tuning of every catalogue car, in catalogue order.
+const std::vector<CarTuning>& Tunings() {
+  static const std::vector<CarTuning> all = [] {
+    std::vector<CarTuning> out;
+    for (const CatalogueRow& row : cCatalogue) {
+      const CarTuning* found = nullptr;
+      for (const CarTuning& t : cTunings)
+        if (std::string(t.name) == row.name) found = &t;
+      if (found) {
+        out.push_back(*found);
+        continue;
+      }
+      for (const CarRecipe& r : cRecipes)
+        if (std::string(r.name) == row.name) out.push_back(Expand(r, SanitizeCarParams(row.body, row.name)));
+    }
+    return out;
+  }();
+  return all;
+}
+
+const char* DriveName(Drive d) { return d == Drive::Front ? "front" : d == Drive::Rear ? "rear" : "all"; }
+
 }  // namespace
 
+const std::vector<DrivableCar>& DrivableCars() {
+  static const std::vector<DrivableCar> cars = [] {
+    std::vector<DrivableCar> out;
+    for (const CatalogueRow& row : cCatalogue) out.push_back({row.name, row.displayName, row.carClass, row.modelDir, row.body});
+    return out;
+  }();
+  return cars;
+}
+
 std::vector<EngineSoundFamily> DrivableCarEngineSounds() {
+  // One family per sound name, its rev range from the first car that uses it;
+  // seeds in order of first use, so adding a car after the others keeps every
+  // clip already made.
   std::vector<EngineSoundFamily> families;
   uint32_t seed = 0;
-  for (const CarTuning& t : cTunings)
-    families.push_back({t.engineSound, t.cylinders, t.engine["MinRPM"].get<float>(), t.engine["MaxRPM"].get<float>(), ++seed});
+  auto add = [&](const char* sound, int cylinders, float minRpm, float maxRpm) {
+    for (const EngineSoundFamily& f : families)
+      if (f.name == sound) return;
+    families.push_back({sound, cylinders, minRpm, maxRpm, ++seed});
+  };
+  for (const CarTuning& t : cTunings) add(t.engineSound, t.cylinders, t.engine["MinRPM"].get<float>(), t.engine["MaxRPM"].get<float>());
+  for (const EngineFamily& e : cEngines) add(e.sound, e.cylinders, e.minRpm, e.maxRpm);
   return families;
+}
+
+bool WriteCarCatalogue(const fs::path& root, nlohmann::json& files, std::string& error) {
+  json cars = json::array();
+  const std::vector<CarTuning>& tunings = Tunings();
+  for (size_t i = 0; i < std::size(cCatalogue); ++i) {
+    const CatalogueRow& row = cCatalogue[i];
+    const CarTuning& t = tunings[i];
+    const json& e = t.engine;
+    const bool turbo = e.value("EnableTurbo", false), boost = e.value("EnableBoost", false);
+    const float turboTorque = turbo ? e.value("TurboAdditionalTorque", 0.2f) : 0.0f;
+    // Peak power of the torque curve up to the limiter, with the turbo at full pressure.
+    const json& keys = e["MotorTorqueFromRpmCurve"];  // straight segments, held outside the keys
+    auto factor = [&](float x) {
+      if (x <= keys.front()[0].get<float>()) return keys.front()[1].get<float>();
+      for (size_t k = 1; k < keys.size(); ++k) {
+        const float x0 = keys[k - 1][0], y0 = keys[k - 1][1], x1 = keys[k][0], y1 = keys[k][1];
+        if (x <= x1) return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+      }
+      return keys.back()[1].get<float>();
+    };
+    const float maxTorque = e["MaxMotorTorque"].get<float>();
+    const float cutOff = e.value("CutOffRPM", 6800.0f);
+    float power = 0.0f, powerRpm = 0.0f;
+    for (float rpm = e["MinRPM"].get<float>(); rpm <= cutOff; rpm += 10.0f) {
+      const float p = maxTorque * factor(rpm * 0.001f) * rpm * (2.0f * 3.14159265f / 60.0f);
+      if (p > power) {
+        power = p;
+        powerRpm = rpm;
+      }
+    }
+    const CarParams body = SanitizeCarParams(row.body, row.name);
+    const Figures& f = cFigures[i];
+    json car = {{"index", static_cast<int>(i)},
+                {"template", row.name},
+                {"path", "generated/templates/" + std::string(row.name) + ".json"},
+                {"name", row.displayName},
+                {"class", row.carClass},
+                {"body", std::string(RoofStyleName(body.roof))},
+                {"color", {body.color.r, body.color.g, body.color.b}},
+                {"lengthM", body.length},
+                {"widthM", body.width},
+                {"heightM", body.height},
+                {"massKg", std::lround(t.mass)},
+                {"drive", DriveName(t.drive)},
+                {"powerKw", std::lround(power * (1.0f + turboTorque) / 1000.0f)},
+                {"powerRpm", std::lround(powerRpm)},
+                {"torqueNm", std::lround(maxTorque * (1.0f + turboTorque))},
+                {"cylinders", t.cylinders},
+                {"gears", t.gearbox["GearsRatio"].size()},
+                {"gearbox", t.gearbox.value("AutomaticGearBox", true) ? "automatic" : "manual"},
+                {"turbo", turbo},
+                {"boost", boost},
+                {"boostSeconds", boost ? e.value("BoostAmount", 2.0f) : 0.0f},
+                {"zeroTo100S", f.zeroTo100},
+                {"topSpeedKph", std::lround(f.topSpeed)},
+                {"braking100M", f.braking100}};
+    cars.push_back(car);
+  }
+  const json catalogue = {{"version", 1}, {"cars", cars}};
+  const std::string file = "templates/cars.json";
+  const std::string text = catalogue.dump(2) + "\n";
+  FILE* out = std::fopen((root / file).string().c_str(), "wb");
+  if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
+    if (out) std::fclose(out);
+    error = (root / file).string() + ": cannot write";
+    return false;
+  }
+  std::fclose(out);
+  ContentHasher h;
+  h.Bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  files.push_back({{"path", file}, {"hash", fmt::format("{:016x}", h.Value())}});
+  return true;
 }
 
 bool WriteDrivableCar(const fs::path& root, const std::string& name, const std::string& modelDir,
                       const CarModel& model, nlohmann::json& files, std::string& error) {
   const CarTuning* tuning = nullptr;
-  for (const CarTuning& t : cTunings)
+  for (const CarTuning& t : Tunings())
     if (name == t.name) tuning = &t;
   if (!tuning) {
     error = "no tuning for car template " + name;

@@ -1,11 +1,15 @@
 #pragma once
 /*
- * The three drivable cars the game ships, built on the car template
- * (CarTemplate.h): a front-driven hatchback, a rear-driven turbo sports car
- * and a four-wheel-driven SUV with boost. Each gets its mass, suspension,
+ * The 24 drivable cars the game ships, built on the car template
+ * (CarTemplate.h): hatchbacks, saloons, estates, coupés, sports cars, SUVs,
+ * two vans and two pickups, front-, rear- and four-wheel driven, some with a
+ * turbo, some with boost. Each has its own body model, mass, suspension,
  * brakes, tyres, a CarController with its engine, gearbox and steering
- * settings, and a CarSFX with its engine's synthesised clips. contentgen writes them as templates/NAME.json after the models'
- * meshes; scenes and tests instantiate "generated/templates/NAME.json".
+ * settings, and a CarSFX with its engine's synthesised clips. contentgen
+ * writes them as templates/NAME.json after the models' meshes (cars/MODEL/),
+ * and the catalogue templates/cars.json that lists them by index with their
+ * names and figures (docs/data-format.md); scenes and tests instantiate
+ * "generated/templates/NAME.json".
  */
 #include <filesystem>
 #include <string>
@@ -18,17 +22,30 @@
 
 namespace engine::content {
 
-/// The template names, in the order the game lists the cars.
-inline constexpr const char* cDrivableCarNames[3] = {"Hatchback", "SportsCar", "Suv"};
+/// One car of the catalogue.
+struct DrivableCar {
+  std::string templateName;  ///< templates/NAME.json
+  std::string displayName;   ///< What the player reads
+  std::string carClass;      ///< "hatchback", "saloon", "estate", "coupe", "sports", "suv", "van", "pickup"
+  std::string modelDir;      ///< cars/MODEL/
+  CarParams body;            ///< Its model's parameters
+};
 
-/// Writes the car template `name` (one of cDrivableCarNames) for `model`,
-/// whose meshes are in cars/MODEL_DIR/, and appends its files to `files`.
-/// False with `error` set for an unknown name or a file that cannot be written.
-/// The engine sound family of each drivable car (cylinders and rpm range
-/// from its engine), for the synthesiser: clips "engine_FAMILY_...".
+/// The catalogue in index order (24 cars; the first three are the hatchback,
+/// the sports car and the SUV of the test track).
+const std::vector<DrivableCar>& DrivableCars();
+
+/// The engine sound families of the drivable cars (cylinders and rpm range
+/// of the engines that use them), for the synthesiser: clips "engine_FAMILY_...".
 std::vector<EngineSoundFamily> DrivableCarEngineSounds();
 
+/// Writes the car template `name` (a DrivableCar's templateName) for `model`,
+/// whose meshes are in cars/MODEL_DIR/, and appends its files to `files`.
+/// False with `error` set for an unknown name or a file that cannot be written.
 bool WriteDrivableCar(const std::filesystem::path& root, const std::string& name, const std::string& modelDir,
                       const CarModel& model, nlohmann::json& files, std::string& error);
+
+/// Writes templates/cars.json, the catalogue, and appends it to `files`.
+bool WriteCarCatalogue(const std::filesystem::path& root, nlohmann::json& files, std::string& error);
 
 }  // namespace engine::content

@@ -9,7 +9,8 @@
  *   ui/NAME.png             HUD and touch-control sprites (HudSprites.h)
  *   sounds/NAME.wav         engine, tyre, impact and effect clips (SoundSynth.h)
  *   templates/TestCar.json  the drivable test car on the saloon model (CarTemplate.h)
- *   templates/Hatchback.json, SportsCar.json, Suv.json  the game's cars (DrivableCars.h)
+ *   templates/NAME.json     the game's 24 cars (DrivableCars.h)
+ *   templates/cars.json     their catalogue: index, template, name, class, figures
  *   templates/Trailer.json  the towable trailer (TrailerTemplate.h)
  *   manifest.json           every file written with its content hash (written last)
  */
@@ -89,8 +90,7 @@ struct Output {
 
 nlohmann::json Vec(const Vector3& v) { return {v.x, v.y, v.z}; }
 
-void WriteCar(Output& out, const std::string& name, const CarParams& params) {
-  const CarModel model = GenerateCar(params);
+void WriteCar(Output& out, const std::string& name, const CarModel& model) {
   const std::string dir = "cars/" + name;
   fs::create_directories(out.root / dir);
   nlohmann::json parts = nlohmann::json::array();
@@ -154,6 +154,8 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "textures", ec);
   fs::create_directories(root / "ui", ec);
   fs::create_directories(root / "sounds", ec);
+  fs::create_directories(root / "cars", ec);
+  fs::create_directories(root / "templates", ec);
   if (ec) {
     std::fprintf(stderr, "contentgen: %s: %s\n", root.string().c_str(), ec.message().c_str());
     return 1;
@@ -208,56 +210,41 @@ int main(int argc, char** argv) {
   }
 
   CarParams saloon;
-  WriteCar(out, "saloon", saloon);
-  if (std::string error; !WriteCarTemplate(root, "TestCar", "saloon", GenerateCar(saloon), out.files, error)) {
+  const CarModel saloonModel = GenerateCar(saloon);
+  WriteCar(out, "saloon", saloonModel);
+  if (std::string error; !WriteCarTemplate(root, "TestCar", "saloon", saloonModel, out.files, error)) {
     std::fprintf(stderr, "contentgen: %s\n", error.c_str());
     ++out.errors;
   }
-  CarParams hatch;
-  hatch.roof = RoofStyle::Hatchback;
-  hatch.length = 3.95f;
-  hatch.wheelbase = 2.50f;
-  hatch.height = 1.48f;
-  hatch.width = 1.74f;
-  hatch.track = 1.50f;
-  hatch.wheelRadius = 0.30f;
-  hatch.color = Color{0.10f, 0.25f, 0.65f, 1.0f};
-  WriteCar(out, "hatchback", hatch);
-  CarParams suv;
-  suv.roof = RoofStyle::Suv;
-  suv.length = 4.6f;
-  suv.width = 1.90f;
-  suv.height = 1.75f;
-  suv.wheelbase = 2.75f;
-  suv.track = 1.62f;
-  suv.wheelRadius = 0.37f;
-  suv.tyreWidth = 0.24f;
-  suv.groundClearance = 0.21f;
-  suv.color = Color{0.20f, 0.22f, 0.20f, 1.0f};
-  WriteCar(out, "suv", suv);
-  CarParams coupe;
-  coupe.roof = RoofStyle::Coupe;
-  coupe.length = 4.4f;
-  coupe.width = 1.85f;
-  coupe.height = 1.30f;
-  coupe.wheelbase = 2.60f;
-  coupe.track = 1.60f;
-  coupe.wheelRadius = 0.33f;
-  coupe.tyreWidth = 0.24f;
-  coupe.groundClearance = 0.12f;
-  coupe.color = Color{0.95f, 0.75f, 0.10f, 1.0f};
-  WriteCar(out, "coupe", coupe);
-  struct DrivableCar {
-    const char* name;
-    const char* modelDir;
-    const CarParams* params;
-  };
-  const DrivableCar drivable[] = {{"Hatchback", "hatchback", &hatch}, {"SportsCar", "coupe", &coupe}, {"Suv", "suv", &suv}};
-  for (const DrivableCar& car : drivable) {
-    if (std::string error; !WriteDrivableCar(root, car.name, car.modelDir, GenerateCar(*car.params), out.files, error)) {
+  {
+    // Each catalogue car on its own thread (model, meshes, template), into its
+    // own file list; the lists join in catalogue order, so the manifest does
+    // not depend on the scheduling.
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::future<Output>> jobs;
+    for (const DrivableCar& car : DrivableCars()) {
+      jobs.push_back(std::async(std::launch::async, [&root, &car] {
+        Output local{root};
+        const CarModel model = GenerateCar(car.body);
+        WriteCar(local, car.modelDir, model);
+        if (std::string error; !WriteDrivableCar(root, car.templateName, car.modelDir, model, local.files, error)) {
+          std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+          ++local.errors;
+        }
+        return local;
+      }));
+    }
+    for (auto& job : jobs) {
+      Output local = job.get();
+      for (auto& entry : local.files) out.files.push_back(std::move(entry));
+      out.errors += local.errors;
+    }
+    if (std::string error; !WriteCarCatalogue(root, out.files, error)) {
       std::fprintf(stderr, "contentgen: %s\n", error.c_str());
       ++out.errors;
     }
+    std::printf("contentgen: %zu cars written in %.0f ms\n", DrivableCars().size(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
 
   if (std::string error; !WriteTrailerTemplate(root, out.files, error)) {

@@ -1,8 +1,8 @@
 // The car driven through the frame loop on the runway by a scripted driver:
 // automatic shifting, reverse on the brake pedal, the both-pedals hold, ABS,
 // traction control, the slide assist and hand-brake turns, the hand brake on
-// steep grades, and each authored car's acceleration and top speed against its
-// offline estimate.
+// steep grades. Each car's acceleration, top speed and braking are held to the
+// catalogue in CarTuningTest.cpp.
 #include <cmath>
 #include <vector>
 
@@ -12,38 +12,6 @@
 
 using namespace rovan_test;
 using Rovan::CarController;
-
-namespace {
-
-/// The documented offline estimates (DrivableCars.cpp): 0-100 km/h (s) and top speed (km/h).
-struct CarFigures {
-  const char* name;
-  float zeroTo100, topSpeed;
-};
-constexpr CarFigures cFigures[] = {{"Hatchback", 10.6f, 162.0f}, {"SportsCar", 6.2f, 235.0f}, {"Suv", 8.3f, 161.0f}};
-
-}  // namespace
-
-TEST_F(CarTest, AuthoredCarsMeetTheirAccelerationAndTopSpeed) {
-  for (const CarFigures& f : cFigures) {
-    SCOPED_TRACE(f.name);
-    Runway();
-    CarController& car = Car(f.name, engine::Vector3(30.0f * static_cast<float>(&f - cFigures) - 30.0f, 0, 0));
-    StartAndSettle(car);
-    std::vector<int> gears;
-    car.OnChangeGearAction.Add([&](int g) { gears.push_back(g); });
-    Drive(1.0f);
-    const float t100 = RunUntil([&] { return KPH(car) >= 100.0f; }, 30.0f);
-    float top = 0.0f;
-    RunUntil([&] { top = std::fmax(top, KPH(car)); return false; }, 110.0f);
-    std::string g;
-    for (int x : gears) g += std::to_string(x) + " ";
-    printf("%s: 0-100 %.2f s (est %.1f), top %.1f km/h (est %.0f), rpm %.0f gear %d, gears %s\n", f.name, t100,
-           f.zeroTo100, top, f.topSpeed, car.EngineRPM(), car.CurrentGear(), g.c_str());
-    EXPECT_NEAR(t100, f.zeroTo100, 0.2f * f.zeroTo100);
-    EXPECT_NEAR(top, f.topSpeed, 0.2f * f.topSpeed);
-  }
-}
 
 // A scene whose ground detection has a sand config but none for its default
 // type (asphalt): the runway is unconfigured ground, the tyres take the

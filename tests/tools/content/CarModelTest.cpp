@@ -85,7 +85,8 @@ TEST_P(CarStyleTest, HasEveryPartAsAClosedOutwardSolid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roofs, CarStyleTest,
-                         ::testing::Values(RoofStyle::Saloon, RoofStyle::Hatchback, RoofStyle::Suv, RoofStyle::Coupe),
+                         ::testing::Values(RoofStyle::Saloon, RoofStyle::Hatchback, RoofStyle::Suv, RoofStyle::Coupe,
+                                           RoofStyle::Estate, RoofStyle::Van, RoofStyle::Pickup),
                          [](const auto& info) { return std::string(RoofStyleName(info.param)); });
 
 TEST(CarModelTest, BodyIsWeldedWithNoRepeatedPosition) {
@@ -156,6 +157,10 @@ TEST(CarModelTest, ParametersShapeTheModelAndEachGivesADistinctOne) {
       {"hatchback", [](CarParams& p) { p.roof = RoofStyle::Hatchback; }},
       {"suv", [](CarParams& p) { p.roof = RoofStyle::Suv; }},
       {"coupe", [](CarParams& p) { p.roof = RoofStyle::Coupe; }},
+      {"estate", [](CarParams& p) { p.roof = RoofStyle::Estate; }},
+      {"van", [](CarParams& p) { p.roof = RoofStyle::Van; }},
+      {"pickup", [](CarParams& p) { p.roof = RoofStyle::Pickup; }},
+      {"interior", [](CarParams& p) { p.interior = Color{0.5f, 0.4f, 0.3f, 1.0f}; }},
       {"colour", [](CarParams& p) { p.color = Color{0.1f, 0.3f, 0.8f, 1.0f}; }},
   };
   std::set<uint64_t> hashes{HashCar(reference)};
