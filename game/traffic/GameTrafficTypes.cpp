@@ -1,6 +1,7 @@
 #include "game/traffic/GameTrafficTypes.h"
 
 #include "engine/core/ComponentType.h"
+#include "game/traffic/NPCStats.h"
 #include "game/traffic/OneWaySemaphoreSystem.h"
 #include "game/traffic/SemaphoreMovementSide.h"
 #include "game/traffic/StandardSemaphoreSystem.h"
@@ -19,6 +20,7 @@ void RegisterGameTrafficTypes() {
   engine::TypeRegistry::Register<StandardSemaphoreSystem>("StandardSemaphoreSystem");
   engine::TypeRegistry::Register<TogetherArrowSemaphoreSystem>("TogetherArrowSemaphoreSystem");
   engine::TypeRegistry::Register<SemaphoreMovementSide>("SemaphoreMovementSide");
+  engine::TypeRegistry::Register<NPCStats>("NPCStats");
 }
 
 }  // namespace Rovan

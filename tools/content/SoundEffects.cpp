@@ -265,6 +265,39 @@ SoundClipData Backfire(const char* name, double boomHz, double tau, Rng& rng) {
 
 }  // namespace
 
+// --- People ---
+
+/// A pedestrian's cry (0.9 s): a voiced "aah" whose pitch jumps up and falls
+/// away, shaped by three formants and a little breath noise. The voice is a
+/// band-limited sawtooth (harmonics up to 5 kHz) with a 6 Hz vibrato.
+SoundClipData PeopleCry(Rng& rng) {
+  const size_t n = Frames(0.9);
+  Buffer voice(n, 0.0);
+  double phase = 0.0;  // cycles
+  for (size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / cSr;
+    const double rise = std::min(1.0, t / 0.08);
+    const double f0 = (330.0 + 330.0 * rise - 260.0 * t) * (1.0 + 0.04 * DetSin(2.0 * cPi * 6.0 * t));
+    phase += f0 / cSr;
+    phase -= std::floor(phase);
+    double v = 0.0;
+    for (int k = 1; k * f0 < 5000.0 && k <= 16; ++k) v += DetSin(2.0 * cPi * k * phase) / k;
+    voice[i] = v;
+  }
+  Buffer b(n, 0.0);
+  Biquad f1(Kind::BandPass, 850.0, 4.0), f2(Kind::BandPass, 1250.0, 5.0), f3(Kind::BandPass, 2800.0, 7.0);
+  Biquad breath(Kind::BandPass, 1800.0, 1.0);
+  for (size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / cSr;
+    const double attack = std::min(1.0, t / 0.04);
+    const double release = std::min(1.0, (0.9 - t) / 0.35);
+    const double x = voice[i];
+    b[i] = attack * release * (f1(x) + 0.7 * f2(x) + 0.3 * f3(x) + 0.08 * breath(rng.Signed()));
+  }
+  Edges(b, 0.05);
+  return Finish("people_cry", std::move(b), 0.9, false);
+}
+
 std::vector<SoundClipData> SynthSharedSounds() {
   Rng rng(0x50f7);
   std::vector<SoundClipData> out;
@@ -293,6 +326,7 @@ std::vector<SoundClipData> SynthSharedSounds() {
   out.push_back(Backfire("backfire_1", 70.0, 0.07, rng));
   out.push_back(Backfire("backfire_2", 58.0, 0.09, rng));
   out.push_back(Backfire("backfire_3", 82.0, 0.06, rng));
+  out.push_back(PeopleCry(rng));
   return out;
 }
 

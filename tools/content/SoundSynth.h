@@ -3,7 +3,7 @@
  * The game's sound clips, synthesised: engine loops per rpm band, engine
  * start and stop, turbo whistle and blow-off, boost, wind, backfires, tyre
  * rolling and skidding per ground, suspension knocks, impacts, scraping and
- * breaking glass. contentgen writes them as WAV files into
+ * breaking glass, and a pedestrian's cry. contentgen writes them as WAV files into
  * generated/sounds/; the car templates reference them there.
  *
  * Every clip is mono at cSampleRate, samples in [-1, 1]. The output depends

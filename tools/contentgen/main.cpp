@@ -12,6 +12,7 @@
  *   templates/NAME.json     the game's 24 cars (DrivableCars.h)
  *   templates/cars.json     their catalogue: index, template, name, class, figures
  *   templates/Trailer.json  the towable trailer (TrailerTemplate.h)
+ *   people/NAME/PART.mesh, templates/Pedestrian1..6.json  the crowd's pedestrians (Pedestrians.h)
  *   manifest.json           every file written with its content hash (written last)
  */
 #include <chrono>
@@ -38,6 +39,7 @@
 #include "tools/contentgen/CarTemplate.h"
 #include "tools/contentgen/DrivableCars.h"
 #include "tools/contentgen/TrailerTemplate.h"
+#include "tools/contentgen/Pedestrians.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -248,6 +250,10 @@ int main(int argc, char** argv) {
   }
 
   if (std::string error; !WriteTrailerTemplate(root, out.files, error)) {
+    std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+    ++out.errors;
+  }
+  if (std::string error; !WritePedestrians(root, out.files, error)) {
     std::fprintf(stderr, "contentgen: %s\n", error.c_str());
     ++out.errors;
   }

@@ -1,0 +1,30 @@
+#pragma once
+/*
+ * The crowd's pedestrian templates: generated people (PeopleModel.h) of a
+ * few builds and colours, each a template "Pedestrian1".."PedestrianN" that
+ * scenes and walking paths place by name. A template's root (tag "People",
+ * layer People) carries the kinematic body with its trigger, the animator
+ * with the shared walk/idle controller, the crowd kit's Walker and
+ * PeopleController, and the hit reaction (NPCStats) with its blood burst
+ * ("Blood") and cry ("Cry"). The body parts are its children (layer Ragdoll):
+ * each with a kinematic ragdoll body, a capsule and a joint to its parent
+ * part limited in swing and twist; forearms ride on the upper arms.
+ */
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine::content {
+
+/// The template names written, in order ("Pedestrian1", ...).
+std::vector<std::string> PedestrianTemplateNames();
+
+/// Writes the people's meshes (people/NAME/PART.mesh), the shared material and
+/// animator (templates/people/), and templates/NAME.json for every pedestrian
+/// under `root`; appends a manifest entry per file. False with `error` set
+/// when a file cannot be written.
+bool WritePedestrians(const std::filesystem::path& root, nlohmann::json& files, std::string& error);
+
+}  // namespace engine::content
