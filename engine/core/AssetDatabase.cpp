@@ -132,7 +132,14 @@ AssetDatabase::Resolved AssetDatabase::Resolve(std::string_view assetPath) const
 
 void AssetDatabase::Attach(LoadContext& ctx) {
   ctx.assetLoader = [this](std::string_view p, const std::type_info& t) { return Load(p, t); };
-  ctx.assetPathCheck = [this](std::string_view p) { return Resolve(p).problem; };
+  // A path already loaded passed Resolve when it was loaded, and the loader
+  // answers it from memory without touching the file again: checking it once
+  // more would cost a canonical() walk (a readlink per path part) for every
+  // reference, thousands in a city scene.
+  ctx.assetPathCheck = [this](std::string_view p) {
+    if (auto it = mByPath.find(p); it != mByPath.end() && it->second->IsAlive()) return std::string();
+    return Resolve(p).problem;
+  };
 }
 
 bool AssetDatabase::ReadJson(std::string_view assetPath, Json& out, std::string* fileForErrors) const {
