@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -69,6 +70,20 @@ TEST(CityGenerator, EverySeedGivesAtLeastEightCrossingsOfAllThreeKindsAndTheSame
     EXPECT_EQ(streets["crossings"].size(), static_cast<size_t>(total));
     EXPECT_GE(streets["carSlots"].size(), 30u);
     EXPECT_GE(streets["walkerSlots"].size(), 60u);
+  }
+  // The performance scene: the same city with 30 AI drivers in all.
+  {
+    const json busy = json::parse(ReadFile(dir / "seed1/scenes/city_busy.json"));
+    int drivers = 0;
+    std::function<void(const json&)> count = [&](const json& objects) {
+      for (const json& o : objects) {
+        for (const json& c : o.value("components", json::array()))
+          if (c.value("type", "").find("AIControl") != std::string::npos) ++drivers;
+        if (o.contains("children")) count(o["children"]);
+      }
+    };
+    count(busy["objects"]);
+    EXPECT_EQ(drivers, 30);
   }
   generate("again", 1);
   for (const char* file : {"scenes/city.json", "city/streets.json", "city/park.terrain", "city/meshes/building_0_0_0.mesh"})

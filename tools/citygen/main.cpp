@@ -4,6 +4,7 @@
  * shared level pieces it uses):
  *
  *   scenes/city.json         the scene (listed as "city")
+ *   scenes/city_busy.json    the same with 30 AI cars ("city_busy", for performance runs)
  *   city/streets.json        the street graph as data: crossings with their
  *                            approaches and lamp heads, traffic lanes, walking
  *                            paths and crosswalk links, car, bicycle and walker slots
@@ -290,6 +291,7 @@ json CrossingObject(const Crossing& c, size_t index, const TrafficMeshes& t, con
 // --- Pedestrians ---
 
 constexpr int cPedestrians = 60;
+constexpr int cBusyExtraCars = 27;  ///< city_busy: with the race, drift and pursuit cars, 30 AI cars
 
 /// A low-poly walker 1.75 m tall standing at the origin: submesh 0 the body
 /// (clothes), submesh 1 head and hands (skin).
@@ -955,6 +957,34 @@ int main(int argc, char** argv) {
 
   WriteText("city/streets.json", StreetData(g, crossingIds, walkPathIds).dump(1) + "\n");
   WriteText("scenes/city.json", json{{"name", "city"}, {"objects", objects}}.dump(1) + "\n");
+
+  // city_busy: the same city with 27 more AI cars, two on each of 14 block
+  // loops (every block but the park's and the start's), so that 30 AI cars,
+  // 60 pedestrians and every crossing run together: the performance scene.
+  {
+    json busy = objects;
+    json extra = json::array();
+    const char* models[] = {"Hatchback", "SportsCar", "Suv"};
+    int cars = 0;
+    for (int bj = 0; bj < last && cars < cBusyExtraCars; ++bj)
+      for (int bi = 0; bi < last && cars < cBusyExtraCars; ++bi) {
+        if (bi == g.parkBlock[0] && bj == g.parkBlock[1]) continue;
+        if (bi == 1 && bj == 0) continue;  // the block west of the start: its loop runs down the start lane's other side
+        const float x0 = StreetAt(bi), x1 = StreetAt(bi + 1), z0 = StreetAt(bj), z1 = StreetAt(bj + 1);
+        const std::vector<Vector3> loop = {{x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, {x0, 0, z0}};
+        int route = 0;
+        const std::string tag = std::to_string(bi) + "_" + std::to_string(bj);
+        extra.push_back(RouteObject("BlockRoute_" + tag, LoopRoute(loop, 14.0f), raceConfig, route));
+        for (int k = 0; k < 2 && cars < cBusyExtraCars; ++k, ++cars) {
+          // One on the west side heading north, one on the east side heading south.
+          const Vector3 at = k ? Vector3(x1 - 0.5f * cRoadHalf, 0.0f, 0.5f * (z0 + z1)) : Vector3(x0 + 0.5f * cRoadHalf, 0.0f, 0.5f * (z0 + z1));
+          extra.push_back(AiCar("AIBlockRacer" + std::to_string(cars + 1), models[cars % 3], at, k ? 180.0f : 0.0f,
+                                "RaceAIControl", raceConfig, route));
+        }
+      }
+    busy.push_back(Group("RushHour", extra));
+    WriteText("scenes/city_busy.json", json{{"name", "city_busy"}, {"objects", busy}}.dump(1) + "\n");
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (gErrors) {
     std::fprintf(stderr, "citygen: %d errors\n", gErrors);
