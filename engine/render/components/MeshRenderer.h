@@ -16,7 +16,12 @@
  * renderer) and returns a new array of the slots. Writing into that array
  * changes nothing until it is given back with SetMaterials(), which shares the
  * materials it is given. A null slot draws with the default white material;
- * submeshes beyond the last slot are not drawn.
+ * submeshes beyond the last slot are not drawn. Slots beyond the mesh's
+ * submeshes would draw nothing: when the renderer is enabled with its mesh
+ * known, they are reported in one error line and dropped.
+ *
+ * Whether a slot already holds one of this renderer's copies is a binary
+ * search of the copies by address, so reading n slots costs n log n.
  *
  * Property overrides are one block per renderer, applied to every slot on top
  * of the materials without copying them; setting a block replaces the last.
@@ -81,7 +86,8 @@ class MeshRenderer final : public Behaviour {
   bool OwnsCopy(const Material* material) const;
 
   std::vector<Ref<Material>> mMaterials;
-  std::vector<Ref<Material>> mOwnedCopies;
+  std::vector<Ref<Material>> mOwnedCopies;   ///< In the order they were made.
+  std::vector<const Material*> mOwnedSorted;  ///< The same copies, by address.
   PropertyOverrides mOverrides;
   bool mCastShadows = true;
   bool mReceiveShadows = true;

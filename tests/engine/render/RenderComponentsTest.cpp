@@ -169,6 +169,29 @@ TEST_F(RenderComponentsTest, MaterialsAreCopiedOnceAndChangeOnlyWhenAssignedBack
   EXPECT_TRUE(Ref<Material>(body));
 }
 
+TEST_F(RenderComponentsTest, MaterialsBeyondTheSubmeshesAreReportedAndDroppedOnce) {
+  AddCamera();
+  Material& paint = NewMaterial("Paint", Color::cRed);
+  Mesh& mesh = TwoPartBox();
+  SceneObject& o = SceneObject::Create("Crowded");
+  o.SetActive(false);
+  o.AddComponent<MeshFilter>().SetSharedMesh(Ref<Mesh>(mesh));
+  MeshRenderer& r = o.AddComponent<MeshRenderer>();
+  r.SetMaterials(std::vector<Ref<Material>>(5000, Ref<Material>(paint)));
+  LogCapture capture;
+  o.SetActive(true);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "4998 beyond them are ignored"), 1);
+  ASSERT_EQ(r.SharedMaterials().size(), 2u);
+  const std::vector<Ref<Material>> copies = r.Materials();
+  EXPECT_NE(copies[0].Get(), copies[1].Get()) << "each slot gets its own copy";
+  EXPECT_EQ(r.Materials()[1].Get(), copies[1].Get());
+  rt.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(recorder->Submitted().size(), 2u);
+  o.SetActive(false);
+  o.SetActive(true);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 1) << "reported once";
+}
+
 TEST_F(RenderComponentsTest, EmissionShowsOnlyWhileTheKeywordIsOn) {
   AddCamera();
   Material& lens = NewMaterial("Lens", Color::cWhite);
