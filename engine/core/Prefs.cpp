@@ -1,5 +1,7 @@
 #include "engine/core/Prefs.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -247,7 +249,28 @@ std::string Prefs::Serialise() const {
   return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
+Prefs::~Prefs() { Flush(); }
+
+bool Prefs::Flush() { return !mDirty || Save(); }
+
+void Prefs::FlushAtFrameEnd(double realtimeSeconds) {
+  if (!mDirty || realtimeSeconds < mRetryAt) return;
+  if (Save()) return;
+  // Disk full, a read-only card: try again later rather than 60 times a second.
+  constexpr double cFirstRetry = 1.0, cLongestRetry = 30.0;
+  mRetryDelay = mRetryDelay > 0.0 ? std::min(cLongestRetry, 2.0 * mRetryDelay) : cFirstRetry;
+  mRetryAt = realtimeSeconds + mRetryDelay;
+}
+
 bool Prefs::Save() {
+  if (!SaveNow()) return false;
+  mDirty = false;
+  mRetryAt = 0.0;
+  mRetryDelay = 0.0;
+  return true;
+}
+
+bool Prefs::SaveNow() {
   if (mFile.empty()) return true;
   if (mSaveBlocked) {
     Log::Error("Not saving settings to {0}: it holds unreadable data that could not be moved aside",
@@ -321,7 +344,7 @@ void Prefs::SetInt(std::string_view key, int value) {
     mInts.emplace(std::string(key), value);
     if (const auto kept = mKeptInts.find(key); kept != mKeptInts.end()) mKeptInts.erase(kept);
   }
-  Save();
+  mDirty = true;
 }
 
 bool Prefs::HasKey(std::string_view key) const { return mInts.find(key) != mInts.end(); }
@@ -336,14 +359,14 @@ void Prefs::DeleteKey(std::string_view key) {
     mKeptInts.erase(it);
     removed = true;
   }
-  if (removed) Save();
+  if (removed) mDirty = true;
 }
 
 void Prefs::DeleteAll() {
   if (mInts.empty() && mKeptInts.empty()) return;
   mInts.clear();
   mKeptInts.clear();
-  Save();
+  mDirty = true;
 }
 
 }  // namespace engine

@@ -6,10 +6,16 @@
  * game-pad assignment); tests use the default-constructed in-memory store or a
  * store on a temporary directory.
  *
- * Policy: write-through. Every SetInt that changes a value, every DeleteKey of
- * a present key and every DeleteAll that removes something saves the whole file
- * at once, so nothing depends on a clean shutdown (phones kill paused apps).
- * The file is small and the game changes settings only on user actions.
+ * Policy: coalesced writes. Every SetInt that changes a value, every DeleteKey
+ * of a present key and every DeleteAll that removes something marks the store
+ * changed; the runtime flushes it at the end of each frame (FlushAtFrameEnd),
+ * so a frame in which 10 000 objects store their settings costs one atomic
+ * write, not 10 000 fsyncs. Focus loss saves at once (phones kill paused
+ * apps) and the store flushes when it is destroyed, at exit. A save that
+ * fails leaves the store changed and is retried: at the next frame end after
+ * 1 s, then after 2, 4, ... up to 30 s while it keeps failing, and at every
+ * explicit Flush or Save; nothing set meanwhile is lost. Readers of the file
+ * outside the store (tests) call Flush first.
  *
  * File format (UTF-8 JSON, written with 2-space indentation, keys sorted):
  *
@@ -63,6 +69,17 @@ class Prefs {
 
   /// Writes the file atomically. False (with an error line) when it could not be written.
   bool Save();
+  /// Saves when something changed since the last successful save; true when the file is current.
+  bool Flush();
+  /// The runtime's call at the end of a frame: Flush, unless the last attempt
+  /// failed less than the retry interval ago. `realtimeSeconds` is the runtime's unscaled clock.
+  void FlushAtFrameEnd(double realtimeSeconds);
+  /// Something changed that is not yet in the file.
+  bool HasUnsavedChanges() const { return mDirty; }
+
+  ~Prefs();
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
 
   /// The backing file; empty for the in-memory store.
   const std::filesystem::path& File() const { return mFile; }
@@ -71,6 +88,7 @@ class Prefs {
   using TextMap = std::map<std::string, std::string, std::less<>>;
 
   void Load();
+  bool SaveNow();
   bool ParseInto(const std::string& text, std::string& problem);
   void MoveAside(const std::string& problem);
   void RemoveStaleTemporaries() const;
@@ -81,6 +99,9 @@ class Prefs {
   TextMap mKeptInts;  ///< Non-integer "ints" entries: key -> JSON text, written back as is.
   TextMap mKeptTop;   ///< Unknown top-level members: name -> JSON text.
   bool mSaveBlocked = false;  ///< A corrupt file could not be moved aside: never overwrite it.
+  bool mDirty = false;        ///< Changed since the last successful save.
+  double mRetryAt = 0.0;      ///< Frame-end flushes wait until this realtime after a failure (s).
+  double mRetryDelay = 0.0;   ///< The wait after the next failure (s): 1, doubling to 30.
 };
 
 }  // namespace engine

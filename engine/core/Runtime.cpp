@@ -125,6 +125,8 @@ void Runtime::RunFrame(float realDelta) {
   phaseStart = ProfileClock::now();
   if (ApplyPendingSceneLoad()) mProfile.sceneLoadMs = MsSince(phaseStart);
   ReleaseZombies(false);
+  // Settings changed this frame go to disk in one atomic write.
+  mPrefs->FlushAtFrameEnd(mTime.mRealtime);
   mProfile.totalMs = MsSince(frameStart);
   mLastProfile = mProfile;
 }

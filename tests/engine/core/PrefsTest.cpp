@@ -115,6 +115,7 @@ TEST(Prefs, ValuesSurviveANewInstanceAndFollowTheFileFormat) {
   EXPECT_TRUE(NamesContaining(dir.Path(), ".tmp-").empty());
 
   prefs.DeleteAll();
+  ASSERT_TRUE(prefs.Flush());
   EXPECT_FALSE(Prefs(dir.File()).HasKey("Quality"));
   EXPECT_EQ(ReadJson(dir.File())["ints"], json::object());
 }
@@ -127,16 +128,65 @@ TEST(Prefs, KeysAreCaseSensitiveAndOnlyChangesAreWritten) {
   EXPECT_EQ(prefs.GetInt("QUALITY", -5), -5);
   prefs.SetInt("quality", 9);
   EXPECT_EQ(prefs.GetInt("Quality"), 2);
+  ASSERT_TRUE(prefs.Flush());
   EXPECT_EQ(Prefs(dir.File()).GetInt("quality"), 9);
 
-  // Write-through saves only real changes: with the file removed behind its back,
+  // Only real changes are saved: with the file removed behind its back,
   // setting the same value leaves it absent, a new value writes it again.
   fs::remove(dir.File());
   prefs.SetInt("Quality", 2);
+  EXPECT_FALSE(prefs.HasUnsavedChanges());
+  ASSERT_TRUE(prefs.Flush());
   EXPECT_FALSE(fs::exists(dir.File()));
   prefs.SetInt("Quality", 3);
+  ASSERT_TRUE(prefs.Flush());
   EXPECT_EQ(Prefs(dir.File()).GetInt("Quality"), 3);
   EXPECT_EQ(Prefs(dir.File()).GetInt("quality"), 9);
+}
+
+TEST(Prefs, ChangesAreCoalescedIntoOneSavePerFlushAndAFailedSaveIsRetriedWithoutLoss) {
+  TempDir dir;
+  {
+    Prefs prefs(dir.File());
+    for (int i = 0; i < 10000; ++i) prefs.SetInt(Format("Object{0}", i), i);
+    EXPECT_FALSE(fs::exists(dir.File())) << "nothing is written before the frame ends";
+    EXPECT_TRUE(prefs.HasUnsavedChanges());
+    prefs.FlushAtFrameEnd(0.0);
+    EXPECT_FALSE(prefs.HasUnsavedChanges());
+    EXPECT_EQ(ReadJson(dir.File())["ints"].size(), 10000u);
+    prefs.SetInt("Object7", -7);
+  }  // destroyed at exit: flushed
+  EXPECT_EQ(Prefs(dir.File()).GetInt("Object7"), -7);
+
+  // The directory turns into a file (a card pulled, the disk full): saves fail.
+  const fs::path shaky = dir.Path() / "shaky";
+  fs::create_directories(shaky);
+  Prefs prefs(shaky / "prefs.json");
+  prefs.SetInt("Quality", 1);
+  ASSERT_TRUE(prefs.Flush());
+  fs::remove_all(shaky);
+  WriteBytes(shaky, "x");
+  LogCapture capture;
+  prefs.SetInt("Quality", 2);
+  prefs.FlushAtFrameEnd(10.0);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+  prefs.SetInt("CameraIndex0", 3);  // changed while the disk is failing
+  prefs.FlushAtFrameEnd(10.5);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 1) << "retried 1 s after the failure, not every frame";
+  prefs.FlushAtFrameEnd(11.0);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 2);
+  prefs.FlushAtFrameEnd(12.5);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 2) << "then 2 s";
+  prefs.FlushAtFrameEnd(13.0);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 3);
+  fs::remove(shaky);
+  fs::create_directories(shaky);
+  prefs.FlushAtFrameEnd(17.0);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 3);
+  EXPECT_FALSE(prefs.HasUnsavedChanges());
+  const Prefs back(shaky / "prefs.json");
+  EXPECT_EQ(back.GetInt("Quality"), 2);
+  EXPECT_EQ(back.GetInt("CameraIndex0"), 3) << "nothing set during the failures is lost";
 }
 
 TEST(Prefs, InMemoryStoreNeedsNoFile) {
@@ -187,6 +237,7 @@ TEST(Prefs, CorruptFileIsMovedAsideByteForByteAndTheStoreGoesOn) {
     EXPECT_FALSE(prefs.HasKey("Quality"));
     EXPECT_EQ(prefs.GetInt("Quality", 1), 1);
     prefs.SetInt("Quality", 2);
+    ASSERT_TRUE(prefs.Flush());
     EXPECT_EQ(Prefs(dir.File()).GetInt("Quality"), 2);
     EXPECT_EQ(capture.Count(LogLevel::Error), 1);
     EXPECT_EQ(NamesContaining(dir.Path(), ".corrupt-").size(), 1u);
@@ -231,6 +282,7 @@ TEST(Prefs, UnreadableFileIsMovedAside) {
   EXPECT_EQ(capture.Count(LogLevel::Error, "cannot be read"), 1);
   EXPECT_EQ(capture.Count(LogLevel::Error, aside[0]), 1);
   prefs.SetInt("Quality", 1);
+  ASSERT_TRUE(prefs.Flush());
   EXPECT_EQ(Prefs(dir.File()).GetInt("Quality"), 1);
 }
 
@@ -259,6 +311,7 @@ TEST(Prefs, BadEntriesAreReportedSkippedAndWrittenBackVerbatim) {
   prefs.SetInt("Quality", 3);
   prefs.SetInt("Volume", 5);  // replaces the bad entry
   prefs.DeleteKey("Name");    // drops it
+  ASSERT_TRUE(prefs.Flush());
   const json raw = ReadJson(dir.File());
   EXPECT_EQ(raw["ints"], (json{{"Quality", 3}, {"Volume", 5}, {"Big", 99999999999LL}, {"Flag", true}, {"Neg", -3}}));
   EXPECT_EQ(raw["future"], json::parse(R"({"a": [1, 2.5, "x"]})"));
@@ -317,7 +370,9 @@ TEST(Prefs, FailedSavesReturnFalseLogAndKeepValues) {
     EXPECT_EQ(capture.Count(LogLevel::Error, c.file.string()), 1);
     prefs.SetInt("Quality", 4);
     EXPECT_EQ(prefs.GetInt("Quality"), 4);
+    EXPECT_FALSE(prefs.Flush());
     EXPECT_EQ(capture.Count(LogLevel::Error, c.file.string()), 2);
+    EXPECT_TRUE(prefs.HasUnsavedChanges()) << "a failed save keeps the change for the next attempt";
     std::error_code ec;
     if (fs::is_directory(c.file.parent_path(), ec)) {
       EXPECT_TRUE(NamesContaining(c.file.parent_path(), ".tmp-").empty());
@@ -368,6 +423,7 @@ long long Progress(const json& root) {
     const int i = static_cast<int>((s - 1) % cKeys);
     const int generation = static_cast<int>((s - 1) / cKeys + 1);
     prefs.SetInt(CrashKey(i), generation * 1000 + i);
+    prefs.Flush();  // one save per key write, as a frame that changes one setting makes
   }
 }
 

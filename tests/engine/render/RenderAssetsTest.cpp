@@ -116,7 +116,9 @@ TEST_F(RenderAssetsTest, ScenesUseRenderComponentsMaterialsAndBuiltInMeshes) {
   ASSERT_TRUE(rt.LoadScene("s"));
   LogCapture capture;
   rt.RunFrame(1.0f / 60.0f);
-  EXPECT_EQ(capture.Count(LogLevel::Error), 0) << (capture.Lines().empty() ? "" : capture.Lines()[0].text);
+  // The sphere has one submesh: its second material would draw nothing.
+  EXPECT_EQ(capture.Count(LogLevel::Error), 1) << (capture.Lines().empty() ? "" : capture.Lines()[0].text);
+  EXPECT_EQ(capture.Count(LogLevel::Error, "'Lamp': 2 materials for the 1 submesh(es) of mesh 'sphere'"), 1);
 
   Camera* cam = Camera::Main(rt);
   ASSERT_NE(cam, nullptr);
@@ -125,7 +127,7 @@ TEST_F(RenderAssetsTest, ScenesUseRenderComponentsMaterialsAndBuiltInMeshes) {
   EXPECT_EQ(cam->CullingMask().bits, 255u);
   EXPECT_EQ(rt.FindObjectByName("Sun")->GetComponent<Light>()->Type(), LightType::Directional);
   MeshRenderer* lamp = rt.FindObjectByName("Lamp")->GetComponent<MeshRenderer>();
-  ASSERT_EQ(lamp->SharedMaterials().size(), 2u);
+  ASSERT_EQ(lamp->SharedMaterials().size(), 1u);
   const Material* m = lamp->SharedMaterial();
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(m->IsKeywordEnabled("_EMISSION"));
