@@ -15,6 +15,7 @@
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
 #include "kits/crowd/CrowdKitTypes.h"
+#include "kits/enginesound/EngineSoundKitTypes.h"
 
 namespace Rovan {
 
@@ -34,6 +35,7 @@ void RegisterGameTypes() {
   UI::RegisterGameUiTypes();
   RegisterGameTrafficTypes();
   engine::crowd::RegisterCrowdKitTypes();
+  engine::enginesound::RegisterEngineSoundKitTypes();
 }
 
 }  // namespace Rovan
