@@ -131,11 +131,13 @@ bool CameraController::Initialize(VehicleController* vehicle) {
 
 void CameraController::Uninitialize() {
   UnsubscribeCar();
-  if (engine::Camera* camera = mMainCamera.Live()) {
+  // Only a camera this component took when it bound a car is let go (where
+  // it is) and gets its angle back: a binding to a non-car never touched it,
+  // and an unbound rig must not pull the camera off whoever holds it now
+  // (the on-foot character's head).
+  if (engine::Camera* camera = mMainCamera.Live(); camera && mHasPreInitializedFOV) {
     camera->GetTransform().SetParent(nullptr, true);
-    // Only a camera this component measured gets its angle back; a binding to
-    // a non-car never touched it.
-    if (mHasPreInitializedFOV) camera->SetFieldOfView(mPreInitializedFOV);
+    camera->SetFieldOfView(mPreInitializedFOV);
   }
   mHasPreInitializedFOV = false;
   InitializePlayer::Uninitialize();

@@ -45,6 +45,9 @@ class PlayerController : public InitializePlayer {
   void EnterInCar(CarController* car);
   void ExitFromCar();
   bool CanExitFromCar() const { return mCanExitFromCar; }
+  /// A rig the game controller bound (a scene that starts in a car) becomes
+  /// one the player can leave, as after EnterInCar; unbound rigs stay as they are.
+  void AllowExitFromCar() { mCanExitFromCar = mCanExitFromCar || IsInitialized(); }
 
   template <class B>
   static void Reflect(B& b) {

@@ -2,6 +2,8 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/MethodRegistry.h"
+#include "game/player/CharacterInput.h"
+#include "game/player/SimpleCharacterController.h"
 #include "game/ui/AccelerometerControls.h"
 #include "game/ui/BaseControls.h"
 #include "game/ui/ButtonControls.h"
@@ -12,6 +14,7 @@
 #include "game/ui/LookAtTransform.h"
 #include "game/ui/MobileButtonsPanel.h"
 #include "game/ui/MobileSettingsPanel.h"
+#include "game/ui/MobileStickUI.h"
 #include "game/ui/MobileUI.h"
 #include "game/ui/QualitySwitch.h"
 #include "game/ui/SteerWheelControls.h"
@@ -36,6 +39,9 @@ void RegisterGameUiTypes() {
   engine::TypeRegistry::Register<MobileSettingsPanel>("MobileSettingsPanel");
   engine::TypeRegistry::Register<CarStateUI>("CarStateUI");
   engine::TypeRegistry::Register<DashboardInsideCar>("DashboardInsideCar");
+  engine::TypeRegistry::Register<MobileStickUI>("MobileStickUI");
+  engine::TypeRegistry::Register<Rovan::CharacterInput>("CharacterInput");
+  engine::TypeRegistry::Register<Rovan::SimpleCharacterController>("SimpleCharacterController");
 
   // Button targets for scene data.
   ENGINE_METHOD(TargetFrameSwitch, OnClick);

@@ -13,6 +13,7 @@
  *   templates/cars.json     their catalogue: index, template, name, class, figures
  *   templates/Trailer.json  the towable trailer (TrailerTemplate.h)
  *   people/NAME/PART.mesh, templates/Pedestrian1..6.json  the crowd's pedestrians (Pedestrians.h)
+ *   templates/Character.json  the player on foot (CharacterTemplate.h)
  *   manifest.json           every file written with its content hash (written last)
  */
 #include <chrono>
@@ -37,6 +38,7 @@
 #include "tools/content/Textures.h"
 #include "tools/content/WavFile.h"
 #include "tools/contentgen/CarTemplate.h"
+#include "tools/contentgen/CharacterTemplate.h"
 #include "tools/contentgen/DrivableCars.h"
 #include "tools/contentgen/TrailerTemplate.h"
 #include "tools/contentgen/Pedestrians.h"
@@ -249,6 +251,10 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
 
+  if (std::string error; !WriteCharacterTemplate(root, out.files, error)) {
+    std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+    ++out.errors;
+  }
   if (std::string error; !WriteTrailerTemplate(root, out.files, error)) {
     std::fprintf(stderr, "contentgen: %s\n", error.c_str());
     ++out.errors;

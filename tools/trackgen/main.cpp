@@ -479,6 +479,11 @@ int main(int argc, char** argv) {
                        {"position", Vec(car.x, 0, 0)}});
   }
 
+  // The player on foot: hidden while the game controller's rig drives the
+  // hatchback, it steps out beside the driver's door when the player leaves
+  // a car (F) and can walk to any car and get in (F while looking at it).
+  objects.push_back({{"name", "Character"}, {"template", "generated/templates/Character.json"}, {"position", Vec(-2.5f, 0.9f, -3.0f)}});
+
   // A trailer parked on its leg 8.5 m behind the hatchback, facing the same
   // way: reverse the hatchback about 4 m and press T to couple it.
   objects.push_back({{"name", "Trailer"}, {"template", "generated/templates/Trailer.json"}, {"position", Vec(0, 0, -8.5f)}});
@@ -488,7 +493,7 @@ int main(int argc, char** argv) {
   json aiWorld = json::array();
   for (const json& o : objects) {
     const std::string name = o.value("name", "");
-    if (name != "GameController" && name != "Hud" && name != "Respawn" && name != "Trailer" &&
+    if (name != "GameController" && name != "Hud" && name != "Respawn" && name != "Trailer" && name != "Character" &&
         o.value("tag", "") != "Player")
       aiWorld.push_back(o);
     // Without a player rig the camera stays put: behind the AI grid, looking west along the route.
