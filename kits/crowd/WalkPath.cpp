@@ -78,6 +78,28 @@ Vector3 WalkPath::Sample(int lane, float d, int& segment, Vector3& direction) co
   return a + ab * t;
 }
 
+float WalkPath::NearestDistance(int lane, const Vector3& p) const {
+  const PathLane* l = GetLane(lane);
+  if (!l) return 0.0f;
+  const int n = static_cast<int>(l->points.size());
+  const int segments = Loop ? n : n - 1;
+  float best = 0.0f, bestSq = 1e30f;
+  for (int s = 0; s < segments; ++s) {
+    const Vector3& a = l->points[static_cast<size_t>(s)];
+    const Vector3& b = l->points[static_cast<size_t>((s + 1) % n)];
+    const float abx = b.x - a.x, abz = b.z - a.z;
+    const float len2 = abx * abx + abz * abz;
+    const float t = len2 > 1e-9f ? std::clamp(((p.x - a.x) * abx + (p.z - a.z) * abz) / len2, 0.0f, 1.0f) : 0.0f;
+    const float dx = a.x + abx * t - p.x, dz = a.z + abz * t - p.z;
+    const float d2 = dx * dx + dz * dz;
+    if (d2 < bestSq) {
+      bestSq = d2;
+      best = l->distances[static_cast<size_t>(s)] + t * (l->distances[static_cast<size_t>(s + 1)] - l->distances[static_cast<size_t>(s)]);
+    }
+  }
+  return best;
+}
+
 void WalkPath::Register(Walker& w, int lane) {
   if (lane < 0 || lane >= LaneCount()) return;
   auto& list = mLanes[static_cast<size_t>(lane)].walkers;

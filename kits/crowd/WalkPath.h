@@ -102,6 +102,8 @@ class WalkPath : public Behaviour {
   Vector3 Sample(int lane, float d, int& segment, Vector3& direction) const;
   /// d wrapped into [0, length) on a loop; clamped into [0, length] otherwise.
   float Wrap(int lane, float d) const;
+  /// Distance along a lane (m) of the lane's point nearest to p (horizontally); 0 without the lane.
+  float NearestDistance(int lane, const Vector3& p) const;
 
   void Register(Walker& w, int lane);
   void Unregister(Walker& w, int lane);

@@ -33,7 +33,10 @@ void Walker::Place(WalkPath& path, int lane, float distance) {
 }
 
 void Walker::OnStart() {
-  if (!mPath && Path) Place(*Path, Lane, StartDistance);
+  if (mPath || !Path) return;
+  float d = StartDistance;
+  if (d < 0.0f) d = Path->NearestDistance(Lane, GetTransform().Position());
+  Place(*Path, Lane, d);
 }
 
 void Walker::OnCreate() { ConfigureCrowdLayers(GetRuntime()); }

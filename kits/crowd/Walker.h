@@ -49,7 +49,9 @@ class Walker : public Behaviour {
 
   Ref<WalkPath> Path;
   int Lane = 0;
-  float StartDistance = 0.0f;  ///< m along the lane where it starts
+  /// m along the lane where it starts; negative: at the lane's point nearest
+  /// to where the walker stands when it starts (scenes place walkers by position).
+  float StartDistance = 0.0f;
   float WalkSpeed = 1.35f;     ///< m/s
   float Acceleration = 2.0f;   ///< m/s^2, speeding up and slowing down
   float Gap = 0.9f;            ///< m kept to the walker ahead on the same lane
@@ -95,7 +97,7 @@ class Walker : public Behaviour {
     Behaviour::Reflect(b);
     b.Field("Path", &Walker::Path)
         .Field("Lane", &Walker::Lane)
-        .Field("StartDistance", &Walker::StartDistance)
+        .Field("StartDistance", &Walker::StartDistance, FieldRange{-1.0, 1e6})
         .Field("WalkSpeed", &Walker::WalkSpeed, FieldRange{0.0, 10.0})
         .Field("Acceleration", &Walker::Acceleration, FieldRange{0.01, 100.0})
         .Field("Gap", &Walker::Gap, FieldRange{0.0, 10.0})

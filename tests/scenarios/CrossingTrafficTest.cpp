@@ -1,7 +1,9 @@
 // The crossing scene's traffic over two full cycles of its slowest crossing:
 // no traffic car's front passes a stop line on red (on yellow, too late to
 // stop, it may), and every traffic car and bicycle held at a stop line moves
-// on once its approach lets it go.
+// on once its approach lets it go. In the same run the pedestrians: none sets
+// foot on a crosswalk while its approach shows them red, and every one that
+// waited at a kerb walks on once the approach lets it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include "kits/crowd/Bicycle.h"
 #include "kits/crowd/TrafficCar.h"
 #include "kits/crowd/TrafficLane.h"
+#include "kits/crowd/WalkPath.h"
+#include "kits/crowd/Walker.h"
 #include "tests/scenarios/TestTrackFixture.h"
 
 namespace rovan_test {
@@ -47,6 +51,36 @@ struct Watch {
   float maxOff = 0.0f;  // farthest from its lane in plan (m)
 };
 
+/// A pedestrian as the scenario follows it.
+struct PedestrianWatch {
+  engine::crowd::Walker* walker = nullptr;
+  bool onCrosswalk = false;
+  float heldSince = -1;   // waiting at a kerb since (s), or -1
+  float releasedAt = -1;  // its approach let it go at (s), while it waited
+  int waits = 0, goes = 0, crossings = 0;
+};
+
+/// The crosswalk of the walker's lane it is on (onIt) or the next one ahead.
+const engine::crowd::LaneCrossing* CrosswalkOf(const engine::crowd::Walker& w, bool onIt) {
+  const engine::crowd::PathFollower f = w.pathFollower();
+  const engine::crowd::WalkPath* path = f.path.Live();
+  const engine::crowd::PathLane* lane = path ? path->GetLane(f.lane) : nullptr;
+  if (!lane) return nullptr;
+  const float d = w.Distance();
+  const engine::crowd::LaneCrossing* best = nullptr;
+  float bestAhead = 1e9f;
+  for (const auto& c : lane->crossings) {
+    if (onIt && d >= c.start && d < c.end) return &c;
+    float ahead = c.start - d;
+    if (ahead < 0.0f && path->IsLoop()) ahead += lane->length;
+    if (!onIt && ahead >= 0.0f && ahead < bestAhead) {
+      bestAhead = ahead;
+      best = &c;
+    }
+  }
+  return best;
+}
+
 class CrossingTraffic : public ::testing::Test {
  protected:
   engine::LogCapture log{false};
@@ -60,6 +94,10 @@ TEST_F(CrossingTraffic, CarsStopAtRedAndEveryoneHeldMovesOnAtGreen) {
   for (auto* c : rt.FindObjectsOfType<engine::crowd::TrafficCar>()) w.push_back({c, true});
   for (auto* b : rt.FindObjectsOfType<engine::crowd::Bicycle>()) w.push_back({b, false});
   ASSERT_EQ(w.size(), 8u) << "6 traffic cars and 2 bicycles";
+  std::vector<PedestrianWatch> people;
+  for (auto* p : rt.FindObjectsOfType<engine::crowd::Walker>()) people.push_back({p});
+  ASSERT_EQ(people.size(), 20u) << "20 pedestrians";
+  int pedestrianRedSteps = 0, pedestrianStuck = 0;
 
   // Per approach, since when it has forbidden going straight (s).
   std::vector<std::pair<const CrossingApproach*, float>> closedSince;
@@ -125,7 +163,52 @@ TEST_F(CrossingTraffic, CarsStopAtRedAndEveryoneHeldMovesOnAtGreen) {
       }
       x.front = front;
     }
+    for (PedestrianWatch& p : people) {
+      const engine::crowd::Walker& pw = *p.walker;
+      const bool on = pw.OnCrosswalk();
+      if (on && !p.onCrosswalk) {
+        ++p.crossings;
+        const engine::crowd::LaneCrossing* c = CrosswalkOf(pw, true);
+        const CrossingApproach* a = c ? c->approach.Live() : nullptr;
+        if (!a || !a->peopleMoveState()) {
+          ++pedestrianRedSteps;
+          ADD_FAILURE() << pw.Owner().Name() << " stepped onto a crosswalk on red at " << now << " s";
+        }
+      }
+      p.onCrosswalk = on;
+      if (pw.IsWaitingAtKerb()) {
+        if (p.heldSince < 0.0f) ++p.waits;
+        if (p.heldSince < 0.0f) p.heldSince = now;
+        p.releasedAt = -1.0f;
+      } else if (p.heldSince >= 0.0f) {
+        const engine::crowd::LaneCrossing* c = CrosswalkOf(pw, pw.OnCrosswalk());
+        const CrossingApproach* a = c ? c->approach.Live() : nullptr;
+        if (a && a->peopleMoveState() && p.releasedAt < 0.0f) p.releasedAt = now;
+        if (pw.currentSpeed() > 0.5f) {
+          ++p.goes;
+          p.heldSince = p.releasedAt = -1.0f;
+        } else if (p.releasedAt >= 0.0f && now - p.releasedAt > 3.0f) {
+          ++pedestrianStuck;
+          ADD_FAILURE() << pw.Owner().Name() << " waiting since " << p.heldSince << " s has not walked on 3 s after"
+                        << " its green at " << p.releasedAt << " s";
+          p.heldSince = p.releasedAt = -1.0f;
+        }
+      }
+    }
   }
+  int pedestrianWaits = 0, pedestrianGoes = 0, pedestrianCrossings = 0;
+  for (const PedestrianWatch& p : people) {
+    pedestrianWaits += p.waits;
+    pedestrianGoes += p.goes;
+    pedestrianCrossings += p.crossings;
+    EXPECT_GE(p.crossings, 2) << p.walker->Owner().Name() << " hardly crossed";
+  }
+  std::printf("pedestrians: %d crossings, waited at a kerb %d times, walked on %d times\n", pedestrianCrossings,
+              pedestrianWaits, pedestrianGoes);
+  EXPECT_EQ(pedestrianRedSteps, 0);
+  EXPECT_EQ(pedestrianStuck, 0);
+  EXPECT_GE(pedestrianWaits, 10) << "the pedestrians met red lights";
+  EXPECT_GE(pedestrianGoes, pedestrianWaits - static_cast<int>(people.size())) << "all but those waiting at the end walked on";
   int waits = 0, goes = 0;
   for (const Watch& x : w) {
     std::printf("%-10s lanes %2d  held %d  moved on %d  off lane %.2f m  now on %s at %.1f m, %.1f m/s\n",

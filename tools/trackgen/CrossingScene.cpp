@@ -22,6 +22,7 @@
  *     approach there), straight and right-turn lanes across the crossings,
  *     and ways out at the ends of the streets that recycle to the lane
  *     starts; bicycle lanes along the main street, stopping at the same lines;
+ *   - walking paths over every crosswalk with 20 pedestrians (CrossingPedestrians.h);
  *   - 6 traffic cars and 2 bicycles on the lanes, and the player's car on the
  *     pavement south-west of crossing 2 at (-24, -13), facing the crossing;
  *   - buildings on the four blocks, street lamps along the main street.
@@ -40,6 +41,7 @@
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
+#include "tools/trackgen/CrossingPedestrians.h"
 #include "tools/trackgen/TrackMeshes.h"
 
 namespace fs = std::filesystem;
@@ -204,6 +206,7 @@ class Scene {
     FourWayCrossing(1, "TogetherArrowSemaphoreSystem", "Crossing3");
     Lanes();
     Traffic();
+    objects.push_back(CrossingPedestrians(w.nextId, approach, cOneWayX, cCrossX));
     Buildings();
     StreetLamps();
     Player();

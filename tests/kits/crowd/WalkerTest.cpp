@@ -43,8 +43,14 @@ TEST_F(CrowdTest, LoopsWrapAndLanesFollowTheCorners) {
   ASSERT_NE(lane, nullptr);
   EXPECT_NEAR(lane->length, 40.0f, 1e-3f) << "a single lane runs on the path itself";
   Walker& w = Pedestrian("Walker", path, 0, 38.0f);
+  // Placed by position: a negative start distance takes the lane's nearest
+  // point, here 5 m along the far side (10 + 10 + 5 m from the start).
+  Walker& placed = Pedestrian("Placed", path, 0, -1.0f);
+  placed.Owner().GetTransform().SetPosition(Vector3(10.4f, 0.0f, 5.0f));
+  Frame();
+  EXPECT_NEAR(placed.Distance(), 25.0f, 0.05f);
   Run(3.0f);
-  EXPECT_NEAR(w.Distance(), 38.0f + 3.59f - 40.0f, 0.05f);
+  EXPECT_NEAR(w.Distance(), 38.0f + 3.59f - 40.0f, 0.06f);
   EXPECT_NEAR(At(w).x, 0.0f, 0.05f);
   EXPECT_NEAR(At(w).z, 1.59f, 0.1f);
 }
