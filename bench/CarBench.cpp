@@ -10,13 +10,23 @@
 //                             with the wheels' own step and the tyre sub-steps
 //                             left out (the controller only writes commands to
 //                             them). Counter ctrl_ns: ns per car-step.
-//   CarStep/cars/substeps     100 whole fixed steps (physics, wheel colliders
-//                             with `substeps` tyre sub-steps, Wheel and
-//                             CarController steps) with the controllers
-//                             enabled, then 100 in the same world with them
-//                             disabled (the baseline: the wheels keep their
-//                             last commands). Counters per car-step (us):
-//                             car_us, wheels_us (baseline) and ctrl_share =
+//   CarStep/cars/substeps     100 whole frames of one fixed step each
+//                             (physics, wheel colliders with `substeps` tyre
+//                             sub-steps, Wheel and CarController steps, then
+//                             the update, the render walk on the null backend
+//                             and the audio frame), split by the runtime's own
+//                             phase timer (Runtime::LastFrameProfile); then 100
+//                             in the same world with the controllers disabled
+//                             (the wheels keep their last commands); then the
+//                             peer: one Bullet btRaycastVehicle per car on a box
+//                             ground, same count and spacing. Counters per
+//                             car and step (us): frame_us (whole frame),
+//                             car_us (the fixed step: physics + wheels + car
+//                             logic, no rendering), update_us, render_us (the
+//                             render walk alone), audio_us (sound), rcv_us
+//                             (the peer), ratio = car_us / rcv_us (aim
+//                             <= 2.0), wheels_us (the fixed step with the
+//                             controllers off) and ctrl_share =
 //                             (car_us - wheels_us) / car_us.
 //   SoundStep/cars            100 whole frames with the cars' sounds on, then
 //                             100 with their "Sounds" objects inactive.
@@ -30,6 +40,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/RaycastVehicleBaseline.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/null/NullAudioBackend.h"
 #include "engine/core/AssetDatabase.h"
@@ -145,22 +156,41 @@ void CarStep(benchmark::State& state) {
     return;
   }
   const double n = static_cast<double>(f.cars.size()) * cSteps;
-  double car = 0.0, wheels = 0.0;
+  // Per car and step (us): milliseconds summed over the frames x 1000 / n.
+  const double toUs = 1e3 / n;
+  FrameProfile sum{}, off{};
+  double rcv = 0.0;
   for (auto _ : state) {
     for (auto* c : f.cars) c->SetEnabled(true);
-    auto t0 = std::chrono::steady_clock::now();
-    f.rt->RunFrames(cSteps, cDt);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    car = seconds / n * 1e6;
+    sum = {};
+    for (int i = 0; i < cSteps; ++i) {
+      f.rt->RunFrame(cDt);
+      const FrameProfile& p = f.rt->LastFrameProfile();
+      sum.totalMs += p.totalMs;
+      sum.fixedMs += p.fixedMs;
+      sum.updateMs += p.updateMs;
+      sum.renderMs += p.renderMs;
+      sum.audioMs += p.audioMs;
+    }
     for (auto* c : f.cars) c->SetEnabled(false);
-    t0 = std::chrono::steady_clock::now();
-    f.rt->RunFrames(cSteps, cDt);
-    wheels = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n * 1e6;
-    state.SetIterationTime(seconds);
+    off = {};
+    for (int i = 0; i < cSteps; ++i) {
+      f.rt->RunFrame(cDt);
+      off.fixedMs += f.rt->LastFrameProfile().fixedMs;
+    }
+    rcv = rovan_bench::RaycastVehicleStepUs(static_cast<int>(f.cars.size()), cSpacing);
+    state.SetIterationTime(sum.fixedMs * 1e-3);
   }
+  const double car = sum.fixedMs * toUs, wheels = off.fixedMs * toUs;
+  state.counters["frame_us"] = sum.totalMs * toUs;
   state.counters["car_us"] = car;
+  state.counters["update_us"] = sum.updateMs * toUs;
+  state.counters["render_us"] = sum.renderMs * toUs;
+  state.counters["audio_us"] = sum.audioMs * toUs;
+  state.counters["rcv_us"] = rcv;
+  state.counters["ratio"] = rcv > 0.0 ? car / rcv : 0.0;
   state.counters["wheels_us"] = wheels;
-  state.counters["ctrl_share"] = (car - wheels) / car;
+  state.counters["ctrl_share"] = car > 0.0 ? (car - wheels) / car : 0.0;
   state.counters["kph"] = MeanKph(f);
 }
 
