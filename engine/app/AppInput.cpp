@@ -38,7 +38,8 @@ bool AppInput::Start(Runtime& runtime, const AppOptions& options) {
   runtime.AdoptSystem(std::make_unique<UiInputBridge>(runtime, options.mobile));
   InputSystem* s = &system;
   Application::SetPlatformHooks({[s] { return s->GetInput().QuitRequested(); },
-                                 [s] { return s->GetInput().GetKeyDown(KeyCode::F12); }});
+                                 [s] { return s->GetInput().GetKeyDown(KeyCode::F12); },
+                                 [s] { return s->GetInput().GetKeyDown(KeyCode::F10); }});
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/DataDirectory.h"
 #include "engine/core/Log.h"
+#include "engine/app/ProfilerOverlay.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -56,6 +57,8 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
     Random::SetSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
   renderer.Start(runtime, options);
+  ProfilerOverlay profiler;  // after the runtime: it lets go of the render system first
+  profiler.Attach(runtime);
   // Sound: OpenAL when a device opens, else the null backend (same state, silent).
   RegisterAudioAssets(runtime.Assets());
   AudioSystem::Of(runtime);
@@ -147,6 +150,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
     }
     runtime.RunFrame(delta);
     ++frames;
+    profiler.Record(runtime.LastFrameProfile());
     if (report) report->Frame(runtime);
     if (!input.Focused()) {
       paused = true;
@@ -157,6 +161,7 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
     if (const PlatformHooks& hooks = Hooks(); hooks.quitRequested || hooks.screenshotRequested) {
       if (hooks.quitRequested && hooks.quitRequested()) sQuit = true;
       screenshotKey = hooks.screenshotRequested && hooks.screenshotRequested();
+      if (hooks.profilerToggled && hooks.profilerToggled()) profiler.Toggle();
     } else if (renderer.HasWindow()) {
       const WindowEvents events = PumpWindowEvents();
       if (events.quit) sQuit = true;

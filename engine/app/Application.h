@@ -65,6 +65,7 @@ class Application {
   struct PlatformHooks {
     std::function<bool()> quitRequested;
     std::function<bool()> screenshotRequested;
+    std::function<bool()> profilerToggled;  ///< F10: the profiler overlay.
   };
   static void SetPlatformHooks(PlatformHooks hooks) { Hooks() = std::move(hooks); }
 
