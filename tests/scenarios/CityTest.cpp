@@ -26,6 +26,7 @@
 #include "game/traffic/SemaphoreSystem.h"
 #include "game/traffic/StandardSemaphoreSystem.h"
 #include "game/traffic/TogetherArrowSemaphoreSystem.h"
+#include "kits/crowd/TrafficCar.h"
 #include "kits/crowd/Walker.h"
 #include "tests/scenarios/TestTrackFixture.h"
 #include "tests/support/RunCommand.h"
@@ -71,14 +72,15 @@ TEST(CityGenerator, EverySeedGivesAtLeastEightCrossingsOfAllThreeKindsAndTheSame
     EXPECT_GE(streets["carSlots"].size(), 30u);
     EXPECT_GE(streets["walkerSlots"].size(), 60u);
   }
-  // The performance scene: the same city with 30 AI drivers in all.
+  // The performance scene: the same city with 30 cars driven by the game (traffic and AI).
   {
     const json busy = json::parse(ReadFile(dir / "seed1/scenes/city_busy.json"));
     int drivers = 0;
     std::function<void(const json&)> count = [&](const json& objects) {
       for (const json& o : objects) {
         for (const json& c : o.value("components", json::array()))
-          if (c.value("type", "").find("AIControl") != std::string::npos) ++drivers;
+          if (const std::string t = c.value("type", ""); t.find("AIControl") != std::string::npos || t == "TrafficCarControl")
+            ++drivers;
         if (o.contains("children")) count(o["children"]);
       }
     };
@@ -144,13 +146,19 @@ TEST_F(City, LoadsWithoutErrorsWithItsCrossingsParkAndLamps) {
   ASSERT_NE(Root("Car"), nullptr);
 }
 
-// The crowd walks: in 40 s most pedestrians walk more than 15 m along their
-// paths (over crosswalks, waiting at red on the way); none sinks into the
-// ground or leaves the city.
-TEST_F(City, PedestriansWalkTheirPathsAndStayOnTheSidewalksAndCrosswalks) {
+// The city lives: in 40 s most pedestrians walk more than 15 m along their
+// paths (over crosswalks, waiting at red on the way) and most traffic cars
+// drive more than 40 m through the lane network (stopping at red on the way);
+// nobody sinks into the ground or leaves the city.
+TEST_F(City, PedestriansAndTrafficMoveOnThroughTheCrossings) {
   ASSERT_TRUE(Load(false));
   const auto walkers = All<engine::crowd::Walker>();
   ASSERT_GE(walkers.size(), 60u);
+  const auto cars = All<engine::crowd::TrafficCar>();
+  ASSERT_GE(cars.size(), 16u);
+  std::vector<engine::Vector3> carLast;
+  std::vector<float> driven(cars.size(), 0.0f);
+  for (auto* c : cars) carLast.push_back(c->Owner().GetTransform().Position());
   // Distance walked, sampled once a second: a walker waiting at red for a
   // whole cycle (about a minute at a four-way crossing) still walks part of the time.
   std::vector<engine::Vector3> last;
@@ -163,7 +171,19 @@ TEST_F(City, PedestriansWalkTheirPathsAndStayOnTheSidewalksAndCrosswalks) {
       walked[i] += glm::length(p - last[i]);
       last[i] = p;
     }
+    for (size_t i = 0; i < cars.size(); ++i) {
+      const engine::Vector3 p = cars[i]->Owner().GetTransform().Position();
+      driven[i] += glm::length(p - carLast[i]);
+      carLast[i] = p;
+    }
   }
+  size_t drove = 0;
+  for (size_t i = 0; i < cars.size(); ++i) {
+    if (driven[i] > 40.0f) ++drove;
+    EXPECT_GT(carLast[i].y, -1.0f) << cars[i]->Owner().Name();
+    EXPECT_LT(std::max(std::fabs(carLast[i].x), std::fabs(carLast[i].z)), 215.0f) << cars[i]->Owner().Name();
+  }
+  EXPECT_GE(drove, cars.size() * 2 / 3) << "traffic stuck";
   size_t moved = 0;
   for (size_t i = 0; i < walkers.size(); ++i) {
     const engine::Vector3 p = last[i];
@@ -197,11 +217,11 @@ TEST_F(City, NightModeSwitchesSkyLightsAndWindowsAndDayUndoesIt) {
   EXPECT_FALSE(window->IsKeywordEnabled("_EMISSION"));
 }
 
-// A minute in the city through the executable: full throttle north along the
-// centre street for 17 s through three crossings, brake for 4 s, then the
-// hand brake. The car keeps
+// A minute in the city through the executable: full throttle east along the
+// south perimeter street for 17 s past three side streets, brake for 4 s,
+// then the hand brake. The car keeps
 // its lane and covers a few hundred metres; no error line.
-TEST(CityRun, AScriptedDriveAlongTheCentreStreet) {
+TEST(CityRun, AScriptedDriveAlongTheSouthStreet) {
   const fs::path dir = fs::temp_directory_path() / ("rovan-city-run-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const RunResult r = RunCommand(
@@ -215,13 +235,13 @@ TEST(CityRun, AScriptedDriveAlongTheCentreStreet) {
   std::istringstream csv(ReadFile(dir / "t.csv"));
   std::string line;
   std::getline(csv, line);  // header: time,pos_x,pos_y,pos_z,...
-  double startZ = NAN, maxZ = -1e9, worstLane = 0.0, endSpeed = 1e9;
+  double startX = NAN, maxX = -1e9, worstLane = 0.0, endSpeed = 1e9;
   while (std::getline(csv, line)) {
     double t, x, y, z;
     if (std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z) != 4) continue;
-    if (std::isnan(startZ)) startZ = z;
-    maxZ = std::max(maxZ, z);
-    worstLane = std::max(worstLane, std::fabs(x - 5.25));
+    if (std::isnan(startX)) startX = x;
+    maxX = std::max(maxX, x);
+    worstLane = std::max(worstLane, std::fabs(z + 205.25));
     const auto comma = [&](int n) {
       size_t p = 0;
       for (int i = 0; i < n; ++i) p = line.find(',', p) + 1;
@@ -229,7 +249,7 @@ TEST(CityRun, AScriptedDriveAlongTheCentreStreet) {
     };
     endSpeed = std::atof(line.c_str() + comma(5));
   }
-  EXPECT_GE(maxZ - startZ, 250.0) << "the car did not get far";
+  EXPECT_GE(maxX - startX, 250.0) << "the car did not get far";
   EXPECT_LT(worstLane, 1.5) << "the car left its lane";
   EXPECT_LT(endSpeed, 0.5) << "the car did not stop";
   fs::remove_all(dir);

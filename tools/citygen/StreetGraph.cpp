@@ -1,7 +1,9 @@
 #include "tools/citygen/StreetGraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace engine::citygen {
 
@@ -56,6 +58,125 @@ bool AddCrosswalk(Crossing& c, const Vector3& at, bool alongX) {
   c.crosswalks.push_back(at);
   c.crosswalkAlongX.push_back(alongX);
   return true;
+}
+
+
+/// The traffic network over the interior nodes (1 .. cStreets-2 each way):
+/// lanes at the given offsets right of the street centre (index 0 first).
+/// Stretches run from 12 m past one crossing's centre (beyond its far
+/// crosswalk) to the stop line of the next, split at a mid-block crossing;
+/// at a crossing each lane goes straight on where the street goes on, the
+/// kerb lane also turns right and the centre lane left (a lane with neither
+/// takes whichever turn there is). Turns are quadratic curves between the
+/// two lane lines.
+void BuildTraffic(StreetGraph& g, const std::vector<int>& nodeCrossing, const std::vector<int>& midCrossing, const std::vector<float>& offsets, float limit,
+                  std::vector<Lane>& out) {
+  const int lo = 1, hi = cStreets - 2;
+  const float stop = cRoadHalf + cCrosswalk + cStopGap;  // stop line from a four-way crossing's centre
+  const int lanes = static_cast<int>(offsets.size());
+  auto interior = [&](int i, int j) { return i >= lo && i <= hi && j >= lo && j <= hi; };
+  auto step = [](Heading h, int& i, int& j) {
+    const Vector3 d = Dir(h);
+    i += static_cast<int>(d.x);
+    j += static_cast<int>(d.z);
+  };
+  auto rightOf = [](Heading h) { return static_cast<Heading>((static_cast<int>(h) + 1) % 4); };
+  auto leftOf = [](Heading h) { return static_cast<Heading>((static_cast<int>(h) + 3) % 4); };
+  auto approachOf = [&](int crossing, Heading h) {
+    const Crossing& c = g.crossings[static_cast<size_t>(crossing)];
+    for (size_t a = 0; a < c.approaches.size(); ++a)
+      if (c.approaches[a].heading == h) return static_cast<int>(a);
+    return -1;
+  };
+  auto key = [&](int i, int j, Heading h, int l) { return ((j * cStreets + i) * 4 + static_cast<int>(h)) * lanes + l; };
+  const size_t keys = static_cast<size_t>(cStreets * cStreets * 4 * lanes);
+  std::vector<int> starting(keys, -1), ending(keys, -1);
+
+  // Stretches, with the mid-block crossings that split them.
+  for (int j = lo; j <= hi; ++j)
+    for (int i = lo; i <= hi; ++i)
+      for (Heading h : cHeadings) {
+        int ni = i, nj = j;
+        step(h, ni, nj);
+        if (!interior(ni, nj)) continue;
+        const Vector3 a(StreetAt(i), 0.0f, StreetAt(j)), b(StreetAt(ni), 0.0f, StreetAt(nj));
+        const Vector3 d = Dir(h), r = RightOf(h);
+        // Along-street positions of the stops between a and b: a mid-block crossing, if any.
+        std::vector<std::pair<float, int>> cuts;
+        for (int m : midCrossing) {
+          const Vector3 rel = g.crossings[static_cast<size_t>(m)].centre - a;
+          const float along = glm::dot(rel, d), side = std::fabs(glm::dot(rel, r));
+          if (side < 0.1f && along > 0.0f && along < cPitch) cuts.push_back({along, m});
+        }
+        for (int l = 0; l < lanes; ++l) {
+          const Vector3 o = r * offsets[static_cast<size_t>(l)];
+          float from = stop;
+          int previous = -1;
+          for (size_t k = 0; k <= cuts.size(); ++k) {
+            const bool last = k == cuts.size();
+            const float to = last ? cPitch - stop : cuts[k].first - 0.5f * cCrosswalk - cStopGap;
+            const int crossing = last ? nodeCrossing[static_cast<size_t>(nj * cStreets + ni)] : cuts[k].second;
+            Lane lane{{a + d * from + o, a + d * to + o}, h, l, true, false, limit, {}, crossing, approachOf(crossing, h)};
+            const int id = static_cast<int>(out.size());
+            out.push_back(lane);
+            if (previous >= 0) out[static_cast<size_t>(previous)].next.push_back(id);
+            else starting[static_cast<size_t>(key(i, j, h, l))] = id;
+            if (!last) {
+              // Straight over the mid-block crosswalk.
+              const float after = cuts[k].first + 0.5f * cCrosswalk + cStopGap;
+              Lane across{{a + d * to + o, a + d * after + o}, h, l, false, false, limit, {}, -1, -1};
+              out[static_cast<size_t>(id)].next.push_back(static_cast<int>(out.size()));
+              previous = static_cast<int>(out.size());
+              out.push_back(across);
+              from = after;
+            } else {
+              ending[static_cast<size_t>(key(ni, nj, h, l))] = id;
+            }
+          }
+        }
+      }
+
+  // Through every crossing: straight on and the turns, each linked to the stretch it leads into.
+  for (int j = lo; j <= hi; ++j)
+    for (int i = lo; i <= hi; ++i)
+      for (Heading h : cHeadings)
+        for (int l = 0; l < lanes; ++l) {
+          const int in = ending[static_cast<size_t>(key(i, j, h, l))];
+          if (in < 0) continue;
+          const Vector3 c(StreetAt(i), 0.0f, StreetAt(j));
+          const Vector3 d = Dir(h), r = RightOf(h);
+          const Vector3 entry = c - d * stop + r * offsets[static_cast<size_t>(l)];
+          auto exitTo = [&](Heading to, int lane) { return starting[static_cast<size_t>(key(i, j, to, lane))]; };
+          auto curve = [&](Heading to, int lane, float speed) {
+            const int s = exitTo(to, lane);
+            if (s < 0) return false;
+            const Vector3 exit = out[static_cast<size_t>(s)].points.front();
+            // Control point: where the entry lane's line meets the exit lane's
+            // (the exit runs across d, so its distance along d is the same all along it).
+            const Vector3 control = entry + d * glm::dot(exit - entry, d);
+            Lane turn{{}, to, lane, false, true, speed, {s}, -1, -1};
+            for (int k = 0; k <= 8; ++k) {
+              const float t = static_cast<float>(k) / 8.0f;
+              turn.points.push_back((1 - t) * (1 - t) * entry + 2 * (1 - t) * t * control + t * t * exit);
+            }
+            out[static_cast<size_t>(in)].next.push_back(static_cast<int>(out.size()));
+            out.push_back(turn);
+            return true;
+          };
+          const int straight = exitTo(h, l);
+          if (straight >= 0) {
+            Lane across{{entry, out[static_cast<size_t>(straight)].points.front()}, h, l, false, false, limit, {straight}, -1, -1};
+            out[static_cast<size_t>(in)].next.push_back(static_cast<int>(out.size()));
+            out.push_back(across);
+          }
+          const bool kerb = l == 0, centre = l == lanes - 1 && lanes > 1;
+          bool turned = false;
+          if (kerb) turned |= curve(rightOf(h), 0, 5.0f);
+          if (centre) turned |= curve(leftOf(h), lanes - 1, 6.0f);
+          if (straight < 0 && !turned) {
+            if (!curve(rightOf(h), 0, 5.0f)) curve(leftOf(h), lanes - 1, 6.0f);
+          }
+        }
 }
 
 }  // namespace
@@ -175,61 +296,8 @@ StreetGraph BuildStreetGraph(uint32_t seed) {
     g.crossings.push_back(std::move(c));
   }
 
-  // Lanes, node to node (split at a mid-block crossing), two each way.
-  auto approachIndex = [&](int crossing, Heading h) {
-    const Crossing& c = g.crossings[static_cast<size_t>(crossing)];
-    for (size_t a = 0; a < c.approaches.size(); ++a)
-      if (c.approaches[a].heading == h) return static_cast<int>(a);
-    return -1;
-  };
-  for (int orientation = 0; orientation < 2; ++orientation) {
-    const bool northSouth = orientation == 0;
-    for (int s = 0; s < cStreets; ++s)
-      for (int k = 0; k < last; ++k) {
-        // Stops along the segment: its two nodes and a mid-block crossing between them, if any.
-        struct Stop {
-          float at;
-          int crossing;
-          bool node;
-        };
-        std::vector<Stop> stops;
-        auto nodeOf = [&](int n) {
-          const int i = northSouth ? s : n, j = northSouth ? n : s;
-          return nodeCrossing[static_cast<size_t>(j * cStreets + i)];
-        };
-        stops.push_back({StreetAt(k), nodeOf(k), true});
-        for (size_t m = 0; m < midBlocks.size(); ++m)
-          if (midBlocks[m].northSouth == northSouth && midBlocks[m].street == s && midBlocks[m].index == k)
-            stops.push_back({0.5f * (StreetAt(k) + StreetAt(k + 1)), midCrossing[m], false});
-        stops.push_back({StreetAt(k + 1), nodeOf(k + 1), true});
-        const float street = StreetAt(s);
-        auto point = [&](float along) {
-          return northSouth ? Vector3(street, 0.0f, along) : Vector3(along, 0.0f, street);
-        };
-        for (size_t p = 0; p + 1 < stops.size(); ++p) {
-          for (int forward = 0; forward < 2; ++forward) {
-            const Stop& from = forward ? stops[p] : stops[p + 1];
-            const Stop& to = forward ? stops[p + 1] : stops[p];
-            const Heading h = northSouth ? (forward ? Heading::North : Heading::South)
-                                         : (forward ? Heading::East : Heading::West);
-            const Vector3 d = Dir(h), r = RightOf(h);
-            const float startClear = from.node ? cRoadHalf : 0.5f * cCrosswalk;
-            const float endClear = to.node ? cRoadHalf : 0.5f * cCrosswalk;
-            for (int laneIndex = 0; laneIndex < 2; ++laneIndex) {
-              const float offset = laneIndex == 0 ? 1.5f * cLaneWidth : 0.5f * cLaneWidth;
-              Lane lane;
-              lane.from = point(from.at) + d * startClear + r * offset;
-              lane.to = point(to.at) - d * endClear + r * offset;
-              lane.heading = h;
-              lane.laneIndex = laneIndex;
-              lane.endCrossing = to.crossing;
-              lane.endApproach = to.crossing >= 0 ? approachIndex(to.crossing, h) : -1;
-              g.lanes.push_back(lane);
-            }
-          }
-        }
-      }
-  }
+  BuildTraffic(g, nodeCrossing, midCrossing, {1.5f * cLaneWidth, 0.5f * cLaneWidth}, 12.0f, g.lanes);
+  BuildTraffic(g, nodeCrossing, midCrossing, {cRoadHalf - 0.6f}, 5.5f, g.bicycleLanes);
 
   // Walking paths: one over every crosswalk of every approach, 2 m in from the kerb line.
   for (size_t ci = 0; ci < g.crossings.size(); ++ci) {
@@ -250,27 +318,25 @@ StreetGraph BuildStreetGraph(uint32_t seed) {
     }
   }
 
-  // Traffic slots: the middle of every lane at least 30 m long, in an order
-  // shuffled by the seed so that the first N spread over the whole city.
-  std::vector<Slot> slots;
-  for (size_t l = 0; l < g.lanes.size(); ++l) {
-    const Lane& lane = g.lanes[l];
-    if (glm::length(lane.to - lane.from) < 30.0f) continue;
-    slots.push_back({0.5f * (lane.from + lane.to), YawOf(lane.heading), static_cast<int>(l)});
-  }
-  std::vector<float> slotKeys;
-  for (size_t n = 0; n < slots.size(); ++n) slotKeys.push_back(Hash01(seed, 4, static_cast<uint32_t>(n)));
-  std::vector<size_t> slotOrder(slots.size());
-  std::iota(slotOrder.begin(), slotOrder.end(), size_t{0});
-  std::sort(slotOrder.begin(), slotOrder.end(),
-            [&](size_t a, size_t b) { return slotKeys[a] < slotKeys[b] || (slotKeys[a] == slotKeys[b] && a < b); });
-  for (size_t n : slotOrder) {
-    const Slot& s = slots[n];
-    if (g.lanes[static_cast<size_t>(s.lane)].laneIndex == 0 && g.bicycleSlots.size() < 8 && n % 5 == 0)
-      g.bicycleSlots.push_back({s.position + (g.lanes[static_cast<size_t>(s.lane)].to - s.position) * 0.4f, s.yaw, s.lane});
-    else
-      g.carSlots.push_back(s);
-  }
+  // Traffic slots: 40 % along every street stretch of 30 m or more, in an
+  // order shuffled by the seed so that the first N spread over the city.
+  auto slotsOn = [&](const std::vector<Lane>& lanes, uint32_t salt, std::vector<Slot>& out) {
+    std::vector<Slot> slots;
+    for (size_t l = 0; l < lanes.size(); ++l) {
+      const Lane& lane = lanes[l];
+      if (!lane.stretch || glm::length(lane.points.back() - lane.points.front()) < 30.0f) continue;
+      slots.push_back({lane.points.front() + 0.4f * (lane.points.back() - lane.points.front()), YawOf(lane.heading),
+                       static_cast<int>(l)});
+    }
+    std::vector<float> keys;
+    for (size_t n = 0; n < slots.size(); ++n) keys.push_back(Hash01(seed, salt, static_cast<uint32_t>(n)));
+    std::vector<size_t> order(slots.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keys[x] < keys[y] || (keys[x] == keys[y] && x < y); });
+    for (size_t n : order) out.push_back(slots[n]);
+  };
+  slotsOn(g.lanes, 4, g.carSlots);
+  slotsOn(g.bicycleLanes, 7, g.bicycleSlots);
 
   // Walker slots: two on each sidewalk stretch of every path, one per lane.
   for (size_t p = 0; p < g.walkPaths.size(); ++p) {

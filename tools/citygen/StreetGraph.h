@@ -77,13 +77,20 @@ struct Crossing {
   std::vector<bool> crosswalkAlongX; ///< the crosswalk's stripes run along x (it crosses a north-south street)
 };
 
-/// A traffic lane from node to node: polyline (two points here), heading,
-/// and the crossing approach it ends at (-1 none).
+/// One lane of the traffic network, as the crowd kit drives it: a street
+/// stretch up to a stop line, the way straight across a crossing, or a turn
+/// through it. The network covers the nine signalled four-way crossings and
+/// the streets between them (the perimeter streets belong to the race route);
+/// every lane has somewhere to go next, so nothing leaves it.
 struct Lane {
-  Vector3 from, to;
-  Heading heading;
-  int laneIndex;  ///< 0 kerb side, 1 centre side
-  int endCrossing = -1, endApproach = -1;
+  std::vector<Vector3> points;  ///< world, in driving order
+  Heading heading;              ///< heading at its end
+  int laneIndex;                ///< 0 kerb side, 1 centre side (bicycle lanes: 0)
+  bool stretch;                 ///< a street stretch (car slots lie on these)
+  bool onArrow = false;         ///< a turn: taken on the arrow or the green
+  float speedLimit;             ///< m/s
+  std::vector<int> next;        ///< lanes taken in turn at its end
+  int endCrossing = -1, endApproach = -1;  ///< the approach at its end (stretches), or -1
 };
 
 /// An open walking path across one crosswalk: along the sidewalk on one
@@ -101,7 +108,7 @@ inline constexpr float cWalkReach = 45.0f;  ///< sidewalk length of a walking pa
 struct Slot {
   Vector3 position;
   float yaw;
-  int lane;  ///< traffic slots: index into lanes; walkers: path index
+  int lane;  ///< traffic slots: index into lanes (bicycles: bicycleLanes); walkers: path index
   float distance = 0.0f;  ///< walkers: metres along their lane from its start
   int walkLane = 0;       ///< walkers: lane of the path (0 in point order, 1 against it)
 };
@@ -109,7 +116,8 @@ struct Slot {
 struct StreetGraph {
   uint32_t seed = 0;
   std::vector<Crossing> crossings;
-  std::vector<Lane> lanes;
+  std::vector<Lane> lanes;          ///< car lanes, two each way
+  std::vector<Lane> bicycleLanes;   ///< bicycle lanes along the kerb, 0.6 m from it
   std::vector<WalkPath> walkPaths;
   std::vector<Slot> carSlots;     ///< traffic cars, on lanes, away from crossings
   std::vector<Slot> bicycleSlots;

@@ -4,10 +4,10 @@
  * shared level pieces it uses):
  *
  *   scenes/city.json         the scene (listed as "city")
- *   scenes/city_busy.json    the same with 30 AI cars ("city_busy", for performance runs)
+ *   scenes/city_busy.json    the same with 27 traffic cars instead of 16 ("city_busy", for performance runs)
  *   city/streets.json        the street graph as data: crossings with their
- *                            approaches and lamp heads, traffic lanes, walking
- *                            paths and crosswalk links, car, bicycle and walker slots
+ *                            approaches and lamp heads, car and bicycle lanes,
+ *                            walking paths, car, bicycle and walker slots
  *   city/meshes/NAME.mesh    buildings, blocks, lamps, markings
  *   city/materials/NAME.json
  *   city/park.terrain        the park's painted terrain
@@ -291,40 +291,73 @@ json CrossingObject(const Crossing& c, size_t index, const TrafficMeshes& t, con
 // --- Pedestrians ---
 
 constexpr int cPedestrians = 60;
-constexpr int cBusyExtraCars = 27;  ///< city_busy: with the race, drift and pursuit cars, 30 AI cars
 
-/// A low-poly walker 1.75 m tall standing at the origin: submesh 0 the body
-/// (clothes), submesh 1 head and hands (skin).
-MeshData PedestrianMesh() {
-  content::MeshBuilder b;
-  MeshData torso = content::MakeCapsule(0.22f, 1.45f, 10, 3);
-  content::TransformMesh(torso, glm::translate(Matrix4(1.0f), Vector3(0.0f, 0.75f, 0.0f)));
-  b.Append(torso);
-  b.BeginSubMesh();
-  MeshData head = content::MakeSphere(0.12f, 10, 6);
-  content::TransformMesh(head, glm::translate(Matrix4(1.0f), Vector3(0.0f, 1.62f, 0.0f)));
-  b.Append(head);
-  return b.Build("Pedestrian");
+/// A pedestrian from the generated people (Pedestrian1 .. Pedestrian6
+/// templates: tagged "People", kinematic root with its trigger, Walker,
+/// PeopleController, ragdoll and hit reaction), its Walker put on a lane.
+json Pedestrian(const std::string& name, int kind, const Vector3& at, float yaw, int pathId, int lane, float distance) {
+  json o = {{"name", name},
+            {"template", "generated/templates/Pedestrian" + std::to_string(kind + 1) + ".json"},
+            {"position", Vec(at)},
+            {"rotation", Vec(0.0f, yaw, 0.0f)}};
+  o["overrides"] = json::array({{{"path", ""},
+                                 {"type", "Walker"},
+                                 {"fields", {{"Path", RefTo(pathId)}, {"Lane", lane}, {"StartDistance", distance}}}}});
+  return o;
 }
 
-/// A pedestrian as the crowd kit expects one: tagged "People", a kinematic
-/// root body with a trigger capsule (so car colliders meet it), its Walker
-/// on a path's lane and the PeopleController that moves it.
-json Pedestrian(const std::string& name, const std::string& mesh, const std::string& clothes, const std::string& skin,
-                int pathId, int lane, float distance) {
-  json walker = {{"WalkSpeed", 1.3}};
-  if (pathId) {
-    walker["Path"] = RefTo(pathId);
-    walker["Lane"] = lane;
-    walker["StartDistance"] = distance;
+// --- Traffic ---
+
+constexpr int cTrafficCars = 16;      ///< city
+constexpr int cBusyTrafficCars = 27;  ///< city_busy: with the race, drift and pursuit cars, 30 cars driven by the game
+constexpr int cBicycles = 4;
+/// Everyday cars of the catalogue for the traffic, in turn.
+constexpr const char* cTrafficModels[] = {"Hatchback", "FamilySaloon", "CityCar", "Estate", "CompactSuv", "Van",
+                                          "ExecSaloon", "PeopleCarrier", "Pickup", "Suv", "WorkPickup", "SportSaloon"};
+
+/// The lanes as TrafficLane objects (ids returned in lane order); points in world space.
+json LaneObjects(const std::string& prefix, const std::vector<Lane>& lanes, const std::vector<CrossingIds>& crossingIds,
+                 std::vector<int>& ids) {
+  const int first = gNextId;
+  gNextId += static_cast<int>(lanes.size());
+  json out = json::array();
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    const Lane& l = lanes[i];
+    json points = json::array(), next = json::array();
+    for (const Vector3& p : l.points) points.push_back(Vec(p));
+    for (int n : l.next) next.push_back(RefTo(first + n));
+    json fields = {{"Points", points}, {"Next", next}, {"OnArrow", l.onArrow}, {"SpeedLimit", l.speedLimit}};
+    if (l.endCrossing >= 0 && l.endApproach >= 0)
+      fields["Approach"] = RefTo(crossingIds[static_cast<size_t>(l.endCrossing)].approaches[static_cast<size_t>(l.endApproach)]);
+    json o = Obj(prefix + std::to_string(i), Vector3(0.0f), {{{"type", "TrafficLane"}, {"fields", fields}}});
+    o["id"] = first + static_cast<int>(i);
+    ids.push_back(first + static_cast<int>(i));
+    out.push_back(o);
   }
-  json o = Obj(name, Vector3(0.0f), Drawn(mesh, json::array({clothes, skin})));
-  o["tag"] = "People";
-  o["components"].push_back({{"type", "RigidBody"}, {"fields", {{"Mass", 70.0}, {"IsKinematic", true}}}});
-  o["components"].push_back({{"type", "CapsuleCollider"},
-                             {"fields", {{"IsTrigger", true}, {"Radius", 0.35}, {"Height", 1.7}, {"Center", Vec(0.0f, 0.9f, 0.0f)}}}});
-  o["components"].push_back({{"type", "Walker"}, {"fields", walker}});
-  o["components"].push_back({{"type", "PeopleController"}});
+  return out;
+}
+
+json TrafficCar(const std::string& name, const std::string& model, const Slot& s, int laneId, int choice) {
+  return {{"name", name},
+          {"template", "generated/templates/" + model + ".json"},
+          {"position", Vec(s.position)},
+          {"rotation", Vec(0.0f, s.yaw, 0.0f)},
+          {"components",
+           {{{"type", "TrafficCar"}, {"fields", {{"Lane", RefTo(laneId)}, {"Choice", choice}}}},
+            {{"type", "TrafficCarControl"}}}}};
+}
+
+json Bicycle(const std::string& name, const Slot& s, int laneId, int choice) {
+  json body = Obj("Model", Vector3(0.0f),
+                  Drawn("generated/crossing/meshes/bicycle.mesh",
+                        json::array({"generated/crossing/materials/bike_frame.json", "generated/crossing/materials/rider.json",
+                                     "generated/crossing/materials/rider_skin.json"})));
+  json frame = Obj("Frame", Vector3(0.0f), json::array({BoxCollider(Vector3(0.6f, 1.7f, 1.75f), Vector3(0.0f, 0.85f, 0.0f))}));
+  json o = Obj(name, s.position,
+               {{{"type", "RigidBody"}, {"fields", {{"Mass", 90.0}, {"IsKinematic", true}}}},
+                {{"type", "Bicycle"}, {"fields", {{"Lane", RefTo(laneId)}, {"Choice", choice}}}}});
+  o["rotation"] = Vec(0.0f, s.yaw, 0.0f);
+  o["children"] = json::array({body, frame});
   return o;
 }
 
@@ -412,10 +445,18 @@ json StreetData(const StreetGraph& g, const std::vector<CrossingIds>& ids, const
                          {"centre", Vec(c.centre)},
                          {"approaches", approaches}});
   }
-  json lanes = json::array();
-  for (const Lane& l : g.lanes)
-    lanes.push_back({{"from", Vec(l.from)}, {"to", Vec(l.to)}, {"heading", HeadingName(l.heading)},
-                     {"lane", l.laneIndex}, {"endCrossing", l.endCrossing}, {"endApproach", l.endApproach}});
+  auto laneData = [&](const std::vector<Lane>& v) {
+    json out = json::array();
+    for (const Lane& l : v) {
+      json pts = json::array();
+      for (const Vector3& p : l.points) pts.push_back(Vec(p));
+      out.push_back({{"points", pts}, {"heading", HeadingName(l.heading)}, {"lane", l.laneIndex}, {"stretch", l.stretch},
+                     {"onArrow", l.onArrow}, {"speedLimit", l.speedLimit}, {"next", l.next},
+                     {"endCrossing", l.endCrossing}, {"endApproach", l.endApproach}});
+    }
+    return out;
+  };
+  json lanes = laneData(g.lanes);
   json paths = json::array();
   for (size_t i = 0; i < g.walkPaths.size(); ++i) {
     const WalkPath& w = g.walkPaths[i];
@@ -436,7 +477,7 @@ json StreetData(const StreetGraph& g, const std::vector<CrossingIds>& ids, const
     return out;
   };
   return {{"seed", g.seed},       {"crossings", crossings},          {"lanes", lanes},
-          {"walkPaths", paths},   {"carSlots", slots(g.carSlots)},
+          {"bicycleLanes", laneData(g.bicycleLanes)}, {"walkPaths", paths},   {"carSlots", slots(g.carSlots)},
           {"bicycleSlots", slots(g.bicycleSlots)}, {"walkerSlots", walkerSlots(g.walkerSlots)}};
 }
 
@@ -823,51 +864,46 @@ int main(int argc, char** argv) {
       walkPathIds.push_back(GiveId(o));
       paths.push_back(o);
     }
-    // Pedestrians: the templates the spawn points copy (kept inactive), and
-    // cPedestrians placed on walker slots spread over the city by the seed.
-    json templates = json::array();
-    std::vector<int> templateIds;
-    const std::string body = Mesh(PedestrianMesh(), "pedestrian");
-    const json clothes[] = {{0.2, 0.3, 0.6}, {0.6, 0.15, 0.12}, {0.15, 0.45, 0.25}, {0.35, 0.33, 0.3}, {0.7, 0.6, 0.2}};
-    const std::string skin = Material("skin", {{"Color", {0.85, 0.66, 0.52}}, {"Smoothness", 0.3}});
-    for (int k = 0; k < 5; ++k) {
-      const std::string cloth = Material("clothes_" + std::to_string(k), {{"Color", clothes[k]}, {"Smoothness", 0.2}});
-      json p = Pedestrian("Pedestrian_" + std::to_string(k), body, cloth, skin, 0, 0, 0.0f);
-      templateIds.push_back(GiveId(p));
-      templates.push_back(p);
-    }
-    json templateGroup = Group("PedestrianTemplates", templates);
-    templateGroup["active"] = false;
-    objects.push_back(templateGroup);
-    json templateRefs = json::array();
-    for (int id : templateIds) templateRefs.push_back(RefTo(id));
-    for (json& p : paths) p["components"][0]["fields"]["Templates"] = templateRefs;
-    objects.push_back(Group("WalkPaths", paths));
-
+    // Pedestrians on walker slots spread over the city by the seed; the
+    // first six (one of each kind) are the templates the spawn points copy.
     std::vector<size_t> order(g.walkerSlots.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
       const float ka = Hash01(seed, 30, static_cast<uint32_t>(a)), kb = Hash01(seed, 30, static_cast<uint32_t>(b));
       return ka < kb || (ka == kb && a < b);
     });
-    json crowd = json::array();
+    json crowd = json::array(), templateRefs = json::array();
     for (size_t n = 0; n < order.size() && crowd.size() < static_cast<size_t>(cPedestrians); ++n) {
       const Slot& s = g.walkerSlots[order[n]];
-      json p = templates[static_cast<size_t>(n % templates.size())];
-      p.erase("id");
-      p["name"] = "Pedestrian_" + std::to_string(crowd.size());
-      p["position"] = Vec(s.position);
-      p["rotation"] = Vec(0.0f, s.yaw, 0.0f);
-      for (json& c : p["components"])
-        if (c["type"] == "Walker") {
-          c["fields"]["Path"] = RefTo(walkPathIds[static_cast<size_t>(s.lane)]);
-          c["fields"]["Lane"] = s.walkLane;
-          c["fields"]["StartDistance"] = s.distance;
-        }
+      json p = Pedestrian("Pedestrian_" + std::to_string(crowd.size()), static_cast<int>(crowd.size() % 6), s.position,
+                          s.yaw, walkPathIds[static_cast<size_t>(s.lane)], s.walkLane, s.distance);
+      if (crowd.size() < 6) templateRefs.push_back(RefTo(GiveId(p)));
       crowd.push_back(p);
     }
+    for (json& p : paths) p["components"][0]["fields"]["Templates"] = templateRefs;
+    objects.push_back(Group("WalkPaths", paths));
     objects.push_back(Group("Pedestrians", crowd));
   }
+
+  // --- Traffic: lanes from the street graph, cars and bicycles on their slots ---
+  std::vector<int> laneIds, bikeLaneIds;
+  objects.push_back(Group("TrafficLanes", LaneObjects("Lane_", g.lanes, crossingIds, laneIds)));
+  objects.push_back(Group("BicycleLanes", LaneObjects("BicycleLane_", g.bicycleLanes, crossingIds, bikeLaneIds)));
+  auto trafficGroup = [&](int cars) {
+    json group = json::array();
+    for (int n = 0; n < cars && n < static_cast<int>(g.carSlots.size()); ++n) {
+      const Slot& s = g.carSlots[static_cast<size_t>(n)];
+      group.push_back(TrafficCar("Traffic_" + std::to_string(n), cTrafficModels[static_cast<size_t>(n) % std::size(cTrafficModels)], s,
+                                 laneIds[static_cast<size_t>(s.lane)], n % 3));
+    }
+    for (int n = 0; n < cBicycles && n < static_cast<int>(g.bicycleSlots.size()); ++n) {
+      const Slot& s = g.bicycleSlots[static_cast<size_t>(n)];
+      group.push_back(Bicycle("Bicycle_" + std::to_string(n), s, bikeLaneIds[static_cast<size_t>(s.lane)], n % 2));
+    }
+    return Group("Traffic", group);
+  };
+  const size_t trafficAt = objects.size();
+  objects.push_back(trafficGroup(cTrafficCars));
 
   // --- Camera, ground types, HUD, game controller, the player's car ---
   json camera = Obj("Main Camera", Vector3(0.0f, 4.0f, -10.5f),
@@ -894,11 +930,13 @@ int main(int argc, char** argv) {
                      {"children", {timeScale}}});
   objects.push_back({{"name", "GameController"},
                      {"components", {{{"type", "GameController"}, {"fields", {{"TimeScaleText", RefTo(timeScaleId)}}}}}}});
-  // Start: the centre street's south segment, kerb-side lane, heading north.
-  const Vector3 start(StreetAt(2) + 1.5f * cLaneWidth, 0.0f, StreetAt(0) + 30.0f);
-  objects.push_back({{"name", "Respawn"}, {"tag", "Respawn"}, {"position", Vec(start)}});
+  // Start: the south perimeter street, kerb-side lane, heading east, with
+  // 350 m of street ahead past three side streets (no traffic lanes there;
+  // the race car laps the other way on the far side of the centre line).
+  const Vector3 start(StreetAt(0) + 50.0f, 0.0f, StreetAt(0) - 1.5f * cLaneWidth);
+  objects.push_back({{"name", "Respawn"}, {"tag", "Respawn"}, {"position", Vec(start)}, {"rotation", Vec(0.0f, 90.0f, 0.0f)}});
   objects.push_back({{"name", "Car"}, {"tag", "Player"}, {"template", "generated/templates/Hatchback.json"},
-                     {"position", Vec(start)}});
+                     {"position", Vec(start)}, {"rotation", Vec(0.0f, 90.0f, 0.0f)}});
 
   // --- AI: a race route round the perimeter, a drift route round the park, a pursuit car ---
   const std::string raceConfig = "ai/RaceAI.json";
@@ -924,13 +962,14 @@ int main(int argc, char** argv) {
     objects.push_back(Group("AIBoostZones", zones));
   }
   // The race car on the west straight heading north, the drift car on the
-  // park loop's west side, the pursuer parked on a side street east of the start.
+  // park loop's west side, the pursuer parked on the north perimeter street,
+  // heading west, until the player comes near.
   objects.push_back(AiCar("AIRacer", "SportsCar", Vector3(lo + 0.5f * cRoadHalf, 0.0f, -60.0f), 0.0f, "RaceAIControl",
                           raceConfig, raceRoute));
   objects.push_back(AiCar("AIDrifter", "Hatchback", Vector3(px0 + 0.5f * cRoadHalf, 0.0f, 0.5f * (pz0 + pz1)), 0.0f,
                           "DriftAIControl", "ai/DriftAI.json", driftRoute));
-  objects.push_back(AiCar("AIPursuer", "Suv", Vector3(StreetAt(3) - 0.5f * cRoadHalf - 1.75f, 0.0f, StreetAt(0) + 40.0f),
-                          180.0f, "PursuitAIControl", "ai/PursuitAI.json", 0));
+  objects.push_back(AiCar("AIPursuer", "Suv", Vector3(StreetAt(3) + 50.0f, 0.0f, hi + 1.5f * cLaneWidth), 270.0f,
+                          "PursuitAIControl", "ai/PursuitAI.json", 0));
 
   // --- The fire tornado in the park: a column of fire and smoke emitters ---
   {
@@ -958,31 +997,12 @@ int main(int argc, char** argv) {
   WriteText("city/streets.json", StreetData(g, crossingIds, walkPathIds).dump(1) + "\n");
   WriteText("scenes/city.json", json{{"name", "city"}, {"objects", objects}}.dump(1) + "\n");
 
-  // city_busy: the same city with 27 more AI cars, two on each of 14 block
-  // loops (every block but the park's and the start's), so that 30 AI cars,
-  // 60 pedestrians and every crossing run together: the performance scene.
+  // city_busy: the same city with 27 traffic cars instead of 16, so that 30
+  // cars driven by the game (27 traffic, the race, drift and pursuit AI), 60
+  // pedestrians and every crossing run together: the performance scene.
   {
     json busy = objects;
-    json extra = json::array();
-    const char* models[] = {"Hatchback", "SportsCar", "Suv"};
-    int cars = 0;
-    for (int bj = 0; bj < last && cars < cBusyExtraCars; ++bj)
-      for (int bi = 0; bi < last && cars < cBusyExtraCars; ++bi) {
-        if (bi == g.parkBlock[0] && bj == g.parkBlock[1]) continue;
-        if (bi == 1 && bj == 0) continue;  // the block west of the start: its loop runs down the start lane's other side
-        const float x0 = StreetAt(bi), x1 = StreetAt(bi + 1), z0 = StreetAt(bj), z1 = StreetAt(bj + 1);
-        const std::vector<Vector3> loop = {{x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, {x0, 0, z0}};
-        int route = 0;
-        const std::string tag = std::to_string(bi) + "_" + std::to_string(bj);
-        extra.push_back(RouteObject("BlockRoute_" + tag, LoopRoute(loop, 14.0f), raceConfig, route));
-        for (int k = 0; k < 2 && cars < cBusyExtraCars; ++k, ++cars) {
-          // One on the west side heading north, one on the east side heading south.
-          const Vector3 at = k ? Vector3(x1 - 0.5f * cRoadHalf, 0.0f, 0.5f * (z0 + z1)) : Vector3(x0 + 0.5f * cRoadHalf, 0.0f, 0.5f * (z0 + z1));
-          extra.push_back(AiCar("AIBlockRacer" + std::to_string(cars + 1), models[cars % 3], at, k ? 180.0f : 0.0f,
-                                "RaceAIControl", raceConfig, route));
-        }
-      }
-    busy.push_back(Group("RushHour", extra));
+    busy[trafficAt] = trafficGroup(cBusyTrafficCars);
     WriteText("scenes/city_busy.json", json{{"name", "city_busy"}, {"objects", busy}}.dump(1) + "\n");
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
