@@ -152,46 +152,44 @@ TEST_F(City, LoadsWithoutErrorsWithItsCrossingsParkAndLamps) {
 // nobody sinks into the ground or leaves the city.
 TEST_F(City, PedestriansAndTrafficMoveOnThroughTheCrossings) {
   ASSERT_TRUE(Load(false));
-  const auto walkers = All<engine::crowd::Walker>();
+  // Held by reference: a pedestrian hit by a car is removed (and replaced) on the way.
+  struct Tracked {
+    engine::Ref<engine::Behaviour> agent;
+    std::string name;
+    engine::Vector3 last;
+    float travelled = 0.0f;
+  };
+  auto track = [](const auto& agents) {
+    std::vector<Tracked> out;
+    for (auto* a : agents) out.push_back({engine::Ref<engine::Behaviour>(*a), a->Owner().Name(), a->Owner().GetTransform().Position()});
+    return out;
+  };
+  std::vector<Tracked> walkers = track(All<engine::crowd::Walker>()), cars = track(All<engine::crowd::TrafficCar>());
   ASSERT_GE(walkers.size(), 60u);
-  const auto cars = All<engine::crowd::TrafficCar>();
   ASSERT_GE(cars.size(), 16u);
-  std::vector<engine::Vector3> carLast;
-  std::vector<float> driven(cars.size(), 0.0f);
-  for (auto* c : cars) carLast.push_back(c->Owner().GetTransform().Position());
-  // Distance walked, sampled once a second: a walker waiting at red for a
+  // Distance covered, sampled once a second: a walker waiting at red for a
   // whole cycle (about a minute at a four-way crossing) still walks part of the time.
-  std::vector<engine::Vector3> last;
-  std::vector<float> walked(walkers.size(), 0.0f);
-  for (auto* w : walkers) last.push_back(w->Owner().GetTransform().Position());
   for (int second = 0; second < 40; ++second) {
     rt.RunFrames(60, 1.0f / 60.0f);
-    for (size_t i = 0; i < walkers.size(); ++i) {
-      const engine::Vector3 p = walkers[i]->Owner().GetTransform().Position();
-      walked[i] += glm::length(p - last[i]);
-      last[i] = p;
+    for (auto* list : {&walkers, &cars})
+      for (Tracked& t : *list) {
+        if (!t.agent) continue;
+        const engine::Vector3 p = t.agent->Owner().GetTransform().Position();
+        t.travelled += glm::length(p - t.last);
+        t.last = p;
+      }
+  }
+  auto check = [](const std::vector<Tracked>& list, float distance, float lowest, const char* what) {
+    size_t moved = 0;
+    for (const Tracked& t : list) {
+      if (t.travelled > distance) ++moved;
+      EXPECT_GT(t.last.y, lowest) << t.name;
+      EXPECT_LT(std::max(std::fabs(t.last.x), std::fabs(t.last.z)), 215.0f) << t.name;
     }
-    for (size_t i = 0; i < cars.size(); ++i) {
-      const engine::Vector3 p = cars[i]->Owner().GetTransform().Position();
-      driven[i] += glm::length(p - carLast[i]);
-      carLast[i] = p;
-    }
-  }
-  size_t drove = 0;
-  for (size_t i = 0; i < cars.size(); ++i) {
-    if (driven[i] > 40.0f) ++drove;
-    EXPECT_GT(carLast[i].y, -1.0f) << cars[i]->Owner().Name();
-    EXPECT_LT(std::max(std::fabs(carLast[i].x), std::fabs(carLast[i].z)), 215.0f) << cars[i]->Owner().Name();
-  }
-  EXPECT_GE(drove, cars.size() * 2 / 3) << "traffic stuck";
-  size_t moved = 0;
-  for (size_t i = 0; i < walkers.size(); ++i) {
-    const engine::Vector3 p = last[i];
-    if (walked[i] > 15.0f) ++moved;
-    EXPECT_GT(p.y, -0.05f) << walkers[i]->Owner().Name();
-    EXPECT_LT(std::max(std::fabs(p.x), std::fabs(p.z)), 215.0f) << walkers[i]->Owner().Name();
-  }
-  EXPECT_GE(moved, walkers.size() * 2 / 3) << "pedestrians stuck";
+    EXPECT_GE(moved, list.size() * 2 / 3) << what << " stuck";
+  };
+  check(walkers, 15.0f, -0.05f, "pedestrians");
+  check(cars, 40.0f, -1.0f, "traffic cars");
   for (const engine::LogLine& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 
