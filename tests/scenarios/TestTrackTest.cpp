@@ -9,6 +9,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/Template.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/components/Camera.h"
@@ -18,6 +20,7 @@
 #include "engine/render/components/RenderEnvironment.h"
 #include "engine/render/components/RenderSystem.h"
 #include "engine/render/components/TerrainRenderer.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/gles3/GraphicsContext.h"
 #include "game/effects/CarLighting.h"
@@ -307,5 +310,116 @@ TEST_F(TestTrackGles, TerrainIsDrawnWithItsPaintedLayers) {
   EXPECT_GT(distinct, 50);
 }
 
+// Every car of the catalogue parked on the asphalt ahead of the start line and
+// drawn from a front three-quarter view and from its driver's seat. Outside:
+// the body's middle shows a paint of the catalogue's hue (brighter or darker
+// under the sun, never another colour). Inside: the lower part of the view is
+// the dashboard (dark trim), not the road. With ROVAN_CAR_GALLERY=DIR set the
+// pictures are written there as NN_TEMPLATE_outside.png / _inside.png.
+TEST_F(TestTrackGles, EveryCatalogueCarShowsItsPaintOutsideAndItsCabinInside) {
+  engine::Json doc;
+  ASSERT_TRUE(rt.Assets().ReadJson("generated/templates/cars.json", doc));
+  const char* dir = std::getenv("ROVAN_CAR_GALLERY");
+  engine::Camera* cam = engine::Camera::Main(rt);
+  ASSERT_NE(cam, nullptr);
+  engine::Transform& eye = cam->Owner().GetTransform();
+  // Software GL draws only the pictures taken; the frames between run the
+  // frame graph without GL work.
+  engine::RenderSystem& rs = engine::RenderSystem::Of(rt);
+  rs.Backend().SetDrawing(false);
+  auto picture = [&] {
+    rs.Backend().SetDrawing(true);
+    engine::Image image = Render();
+    rs.Backend().SetDrawing(false);
+    return image;
+  };
+  // Contact sheets of all cars at half size, 6 x 4: outside and inside.
+  engine::Image sheets[2];
+  for (engine::Image& sheet : sheets) {
+    sheet.width = 6 * 320;
+    sheet.height = 4 * 180;
+    sheet.rgba.assign(static_cast<size_t>(sheet.width) * sheet.height * 4, 255);
+  }
+  auto paste = [](engine::Image& sheet, const engine::Image& im, int slot) {
+    const int ox = (slot % 6) * 320, oy = (slot / 6) * 180;
+    for (int y = 0; y < 180; ++y)
+      for (int x = 0; x < 320; ++x)
+        for (int c = 0; c < 4; ++c)
+          sheet.rgba[(static_cast<size_t>(oy + y) * sheet.width + ox + x) * 4 + c] =
+              im.rgba[(static_cast<size_t>(2 * y) * im.width + 2 * x) * 4 + c];
+  };
+  for (const engine::Json& entry : doc.at("cars")) {
+    const std::string name = entry.at("template").get<std::string>();
+    SCOPED_TRACE(name);
+    auto* tmpl = rt.Assets().Load<engine::Template>(entry.at("path").get<std::string>());
+    ASSERT_NE(tmpl, nullptr);
+    engine::SceneObject* car = engine::Instantiate(*tmpl);
+    const Vector3 at(0.0f, 0.0f, 40.0f);
+    car->GetTransform().SetPosition(at);
+    rt.RunFrames(45, 1.0f / 60.0f);  // on its springs
+    const float length = entry.at("lengthM").get<float>();
+    const Vector3 middle = car->GetTransform().Position() + Vector3(0.0f, 0.5f * entry.at("heightM").get<float>(), 0.0f);
+    const Vector3 from = middle + Vector3(0.75f * length, 0.35f * length, 1.0f * length);
+    eye.SetPosition(from);
+    eye.SetRotation(engine::math::LookRotation(middle - from));
+    const engine::Image outside = picture();
+    // A box on the front door, below the belt: paint.
+    const Vector3 door = cam->WorldToScreenPoint(middle + Vector3(0.5f * entry.at("widthM").get<float>(), -0.2f * entry.at("heightM").get<float>(), 0.25f), 640, 360);
+    const int dx = static_cast<int>(door.x), dy = 360 - static_cast<int>(door.y);
+    ASSERT_TRUE(dx > 20 && dx < 620 && dy > 20 && dy < 340) << "door at " << dx << ", " << dy;
+    const Mean paint = Box(outside, dx - 6, dy - 3, dx + 6, dy + 3);
+    const float want[3] = {entry.at("color")[0].get<float>(), entry.at("color")[1].get<float>(), entry.at("color")[2].get<float>()};
+    // Compare chromaticity in linear light: each channel's share of the sum,
+    // for colours bright enough to have one.
+    const double got[3] = {std::pow(paint.r / 255.0, 2.2), std::pow(paint.g / 255.0, 2.2), std::pow(paint.b / 255.0, 2.2)};
+    const float wantSum = want[0] + want[1] + want[2];
+    const double gotSum = got[0] + got[1] + got[2];
+    if (wantSum > 0.3f && gotSum > 0.02) {
+      double off = 0.0;
+      for (int k = 0; k < 3; ++k) off = std::fmax(off, std::fabs(want[k] / wantSum - got[k] / gotSum));
+      EXPECT_LT(off, 0.15) << "paint " << got[0] << " " << got[1] << " " << got[2];
+    }
+
+    const engine::Transform* seat = car->GetTransform().Find("FirstPersonCameraPos");
+    ASSERT_NE(seat, nullptr);
+    eye.SetPosition(seat->Position());
+    eye.SetRotation(car->GetTransform().Rotation());
+    const engine::Image inside = picture();
+    // The lower left of the view (left of the HUD): with the cabin hidden the
+    // driver would see the road, the bonnet and the wheel arch there; the
+    // cabin covers it with the dashboard's trim.
+    engine::Transform* cabin = car->GetTransform().Find("Cabin");
+    ASSERT_NE(cabin, nullptr);
+    auto* cabinRenderer = cabin->Owner().GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(cabinRenderer, nullptr);
+    cabinRenderer->SetEnabled(false);
+    const engine::Image bare = picture();
+    cabinRenderer->SetEnabled(true);
+    int covered = 0, samples = 0;
+    for (int y = 250; y < 356; y += 6)
+      for (int x = 20; x < 340; x += 6) {
+        const uint32_t a = inside.At(x, y), b = bare.At(x, y);
+        int d = 0;
+        for (int shift = 8; shift < 32; shift += 8) d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
+        covered += d > 12;
+        ++samples;
+      }
+    EXPECT_GT(covered, samples / 3) << "the cabin hides little of what lies below the driver's sight";
+    if (dir) {
+      paste(sheets[0], outside, entry.at("index").get<int>());
+      paste(sheets[1], inside, entry.at("index").get<int>());
+      char prefix[16];
+      std::snprintf(prefix, sizeof prefix, "%02d_", entry.at("index").get<int>());
+      engine::SavePng(outside, std::string(dir) + "/" + prefix + name + "_outside.png");
+      engine::SavePng(inside, std::string(dir) + "/" + prefix + name + "_inside.png");
+    }
+    rt.Destroy(*car);
+    rt.RunFrames(1, 1.0f / 60.0f);
+  }
+  if (dir) {
+    engine::SavePng(sheets[0], std::string(dir) + "/cars_outside.png");
+    engine::SavePng(sheets[1], std::string(dir) + "/cars_inside.png");
+  }
+}
 }  // namespace
 }  // namespace rovan_test
