@@ -149,7 +149,7 @@ float LaneAgent::TargetSpeed(float v) {
     const float limit = std::min(MaxSpeed, next->SpeedLimit);
     target = std::min(target, std::sqrt(limit * limit + 2.0f * a * std::max(remaining - 0.5f * Length, 0.0f)));
   }
-  const float gap = GapAhead();
+  const float gap = std::min(GapAhead(), mObstacle);
   if (gap != cNone) {
     const float room = std::max(gap - StandstillGap, 0.0f);
     target = std::min(target, std::min(room / std::max(TimeGap, 0.1f), std::sqrt(2.0f * a * room)));

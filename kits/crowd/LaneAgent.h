@@ -8,8 +8,9 @@
  *
  * The speed an agent aims for is the least of: its own and its lane's
  * limit; the next lane's limit less what it can brake away before the end
- * (at Deceleration); the gap to the agent ahead, which it keeps at
- * StandstillGap plus TimeGap seconds of its speed; and, before an approach
+ * (at Deceleration); the gap to the agent ahead (or to another obstacle the
+ * derived agent sees ahead), which it keeps at StandstillGap plus TimeGap
+ * seconds of its speed; and, before an approach
  * that forbids it, the speed that stops its front 0.5 m before the lane's
  * end. Once its front is within 3 m of that line with leave to go, or the
  * light changes when it could only stop at more than HardDeceleration (a
@@ -86,6 +87,10 @@ class LaneAgent : public Behaviour {
   virtual void Teleport(const Vector3& p, const Vector3& dir) = 0;
   /// Marks the objects of its colliders with tag, for the crossings' volumes.
   void TagColliders(const char* tag);
+  /// Distance (m) to an obstacle ahead that is no agent of its lanes (a car
+  /// the player drives, a crashed wreck), kept as the gap ahead is; a large
+  /// value for none. Set by the derived agent before TargetSpeed.
+  void SetObstacleAhead(float metres) { mObstacle = metres; }
 
  private:
   void PickNext();
@@ -98,6 +103,7 @@ class LaneAgent : public Behaviour {
   Ref<TrafficLane> mLane;
   Ref<TrafficLane> mNext;
   float mS = 0.0f;
+  float mObstacle = 1e30f;
   int mPicks = 0;
   int mLaneChanges = 0;
   bool mCommitted = false;

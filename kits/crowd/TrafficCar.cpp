@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
 namespace engine::crowd {
@@ -13,6 +14,7 @@ void TrafficCar::OnCreate() { TagColliders("Car"); }
 
 void TrafficCar::OnStart() {
   mBody = GetComponent<RigidBody>();
+  mPhysics = &PhysicsWorld::Of(GetRuntime());
   JoinLane();
 }
 
@@ -39,6 +41,22 @@ void TrafficCar::OnFixedStep() {
   const float alpha = std::atan2(local.x, local.z);
   const float angle = std::atan(2.0f * Wheelbase * std::sin(alpha) / look);
   mDrive.steer = std::clamp(glm::degrees(angle) / std::max(MaxSteerAngle, 1.0f), -1.0f, 1.0f);
+
+  // Anything solid in its path that is not an agent of its lanes (the
+  // player's car, a wreck): a ray from the front bumper towards the pursuit
+  // point, as far as it needs to stop and keep its gap.
+  if (mPhysics) {
+    const Vector3 fwd = t.Forward();
+    const Vector3 origin = t.Position() + fwd * (0.5f * Length + 0.1f) + Vector3(0.0f, 0.6f, 0.0f);
+    Vector3 dir = PointAhead(look) - origin;
+    dir.y = 0.0f;
+    const float range = std::min(35.0f, v * v / (2.0f * std::max(Deceleration, 0.1f)) + StandstillGap + 6.0f);
+    RaycastHit hit;
+    const bool seen = glm::length(dir) > 0.1f &&
+                      mPhysics->Raycast(origin, glm::normalize(dir), hit, range, LayerMask::DefaultRaycast(),
+                                        TriggerQuery::Ignore, mBody.Live());
+    SetObstacleAhead(seen ? hit.distance : 1e30f);
+  }
 
   // Pedals: proportional to the speed error, a light throttle to hold a speed.
   const float target = TargetSpeed(v);

@@ -6,7 +6,10 @@
  * the lane and working the pedals towards its target speed; the game's side
  * of the car turns that output into the car's driver commands, so the car
  * accelerates, brakes, crashes and dents as any other. Its speed and heading
- * come from the rigid body on its object.
+ * come from the rigid body on its object. A ray from its front bumper
+ * towards the point it steers for finds what else stands in its way (the
+ * player's car, a wreck) within its stopping distance and gap, and it keeps
+ * its gap to that as to a car ahead; triggers are not obstacles.
  *
  * At creation it tags the objects of its colliders "Car" (those left
  * untagged), so crossings and their approaches recognise it; they set
@@ -20,6 +23,7 @@
 #include "kits/crowd/LaneAgent.h"
 
 namespace engine {
+class PhysicsWorld;
 class RigidBody;
 }
 
@@ -58,6 +62,7 @@ class TrafficCar : public LaneAgent {
 
  private:
   Ref<RigidBody> mBody;
+  PhysicsWorld* mPhysics = nullptr;  ///< The runtime's world, found at the start.
   TrafficDrive mDrive;
 };
 

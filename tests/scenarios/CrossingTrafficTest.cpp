@@ -1,4 +1,4 @@
-// The crossing scene's traffic over two full cycles of its slowest crossing:
+// The crossing scene's traffic. Over two full cycles of its slowest crossing:
 // no traffic car's front passes a stop line on red (on yellow, too late to
 // stop, it may), and every traffic car and bicycle held at a stop line moves
 // on once its approach lets it go. In the same run the pedestrians: none sets
@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "kits/crowd/Bicycle.h"
 #include "kits/crowd/TrafficCar.h"
 #include "kits/crowd/TrafficLane.h"
@@ -224,6 +226,40 @@ TEST_F(CrossingTraffic, CarsStopAtRedAndEveryoneHeldMovesOnAtGreen) {
   EXPECT_GE(waits, 8) << "the traffic met red lights";
   EXPECT_GE(goes, waits - static_cast<int>(w.size())) << "all but those held at the end moved on";
   for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+TEST_F(CrossingTraffic, ATrafficCarStopsBehindACarThatIsNoAgentAndGoesOnWhenItLeaves) {
+  // The player's car parked across the eastbound lane east of crossing 1:
+  // the first traffic car to come along stops behind it without touching it.
+  RegisterTestTrackTypes();
+  ASSERT_TRUE(LoadTestTrack(rt, ROVAN_SOURCE_ASSETS, "crossing"));
+  engine::SceneObject* player = rt.FindObjectByName("Car");
+  engine::SceneObject* traffic = rt.FindObjectByName("Traffic_0");
+  ASSERT_TRUE(player && traffic);
+  const engine::Vector3 parked(-80.0f, 0.0f, -1.75f);
+  player->GetTransform().SetPositionAndRotation(parked, engine::math::LookRotation(engine::Vector3(1, 0, 0)));
+  auto* agent = traffic->GetComponent<engine::crowd::TrafficCar>();
+  ASSERT_NE(agent, nullptr);
+  float closest = 1e9f;
+  for (int i = 0; i < static_cast<int>(40.0f / cStep); ++i) {
+    rt.RunFrame(cStep);
+    const float gap = player->GetTransform().Position().x - traffic->GetTransform().Position().x;
+    closest = std::min(closest, gap);
+  }
+  const engine::Vector3 moved = player->GetTransform().Position() - parked;
+  EXPECT_LT(std::hypot(moved.x, moved.z), 0.1f) << "the parked car was pushed";
+  EXPECT_LT(std::fabs(agent->Speed()), 0.3f) << "it waits behind";
+  // Both cars are about 4.4 m long: centre to centre is one length plus the gap.
+  EXPECT_GT(closest, 4.4f + 1.0f) << "it came too close";
+  EXPECT_LT(closest, 4.4f + 6.0f) << "it stopped far back";
+  // The parked car is taken off the road: the traffic car drives on.
+  player->GetTransform().SetPosition(engine::Vector3(-80.0f, 0.0f, -20.0f));
+  float fastest = 0.0f;
+  for (int i = 0; i < static_cast<int>(5.0f / cStep); ++i) {
+    rt.RunFrame(cStep);
+    fastest = std::max(fastest, agent->Speed());
+  }
+  EXPECT_GT(fastest, 3.0f);
 }
 
 }  // namespace
