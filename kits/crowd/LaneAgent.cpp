@@ -11,7 +11,7 @@
 namespace engine::crowd {
 
 namespace {
-constexpr float cStopMargin = 0.5f;      // m from the front to the lane's end when stopped
+constexpr float cStopMargin = 0.8f;      // m from the front to the lane's end when stopped
 constexpr float cCommitDistance = 3.0f;  // m: this close to the line with leave to go, it goes
 constexpr float cLookForAgents = 80.0f;  // m into the next lane
 constexpr float cNone = std::numeric_limits<float>::max();

@@ -11,7 +11,7 @@
  * (at Deceleration); the gap to the agent ahead (or to another obstacle the
  * derived agent sees ahead), which it keeps at StandstillGap plus TimeGap
  * seconds of its speed; and, before an approach
- * that forbids it, the speed that stops its front 0.5 m before the lane's
+ * that forbids it, the speed that stops its front 0.8 m before the lane's
  * end. Once its front is within 3 m of that line with leave to go, or the
  * light changes when it could only stop at more than HardDeceleration (a
  * car on yellow), it is committed and goes on, whatever the approach says

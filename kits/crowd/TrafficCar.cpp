@@ -67,9 +67,10 @@ void TrafficCar::OnFixedStep() {
   } else if (error > 0.0f) {
     mDrive.throttle = std::clamp(0.15f + 0.35f * error, 0.0f, 1.0f);
     mDrive.brake = 0.0f;
-  } else if (error < -0.6f) {
+  } else if (error < -0.6f || (target < 3.0f && error < -0.1f)) {
+    // Slowing for a stop: no dead band, so it never creeps over the line.
     mDrive.throttle = 0.0f;
-    mDrive.brake = std::clamp(0.4f * -error, 0.0f, 1.0f);
+    mDrive.brake = std::clamp((target < 3.0f ? 0.2f : 0.0f) + 0.4f * -error, 0.0f, 1.0f);
   } else {
     mDrive.throttle = 0.1f;
     mDrive.brake = 0.0f;

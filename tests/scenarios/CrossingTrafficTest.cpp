@@ -51,6 +51,7 @@ struct Watch {
   float releasedAt = -1;  // the approach let it go at (s), while held
   int waits = 0, goes = 0, lanes = 0;
   float maxOff = 0.0f;  // farthest from its lane in plan (m)
+  float minMargin = 1e9f;  // least room from its front to the stop line while held (m)
 };
 
 /// A pedestrian as the scenario follows it.
@@ -148,6 +149,7 @@ TEST_F(CrossingTraffic, CarsStopAtRedAndEveryoneHeldMovesOnAtGreen) {
         const bool allowed = Allowed(*a, x.agent->NextLane());
         if (!allowed && x.agent->Waiting() && std::fabs(x.agent->Speed()) < 0.3f) {
           if (x.heldSince < 0.0f) ++x.waits;
+          x.minMargin = std::min(x.minMargin, lane->Length() - front);
           x.heldSince = x.heldSince < 0.0f ? now : x.heldSince;
           x.releasedAt = -1.0f;
         } else if (allowed && x.heldSince >= 0.0f) {
@@ -217,6 +219,7 @@ TEST_F(CrossingTraffic, CarsStopAtRedAndEveryoneHeldMovesOnAtGreen) {
                 x.agent->Owner().Name().c_str(), x.lanes, x.waits, x.goes, x.maxOff,
                 x.agent->CurrentLane()->Owner().Name().c_str(), x.agent->DistanceOnLane(), x.agent->Speed());
     EXPECT_LT(x.maxOff, 0.8f) << x.agent->Owner().Name() << " left its lane";
+    if (x.waits > 0) EXPECT_GT(x.minMargin, 0.2f) << x.agent->Owner().Name() << " stood on its stop line";
     waits += x.waits;
     goes += x.goes;
     EXPECT_GE(x.lanes, 4) << x.agent->Owner().Name() << " hardly got anywhere";
