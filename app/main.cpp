@@ -16,6 +16,8 @@
 #include "game/ai/AIDebugView.h"
 #include "game/damage/DamageDebugDraw.h"
 #include "game/player/Telemetry.h"
+#include "game/shell/LoadingScreen.h"
+#include "game/shell/ShellOptions.h"
 #include "game/ui/QualitySwitch.h"
 
 int main(int argc, char** argv) {
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
     }
     // The player's stored quality level, whether or not the scene has a settings switch.
     Rovan::UI::QualitySwitch::ApplyStoredQuality();
+    // The player's speed units from the menu's settings, in every scene.
+    Rovan::ShellOptions::ApplyStored();
+    // A progress bar over every level load (the menu loads too fast to need one).
+    Rovan::LoadingScreen::Install(runtime);
     // An unwritable telemetry file is reported and the run goes on without it.
     if (!options.telemetry.empty()) Rovan::Telemetry::Start(runtime, options.telemetry, options.telemetryCar);
   });

@@ -11,6 +11,7 @@
 #include "game/damage/GameDamageTypes.h"
 #include "game/effects/GameEffectsTypes.h"
 #include "game/player/GamePlayerTypes.h"
+#include "game/shell/GameShellTypes.h"
 #include "game/traffic/GameTrafficTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
@@ -34,6 +35,7 @@ void RegisterGameTypes() {
   RegisterGameCameraTypes();
   UI::RegisterGameUiTypes();
   RegisterGameTrafficTypes();
+  RegisterGameShellTypes();
   engine::crowd::RegisterCrowdKitTypes();
   engine::enginesound::RegisterEngineSoundKitTypes();
 }

@@ -8,9 +8,20 @@
  * settings are only remembered, then applied when a context is bound.
  * Cursor locking is ignored on mobile platforms.
  */
+#include <span>
+#include <string_view>
+
+#include "engine/core/Reflection.h"
 #include "engine/render/gles3/GraphicsContext.h"
 
 namespace engine {
+
+/// Scene data names the lock mode ("CursorMode": "Locked").
+template <>
+struct EnumNames<CursorLock> {
+  static constexpr std::string_view cNames[] = {"None", "Locked", "Confined"};
+  static constexpr std::span<const std::string_view> names{cNames};
+};
 
 class Screen {
  public:

@@ -276,7 +276,7 @@ std::string AssetDatabase::PathOf(const Object* asset) const {
 
 void AssetDatabase::RegisterLoader(std::string extension, Loader loader) { mLoaders[std::move(extension)] = std::move(loader); }
 
-bool AssetDatabase::LoadSceneInto(std::string_view assetPath, Scene& scene) {
+bool AssetDatabase::LoadSceneInto(std::string_view assetPath, Scene& scene, const std::function<void(float)>& progress) {
   Json j;
   std::string file;
   if (!ReadJson(assetPath, j, &file)) return false;
@@ -286,7 +286,13 @@ bool AssetDatabase::LoadSceneInto(std::string_view assetPath, Scene& scene) {
   }
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "objects" && it.key() != "name") Log::Error("{0}: {1}: unknown key of a scene file", file, it.key());
-  SceneFile::Load(j["objects"], file, *this, &scene, nullptr);
+  // Reading and parsing is about a fifth of a load; building the objects the rest.
+  constexpr float cParsedShare = 0.2f;
+  if (progress) progress(cParsedShare);
+  const std::function<void(float)> built = [&progress](float share) {
+    if (progress) progress(cParsedShare + (1.0f - cParsedShare) * share);
+  };
+  SceneFile::Load(j["objects"], file, *this, &scene, nullptr, &built);
   return true;
 }
 

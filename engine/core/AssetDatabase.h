@@ -99,7 +99,8 @@ class AssetDatabase {
 
   /// Reads and parses a JSON file; false with an error line naming file, line and problem.
   bool ReadJson(std::string_view assetPath, Json& out, std::string* fileForErrors = nullptr) const;
-  bool LoadSceneInto(std::string_view assetPath, Scene& scene);
+  /// `progress` (optional) hears 0..1: the file read and parsed, then each root object built.
+  bool LoadSceneInto(std::string_view assetPath, Scene& scene, const std::function<void(float)>& progress = {});
   /// "scenes/index.json": [{"name": "menu", "path": "scenes/menu.json"}, ...]
   bool ReadSceneList(std::vector<SceneEntry>& out);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/DispatchList.h"
@@ -16,6 +17,10 @@ namespace engine {
 namespace {
 Runtime* gCurrent = nullptr;
 constexpr double cFixedEpsilon = 1e-9;
+// Shares of a scene load reported as progress: the old scene unloaded, the
+// new one built (the creation calls take the rest).
+constexpr float cUnloadedShare = 0.1f;
+constexpr float cBuiltShare = 0.9f;
 }  // namespace
 
 Runtime* Runtime::Current() { return gCurrent; }
@@ -499,12 +504,22 @@ bool Runtime::ApplyPendingSceneLoad() {
   const int index = mPendingLoad;
   mPendingLoad = -1;
   const SceneEntry entry = mBuildScenes[static_cast<size_t>(index)];
+  const auto start = ProfileClock::now();
+  ReportLoadProgress(entry.name, 0.0f);
   UnloadScene(*mActive);
   for (RuntimeSystem* s : mSystems) s->OnSceneUnloaded(*mActive);
   mActive = std::make_unique<Scene>(*this, entry.name, index);
+  ReportLoadProgress(entry.name, cUnloadedShare);
   BuildAndActivate(*mActive, entry);
   mSceneClockPending = true;
+  ReportLoadProgress(entry.name, 1.0f);
+  mLastLoadMs = MsSince(start);
+  Log::Info("Scene \"{0}\" loaded in {1} ms", entry.name, static_cast<long>(std::lround(mLastLoadMs)));
   return true;
+}
+
+void Runtime::ReportLoadProgress(const std::string& scene, float progress) {
+  if (mLoadProgress.HasSubscribers()) mLoadProgress.Invoke(scene, progress);
 }
 
 void Runtime::BuildAndActivate(Scene& scene, const SceneEntry& entry) {
@@ -514,8 +529,12 @@ void Runtime::BuildAndActivate(Scene& scene, const SceneEntry& entry) {
   if (entry.build) {
     entry.build(scene);
   } else if (!entry.path.empty()) {
-    mAssets->LoadSceneInto(entry.path, scene);
+    const std::string& name = entry.name;
+    mAssets->LoadSceneInto(entry.path, scene, [this, &name](float share) {
+      ReportLoadProgress(name, cUnloadedShare + (cBuiltShare - cUnloadedShare) * share);
+    });
   }
+  ReportLoadProgress(entry.name, cBuiltShare);
   scene.mLive = true;
   std::vector<SceneObject*> changed;
   std::vector<SceneObject*> roots;

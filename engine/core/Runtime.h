@@ -17,6 +17,13 @@
  *   9. end-of-frame sequences; destruction flush
  *  10. a requested scene load is carried out; zombies are released
  *
+ * A scene load reports its progress (0..1) through SceneLoadProgress() at each
+ * of its stages: 0 before the old scene goes, 0.1 once it is gone, the file
+ * read (about 0.25) and each root object built (up to 0.9), 1 after the creation
+ * calls. Every load ends with the info line
+ *   Scene "NAME" loaded in N ms
+ * (N: wall-clock milliseconds of the whole load, rounded).
+ *
  * Destruction is deferred to the flush that ends the phase it was requested
  * in. Scene loads are deferred to the end of the frame.
  *
@@ -30,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/FrameProfile.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -120,6 +128,11 @@ class Runtime {
   /// Carries out a requested load now (start-up, tests); false when none was requested.
   bool ApplyPendingSceneLoad();
   bool SceneLoadPending() const { return mPendingLoad >= 0; }
+  /// Progress of the scene load being carried out: (scene name, 0..1). Listeners
+  /// may draw (a loading screen) but must not load, destroy or change scenes.
+  Event<const std::string&, float>& SceneLoadProgress() { return mLoadProgress; }
+  /// Milliseconds the last scene load took (wall clock).
+  float LastSceneLoadMs() const { return mLastLoadMs; }
   /// Moves the root of the object's hierarchy into the persistent scene.
   void KeepAcrossSceneLoads(SceneObject& object);
 
@@ -187,6 +200,7 @@ class Runtime {
   void RunFixedSteps();
   void UnloadScene(Scene& scene);
   void BuildAndActivate(Scene& scene, const SceneEntry& entry);
+  void ReportLoadProgress(const std::string& scene, float progress);
   void ReleaseZombies(bool all);
   void DestroyObjectNow(SceneObject& o);
   void DestroyComponentNow(Component& c);
@@ -209,6 +223,8 @@ class Runtime {
   std::unique_ptr<Scene> mPersistent;
   std::vector<SceneEntry> mBuildScenes;
   int mPendingLoad = -1;
+  Event<const std::string&, float> mLoadProgress;
+  float mLastLoadMs = 0.0f;
   bool mSceneClockPending = true;
 
   std::vector<RuntimeSystem*> mSystems;

@@ -292,7 +292,7 @@ struct SceneFileBuilder {
 };
 
 int SceneFile::Load(const Json& objects, const std::string& file, AssetDatabase& assets, Scene* scene,
-                    std::vector<std::unique_ptr<SceneObject>>* sceneless) {
+                    std::vector<std::unique_ptr<SceneObject>>* sceneless, const std::function<void(float)>* progress) {
   SceneFileBuilder b{file, assets, scene, {}, {}};
   b.ctx.file = file;
   assets.Attach(b.ctx);
@@ -300,7 +300,12 @@ int SceneFile::Load(const Json& objects, const std::string& file, AssetDatabase&
     b.ctx.Error("objects", "expected an array of objects");
     return b.ctx.ErrorCount();
   }
-  for (const Json& j : objects) b.Build(j, "", nullptr, sceneless);
+  const size_t count = objects.size();
+  size_t built = 0;
+  for (const Json& j : objects) {
+    b.Build(j, "", nullptr, sceneless);
+    if (progress && *progress) (*progress)(static_cast<float>(++built) / static_cast<float>(count));
+  }
   b.ctx.path.clear();
   b.ctx.ResolveRefs(b.ids);
   return b.ctx.ErrorCount();

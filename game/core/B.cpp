@@ -48,4 +48,10 @@ const Rovan::ResourcesSettings* B::ResourcesSettings() {
   return s ? s->ResourcesSettings.Get() : nullptr;
 }
 
+MeasurementSystem B::Measurement() {
+  if (sMeasurementChoice) return *sMeasurementChoice;
+  const Rovan::GameSettings* settings = GameSettings();
+  return settings ? settings->EnumMeasurementSystem : MeasurementSystem::KM;
+}
+
 }  // namespace Rovan

@@ -12,6 +12,8 @@
  * stand in, so callers never dereference null. Null is returned only when no
  * runtime exists.
  */
+#include <optional>
+
 #include "engine/core/Object.h"
 #include "game/core/GameSettings.h"
 #include "game/core/ResourcesSettings.h"
@@ -25,7 +27,13 @@ class B {
   static const Rovan::GameSettings* GameSettings();
   static const Rovan::ResourcesSettings* ResourcesSettings();
 
+  /// The unit speeds are shown in: the player's choice when one was set
+  /// (the menu's settings), else GameSettings.EnumMeasurementSystem.
+  static MeasurementSystem Measurement();
+  static void SetMeasurementChoice(std::optional<MeasurementSystem> choice) { sMeasurementChoice = choice; }
+
  private:
+  static inline std::optional<MeasurementSystem> sMeasurementChoice;
   static inline engine::Ref<Rovan::Settings> sSettings;
 };
 

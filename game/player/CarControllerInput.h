@@ -124,6 +124,11 @@ class CarControllerInput : public PlayerLookInput, public ICarControl {
   void ResetCar();
   void TryExitFromCar();
 
+  /// Gamepad numbers chosen in the menu for players 1 and 2 (0: none). Stored
+  /// for the whole run; the reading of this component does not consult them.
+  static inline int GamepadP1no = 0;
+  static inline int GamepadP2no = 0;
+
   template <class B>
   static void Reflect(B& b);
 

@@ -63,8 +63,7 @@ void CarStateUI::OnCreate() {
     MaxLocalDistanceBetweenWheels = cDefaultWheelDistance;
   }
   if (engine::ui::Label* units = MeasurementUnits.Live()) {
-    const GameSettings* settings = B::GameSettings();
-    const bool mile = settings && settings->EnumMeasurementSystem == MeasurementSystem::Mile;
+    const bool mile = B::Measurement() == MeasurementSystem::Mile;
     units->SetText(mile ? "mph" : "kmh");
   }
 }

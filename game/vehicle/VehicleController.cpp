@@ -113,8 +113,7 @@ void VehicleController::OnFixedStep() {
 }
 
 float VehicleController::SpeedInHour() const {
-  const GameSettings* settings = B::GameSettings();
-  const bool km = !settings || settings->EnumMeasurementSystem == MeasurementSystem::KM;
+  const bool km = B::Measurement() == MeasurementSystem::KM;
   return mCurrentSpeed * (km ? C::KPHMult : C::MPHMult);
 }
 

@@ -1,0 +1,59 @@
+#include "game/shell/ShellOptions.h"
+
+#include <algorithm>
+
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "game/core/B.h"
+
+namespace Rovan {
+
+namespace {
+engine::Prefs* CurrentPrefs() {
+  engine::Runtime* runtime = engine::Runtime::Current();
+  return runtime ? &runtime->GetPrefs() : nullptr;
+}
+int Read(const char* key, int fallback, int max) {
+  const engine::Prefs* prefs = CurrentPrefs();
+  return std::clamp(prefs ? prefs->GetInt(key, fallback) : fallback, 0, max);
+}
+void Write(const char* key, int value) {
+  if (engine::Prefs* prefs = CurrentPrefs()) prefs->SetInt(key, value);
+}
+void Show(const engine::Ref<engine::ui::Dropdown>& d, int value) {
+  if (engine::ui::Dropdown* dropdown = d.Live()) dropdown->SetValueWithoutNotify(value);
+}
+}  // namespace
+
+void ShellOptions::ApplyStored() {
+  const engine::Prefs* prefs = CurrentPrefs();
+  if (!prefs || !prefs->HasKey(cUnitsKey)) return;
+  B::SetMeasurementChoice(Read(cUnitsKey, 0, 1) == 1 ? MeasurementSystem::Mile : MeasurementSystem::KM);
+}
+
+bool ShellOptions::IsNight() { return Read(cDayNightKey, 0, 1) == 1; }
+
+void ShellOptions::OnStart() {
+  Show(ControlScheme, Read(cControlsKey, 0, 2));
+  Show(Units, B::Measurement() == MeasurementSystem::Mile ? 1 : 0);
+  Show(DayNight, IsNight() ? 1 : 0);
+  if (auto* d = ControlScheme.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnControlSchemeChanged);
+  if (auto* d = Units.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnUnitsChanged);
+  if (auto* d = DayNight.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnDayNightChanged);
+}
+
+void ShellOptions::OnDestroy() {
+  for (auto* ref : {&ControlScheme, &Units, &DayNight})
+    if (auto* d = ref->Live()) d->OnValueChanged().RemoveAll(this);
+}
+
+void ShellOptions::OnControlSchemeChanged(int value) { Write(cControlsKey, std::clamp(value, 0, 2)); }
+
+void ShellOptions::OnUnitsChanged(int value) {
+  Write(cUnitsKey, value == 1 ? 1 : 0);
+  B::SetMeasurementChoice(value == 1 ? MeasurementSystem::Mile : MeasurementSystem::KM);
+}
+
+void ShellOptions::OnDayNightChanged(int value) { Write(cDayNightKey, value == 1 ? 1 : 0); }
+
+}  // namespace Rovan

@@ -1,0 +1,528 @@
+/*
+ * shellgen: writes the game shell's scenes into the build's assets/generated/
+ * (run by the build after contentgen and trackgen):
+ *
+ *   scenes/menu.json            the menu ("menu"): a showroom with the car
+ *                               picker, the car card, play, settings
+ *   scenes/drive.json           the test track as a level ("drive"): the
+ *                               chosen car under GMYeni and the level shell
+ *   templates/LevelShell.json   what every level carries: the pause and end
+ *                               panel with the ad gate, the slow-motion
+ *                               buttons and the advertising service
+ *   shell/meshes/*.mesh, shell/materials/*.json   the showroom's stand
+ *
+ * The cars come from the car catalogue (docs/data-format.md) when the build
+ * has one, else from the three cars of the game today, repeated to fill the
+ * 24 places the picker's wrap rules reach.
+ *
+ * Usage: shellgen --out DIR (DIR is assets/generated).
+ */
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/content/MeshBuilder.h"
+#include "tools/content/MeshFile.h"
+#include "tools/content/Primitives.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+int gErrors = 0;
+fs::path gRoot;
+int gNextId = 20000;
+
+int NewId() { return ++gNextId; }
+
+bool WriteText(const std::string& relative, const std::string& text) {
+  const fs::path path = gRoot / relative;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream f(path, std::ios::binary);
+  if (!f || !(f << text)) {
+    std::fprintf(stderr, "shellgen: %s: cannot write\n", path.string().c_str());
+    ++gErrors;
+    return false;
+  }
+  return true;
+}
+
+std::string Mesh(const engine::MeshData& mesh, const std::string& name) {
+  const std::string relative = "shell/meshes/" + name + ".mesh";
+  std::error_code ec;
+  fs::create_directories(gRoot / "shell/meshes", ec);
+  std::string error;
+  if (!engine::content::WriteMeshFile(mesh, (gRoot / relative).string(), error)) {
+    std::fprintf(stderr, "shellgen: %s\n", error.c_str());
+    ++gErrors;
+  }
+  return "generated/" + relative;
+}
+
+std::string Material(const std::string& name, json fields) {
+  const std::string relative = "shell/materials/" + name + ".json";
+  WriteText(relative, json{{"type", "Material"}, {"fields", std::move(fields)}}.dump(2) + "\n");
+  return "generated/" + relative;
+}
+
+json Ref(int id) { return {{"ref", id}}; }
+json V2(float x, float y) { return json::array({x, y}); }
+json V3(float x, float y, float z) { return json::array({x, y, z}); }
+
+// --- UI pieces (layout units of a 1920 x 1080 reference screen) ---------------
+
+const char* cBackdrop = "#020308E6";
+const char* cCard = "#070C18E0";
+const char* cCardSolid = "#070C18FF";
+const char* cAmber = "#F29E14FF";
+const char* cDark = "#0B0F1AFF";
+const char* cWhite = "#FFFFFFFF";
+const char* cSoft = "#C7D6F2FF";
+const char* cDim = "#8C99B3FF";
+const char* cButton = "#16213AFF";
+
+/// An object with a layout rectangle; pivot in the centre unless given.
+json Rect(const std::string& name, json anchorMin, json anchorMax, json position, json size, json pivot = V2(0.5f, 0.5f)) {
+  return {{"name", name},
+          {"components",
+           json::array({{{"type", "LayoutRect"},
+                         {"fields",
+                          {{"AnchorMin", anchorMin}, {"AnchorMax", anchorMax}, {"Pivot", pivot},
+                           {"AnchoredPosition", json::array({position[0], position[1], 0})},
+                           {"SizeDelta", size}}}}})}};
+}
+json At(float x, float y) { return V2(x, y); }
+const json cCentre = V2(0.5f, 0.5f);
+
+json& Add(json& o, json component) {
+  o["components"].push_back(std::move(component));
+  return o;
+}
+json& Child(json& parent, json child) {
+  parent["children"].push_back(std::move(child));
+  return parent["children"].back();
+}
+
+json Image(const char* colour, const std::string& texture = "", bool raycast = true) {
+  json f = {{"Color", colour}};
+  if (!texture.empty()) f["Texture"] = texture;
+  if (!raycast) f["RaycastTarget"] = false;
+  return {{"type", "Image"}, {"fields", f}};
+}
+json LabelC(const std::string& text, float size, const char* colour, const char* align = "Center", int id = 0) {
+  json c = {{"type", "Label"},
+            {"fields", {{"Text", text}, {"FontSize", size}, {"Color", colour}, {"Alignment", align},
+                        {"VerticalAlignment", "Middle"}}}};
+  if (id) c["id"] = id;
+  return c;
+}
+
+/// A label filling its own rectangle.
+json Text(const std::string& name, json aMin, json aMax, json pos, json size, const std::string& text, float fontSize,
+          const char* colour, const char* align = "Center", int labelId = 0) {
+  json o = Rect(name, aMin, aMax, pos, size);
+  Add(o, LabelC(text, fontSize, colour, align, labelId));
+  return o;
+}
+
+/// A button: rounded image, caption; `calls` go to its OnClick. `id` names the object.
+json ButtonObj(const std::string& name, json aMin, json aMax, json pos, json size, const std::string& caption,
+               float fontSize, json calls, int id, const char* colour = cButton, const char* textColour = cWhite,
+               int captionId = 0) {
+  json o = Rect(name, aMin, aMax, pos, size);
+  o["id"] = id;
+  Add(o, Image(colour, "generated/ui/button_rounded.png"));
+  Add(o, {{"type", "Button"}, {"fields", {{"OnClick", calls}}}});
+  Child(o, Text("Caption", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0), caption, fontSize, textColour, "Center", captionId));
+  return o;
+}
+json Call(int target, const std::string& method) { return {{"Target", Ref(target)}, {"Method", method}}; }
+
+json Canvas(const std::string& name, int sortOrder = 0) {
+  return {{"name", name},
+          {"components",
+           {{{"type", "Canvas"}, {"fields", {{"SortOrder", sortOrder}}}},
+            {{"type", "CanvasScaler"},
+             {"fields", {{"ScaleMode", "ScaleWithScreenSize"}, {"ReferenceResolution", {1920.0, 1080.0}},
+                         {"MatchWidthOrHeight", 0.5}}}}}},
+          {"children", json::array()}};
+}
+
+/// A drop-down with its caption; `calls` go to OnValueChanged.
+json DropdownObj(const std::string& name, json pos, std::vector<std::string> options, int id, json calls = json::array()) {
+  json o = Rect(name, cCentre, cCentre, pos, V2(380, 64));
+  o["id"] = id;
+  const int caption = NewId();
+  Add(o, Image(cButton, "generated/ui/button_rounded.png"));
+  Add(o, {{"type", "Dropdown"},
+          {"fields", {{"Options", options}, {"Value", 0}, {"CaptionText", Ref(caption)}, {"ItemHeight", 56},
+                      {"OnValueChanged", calls}}}});
+  Child(o, Text("Caption", V2(0, 0), V2(1, 1), V2(0, 0), V2(-30, 0), options.empty() ? "" : options[0], 32, cWhite,
+                "Center", caption));
+  Child(o, Text("Chevron", V2(1, 0.5f), V2(1, 0.5f), V2(-28, 0), V2(40, 40), "v", 28, cDim));
+  return o;
+}
+
+json RowLabel(const std::string& text, float y) {
+  return Text("Label " + text, cCentre, cCentre, V2(-250, y), V2(400, 60), text, 36, cSoft, "Left");
+}
+
+// --- Cars ---------------------------------------------------------------------
+
+struct CarEntry {
+  std::string templatePath;
+  std::string name;
+  std::string figures;
+};
+
+std::vector<CarEntry> LoadCars() {
+  std::vector<CarEntry> cars;
+  const fs::path catalogue = gRoot / "cars/catalogue.json";
+  if (std::ifstream in(catalogue); in) {
+    try {
+      json j;
+      in >> j;
+      for (const json& c : j.at("cars")) {
+        CarEntry e;
+        e.templatePath = "generated/templates/" + c.at("template").get<std::string>() + ".json";
+        e.name = c.value("name", c.at("template").get<std::string>());
+        std::string figures;
+        if (c.contains("figures") && c["figures"].is_object()) {
+          for (auto it = c["figures"].begin(); it != c["figures"].end(); ++it)
+            figures += (figures.empty() ? "" : "\n") + it.key() + ": " +
+                       (it->is_string() ? it->get<std::string>() : it->dump());
+        }
+        e.figures = figures;
+        cars.push_back(e);
+      }
+    } catch (const json::exception& e) {
+      std::fprintf(stderr, "shellgen: %s: %s; using the built-in car list\n", catalogue.string().c_str(), e.what());
+      cars.clear();
+    }
+  }
+  if (!cars.empty()) return cars;
+  const CarEntry today[] = {
+      {"generated/templates/Hatchback.json", "Hatchback", "Front-wheel drive\nAutomatic gearbox\nNimble in town"},
+      {"generated/templates/SportsCar.json", "Sports car", "Rear-wheel drive, turbo\nAutomatic gearbox\nFastest of the three"},
+      {"generated/templates/Suv.json", "SUV", "Four-wheel drive, boost\nAutomatic gearbox\nHeavy and sure-footed"}};
+  for (int i = 0; i < 24; ++i) cars.push_back(today[i % 3]);
+  return cars;
+}
+
+/// The cars as inactive children (the picker or GMYeni activates one); `player` tags them "Player".
+json CarChildren(const std::vector<CarEntry>& cars, bool player, float yaw) {
+  json children = json::array();
+  for (size_t i = 0; i < cars.size(); ++i) {
+    json o = {{"name", "Car" + std::to_string(i) + " " + cars[i].name},
+              {"template", cars[i].templatePath},
+              {"active", false},
+              {"position", V3(0, 0.05f, 0)},
+              {"rotation", V3(0, yaw, 0)}};
+    if (player) o["tag"] = "Player";
+    children.push_back(o);
+  }
+  return children;
+}
+
+// --- The level shell ------------------------------------------------------------
+
+json LevelShell() {
+  json root = Canvas("LevelShell", 10);
+  root["components"].push_back({{"type", "AdsService"}, {"fields", {{"Settings", "settings/AdsSettings.json"}}}});
+  const int pausePanel = NewId(), panel = NewId(), title = NewId(), resume = NewId(), pauseBtn = NewId();
+  const int restart = NewId(), menu = NewId(), restartAds = NewId(), menuAds = NewId(), ad = NewId();
+  const int speed = NewId(), slow = NewId(), fast = NewId(), menuLoader = NewId();
+  root["id"] = pausePanel;
+
+  // Slow motion and pause, top left under the time-scale read-out's row.
+  json speedObj = Rect("SlowMotion", V2(0, 1), V2(0, 1), V2(150, -60), V2(240, 70));
+  speedObj["id"] = speed;
+  Add(speedObj, {{"type", "SpeedSc"}, {"fields", {{"slowBtn", Ref(slow)}, {"fastBtn", Ref(fast)}}}});
+  Child(speedObj, ButtonObj("Slow", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0), "Slow motion", 30,
+                            json::array({Call(speed, "SpeedDown")}), slow, "#24324FCC"));
+  Child(speedObj, ButtonObj("Normal", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0), "Normal speed", 30,
+                            json::array({Call(speed, "SpeedUP")}), fast, "#F29E14CC", cDark));
+  Child(root, speedObj);
+  Child(root, ButtonObj("Pause", V2(0, 1), V2(0, 1), V2(330, -60), V2(100, 70), "II", 36,
+                        json::array({Call(pausePanel, "Pause")}), pauseBtn, "#24324FCC"));
+
+  // The panel: inactive until opened; its AdsGate starts the first time it is shown.
+  json p = Rect("PausePanel", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0));
+  p["id"] = panel;
+  p["active"] = false;
+  Add(p, Image(cBackdrop));
+  Add(p, {{"type", "Interstitial"}, {"id", ad}});
+  Add(p, {{"type", "AdsGate"},
+          {"fields", {{"adloader", Ref(ad)}, {"restartBtn", Ref(restart)}, {"menuBtn", Ref(menu)},
+                      {"restartBtnAds", Ref(restartAds)}, {"menuBtnAds", Ref(menuAds)}}}});
+  json& card = Child(p, Rect("Card", cCentre, cCentre, V2(0, 0), V2(900, 640)));
+  Add(card, Image(cCardSolid));
+  Child(card, Rect("Band", V2(0, 1), V2(1, 1), V2(0, -6), V2(0, 12)));
+  Add(card["children"].back(), Image(cAmber, "", false));
+  Child(card, Text("Title", V2(0.5f, 1), V2(0.5f, 1), V2(0, -90), V2(820, 100), "Paused", 72, cWhite, "Center", title));
+  Child(card, ButtonObj("Resume", cCentre, cCentre, V2(0, 90), V2(520, 96), "Resume", 44,
+                        json::array({Call(pausePanel, "Resume")}), resume, cAmber, cDark));
+  Child(card, ButtonObj("Restart", cCentre, cCentre, V2(0, -30), V2(520, 96), "Restart", 44,
+                        json::array({Call(pausePanel, "RestartLevel")}), restart));
+  json menuButton = ButtonObj("Menu", cCentre, cCentre, V2(0, -150), V2(520, 96), "Menu", 44,
+                              json::array({Call(menuLoader, "LevelGit")}), menu);
+  menuButton["components"].push_back({{"type", "LevelManager"}, {"id", menuLoader}, {"fields", {{"gidilecekLevel", "menu"}}}});
+  Child(card, menuButton);
+  Child(card, ButtonObj("RestartAds", cCentre, cCentre, V2(0, -30), V2(520, 96), "Restart  (ad)", 44,
+                        json::array({Call(panel, "restartWithsAdsMethods")}), restartAds));
+  Child(card, ButtonObj("MenuAds", cCentre, cCentre, V2(0, -150), V2(520, 96), "Menu  (ad)", 44,
+                        json::array({Call(panel, "menuWithAdsMethod")}), menuAds));
+  Child(card, Text("Keys", V2(0.5f, 0), V2(0.5f, 0), V2(0, 50), V2(860, 44),
+                   "Esc: resume    Enter: restart    M: menu", 28, cDim));
+  Child(root, p);
+  root["components"].push_back({{"type", "PausePanel"},
+                                 {"fields", {{"Panel", Ref(panel)}, {"Title", Ref(title)}, {"ResumeBtn", Ref(resume)},
+                                             {"PauseBtn", Ref(pauseBtn)}, {"RestartBtn", Ref(restart)},
+                                             {"MenuBtn", Ref(menu)}, {"RestartBtnAds", Ref(restartAds)},
+                                             {"MenuBtnAds", Ref(menuAds)}}}});
+  return root;
+}
+
+// --- The menu -------------------------------------------------------------------
+
+json MenuScene(const std::vector<CarEntry>& cars) {
+  json objects = json::array();
+  objects.push_back({{"name", "Sun"},
+                     {"position", V3(0, 20, 0)},
+                     {"rotation", V3(38, 140, 0)},
+                     {"components",
+                      {{{"type", "Light"},
+                        {"fields", {{"Type", "Directional"}, {"Color", {1.0, 0.95, 0.88}}, {"Intensity", 1.3},
+                                    {"Shadows", true}, {"ShadowStrength", 0.8}}}}}}});
+  objects.push_back({{"name", "Environment"},
+                     {"components",
+                      {{{"type", "RenderEnvironment"},
+                        {"fields", {{"SkyZenith", {0.005, 0.01, 0.03}}, {"SkyHorizon", {0.05, 0.08, 0.15}},
+                                    {"SkyGround", {0.05, 0.05, 0.07}}, {"AmbientIntensity", 0.6}, {"Fog", "Linear"},
+                                    {"FogColor", {0.04, 0.06, 0.12}}, {"FogStart", 20}, {"FogEnd", 90}}}}}}});
+  json camera = {{"name", "Main Camera"},
+                 {"tag", "MainCamera"},
+                 {"position", V3(6.4f, 2.2f, 7.9f)},
+                 {"rotation", V3(10.0f, 212.0f, 0.0f)},
+                 {"components", {{{"type", "Camera"}, {"fields", {{"FieldOfView", 42}, {"NearClipPlane", 0.2},
+                                                                 {"FarClipPlane", 300}}}}}}};
+  objects.push_back(camera);
+  objects.push_back({{"name", "GroundDetection"}, {"template", "templates/GroundDetection.json"}});
+
+  // The stand: a dark floor, a lit disc under the car and a ring round it.
+  const std::string floorMat = Material("floor", {{"Color", {0.07, 0.08, 0.11}}, {"Smoothness", 0.6}});
+  const std::string discMat = Material("disc", {{"Color", {0.2, 0.22, 0.27}}, {"Smoothness", 0.8}, {"Metallic", 0.3}});
+  const std::string ringMat = Material("ring", {{"Color", {0.95, 0.62, 0.08}}, {"Smoothness", 0.5},
+                                                {"EmissionColor", {1.6, 0.9, 0.1}}, {"Keywords", json::array()}});
+  const std::string floorMesh = Mesh(engine::content::MakeBox(engine::Vector3(200.0f, 0.2f, 200.0f)), "floor");
+  const std::string discMesh = Mesh(engine::content::MakeCylinder(4.2f, 0.1f, 96), "disc");
+  const std::string ringMesh = Mesh(engine::content::MakeCylinder(4.35f, 0.06f, 96), "ring");
+  auto drawn = [](const std::string& mesh, const std::string& material) {
+    return json::array({{{"type", "MeshFilter"}, {"fields", {{"Mesh", mesh}}}},
+                        {{"type", "MeshRenderer"}, {"fields", {{"Materials", {material}}}}}});
+  };
+  json floor = {{"name", "Floor"}, {"position", V3(0, -0.1f, 0)}, {"components", drawn(floorMesh, floorMat)}};
+  floor["components"].push_back({{"type", "BoxCollider"}, {"fields", {{"Size", {200.0, 0.2, 200.0}}}}});
+  objects.push_back(floor);
+  objects.push_back({{"name", "Ring"}, {"position", V3(0, 0.0f, 0)}, {"components", drawn(ringMesh, ringMat)}});
+  json disc = {{"name", "Stand"}, {"position", V3(0, 0.02f, 0)}, {"components", drawn(discMesh, discMat)}};
+  disc["components"].push_back({{"type", "BoxCollider"}, {"fields", {{"Size", {8.0, 0.1, 8.0}}}}});
+  objects.push_back(disc);
+
+  const int picker = NewId();
+  objects.push_back({{"name", "CarPicker"},
+                     {"id", picker},
+                     {"components", {{{"type", "CarSelection"}}}},
+                     {"children", CarChildren(cars, false, 0.0f)}});
+  const int level = NewId();
+  objects.push_back({{"name", "LevelManager"},
+                     {"id", level},
+                     {"components", {{{"type", "LevelManager"}, {"fields", {{"gidilecekLevel", "drive"}}}}}}});
+
+  // --- UI ---
+  json ui = Canvas("MenuUI");
+  const int main = NewId(), settings = NewId(), pads = NewId(), help = NewId(), input = NewId();
+  const int prev = NewId(), next = NewId(), play = NewId(), track = NewId();
+  const int nameText = NewId(), figuresText = NewId(), indexText = NewId();
+  const int quality = NewId(), qualityText = NewId(), fps = NewId(), fpsText = NewId();
+  const int pad1 = NewId(), pad2 = NewId(), menu = NewId();
+  const int controls = NewId(), units = NewId(), daynight = NewId();
+  const int sensSlider = NewId(), sensText = NewId(), calibrate = NewId(), calibText = NewId();
+
+  json m = Rect("Main", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0));
+  m["id"] = main;
+  Child(m, Text("Brand", V2(0, 1), V2(0, 1), V2(300, -70), V2(520, 90), "ROVAN DRIVE", 68, cAmber));
+  Child(m, Text("Subtitle", V2(0, 1), V2(0, 1), V2(300, -135), V2(520, 50), "Choose your car", 36, cSoft));
+  json& card = Child(m, Rect("CarCard", V2(0, 0.5f), V2(0, 0.5f), V2(390, -40), V2(620, 520)));
+  Add(card, Image(cCard));
+  Child(card, Rect("Band", V2(0, 1), V2(0, 1), V2(6, -260), V2(12, 520)));
+  Add(card["children"].back(), Image(cAmber, "", false));
+  Child(card, Text("Index", V2(0.5f, 1), V2(0.5f, 1), V2(0, -50), V2(560, 44), "", 30, cDim, "Center", indexText));
+  Child(card, Text("Name", V2(0.5f, 1), V2(0.5f, 1), V2(0, -115), V2(580, 80), "", 60, cWhite, "Center", nameText));
+  Child(card, Text("Figures", cCentre, cCentre, V2(0, -60), V2(560, 300), "", 34, cSoft, "Center", figuresText));
+  Child(m, ButtonObj("Prev", cCentre, cCentre, V2(-190, -40), V2(110, 110), "<", 72,
+                     json::array({Call(picker, "rakamAzalt")}), prev, "#24324FD9"));
+  Child(m, ButtonObj("Next", V2(1, 0.5f), V2(1, 0.5f), V2(-90, -40), V2(110, 110), ">", 72,
+                     json::array({Call(picker, "rakamArttir")}), next, "#24324FD9"));
+  Child(m, ButtonObj("Play", V2(1, 0), V2(1, 0), V2(-230, 110), V2(360, 130), "PLAY", 72,
+                     json::array({Call(level, "LevelGit")}), play, cAmber, cDark));
+  Child(m, ButtonObj("TestTrack", V2(1, 0), V2(1, 0), V2(-620, 110), V2(360, 100), "Test track", 40, json::array(),
+                     track));
+  json q = ButtonObj("Quality", V2(1, 1), V2(1, 1), V2(-900, -70), V2(300, 76), "Quality", 32, json::array(), quality,
+                     cButton, cWhite, qualityText);
+  q["components"].push_back({{"type", "QualitySwitch"}, {"fields", {{"CurrentFpsText", Ref(qualityText)}}}});
+  Child(m, q);
+  json f = ButtonObj("MaxFps", V2(1, 1), V2(1, 1), V2(-580, -70), V2(300, 76), "Max FPS", 32, json::array(), fps, cButton,
+                     cWhite, fpsText);
+  f["components"].push_back({{"type", "TargetFrameSwitch"}, {"fields", {{"CurrentFpsText", Ref(fpsText)}}}});
+  Child(m, f);
+  Child(m, ButtonObj("Settings", V2(1, 1), V2(1, 1), V2(-230, -70), V2(340, 76), "Settings", 32,
+                     json::array({Call(input, "ToggleSettings")}), NewId()));
+  json helpText = Text("Help", V2(0, 0), V2(0, 0), V2(560, 60), V2(1040, 44),
+                       "Left / Right: car    Enter: play    S: settings    Gamepad: D-pad, A, Y", 28, cDim);
+  helpText["id"] = help;
+  Child(m, helpText);
+  Child(ui, m);
+
+  // Settings panel.
+  json s = Rect("SettingsPanel", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0));
+  s["id"] = settings;
+  s["active"] = false;
+  Add(s, Image(cBackdrop));
+  json& sc = Child(s, Rect("Card", cCentre, cCentre, V2(0, 0), V2(1000, 860)));
+  Add(sc, Image(cCardSolid));
+  Child(sc, Text("Title", V2(0.5f, 1), V2(0.5f, 1), V2(0, -70), V2(900, 90), "Settings", 64, cWhite));
+  Child(sc, RowLabel("Steering", 250));
+  json slider = Rect("Sensitivity", cCentre, cCentre, V2(190, 250), V2(380, 40));
+  slider["components"].push_back(Image("#E6E9EECC", "generated/ui/bar_frame.png"));
+  const int fillRect = NewId(), handleRect = NewId();
+  slider["components"].push_back({{"type", "Slider"},
+                                   {"id", sensSlider},
+                                   {"fields", {{"MinValue", 25}, {"MaxValue", 200}, {"WholeNumbers", true}, {"Value", 100},
+                                               {"FillRect", Ref(fillRect)}, {"HandleRect", Ref(handleRect)}}}});
+  json fill = {{"name", "Fill"},
+               {"components",
+                {{{"type", "LayoutRect"}, {"id", fillRect},
+                  {"fields", {{"AnchorMin", {0, 0}}, {"AnchorMax", {0.5, 1}}, {"SizeDelta", {0, 0}}}}},
+                 Image("#F29E14E6", "generated/ui/bar_fill.png", false)}}};
+  json handle = {{"name", "Handle"},
+                 {"components",
+                  {{{"type", "LayoutRect"}, {"id", handleRect},
+                    {"fields", {{"AnchorMin", {0.5, 0}}, {"AnchorMax", {0.5, 1}}, {"SizeDelta", {56, 44}}}}},
+                   Image("#F2F4F7FF", "generated/ui/button_round.png")}}};
+  slider["children"] = json::array({fill, handle});
+  Child(sc, slider);
+  Child(sc, Text("SensitivityValue", cCentre, cCentre, V2(190, 205), V2(380, 40), "", 28, cDim, "Center", sensText));
+  Child(sc, RowLabel("Tilt centre", 130));
+  Child(sc, ButtonObj("Calibrate", cCentre, cCentre, V2(190, 130), V2(380, 64), "Calibrate tilt", 32, json::array(),
+                      calibrate));
+  Child(sc, Text("CalibrationValue", cCentre, cCentre, V2(190, 85), V2(380, 40), "", 28, cDim, "Center", calibText));
+  Child(sc, RowLabel("Controls", 10));
+  Child(sc, RowLabel("Speed units", -90));
+  Child(sc, RowLabel("City time", -190));
+  Child(sc, ButtonObj("Gamepads", cCentre, cCentre, V2(-190, -310), V2(380, 80), "Gamepads", 36,
+                      json::array({Call(input, "ToggleGamepads")}), NewId()));
+  Child(sc, ButtonObj("Close", cCentre, cCentre, V2(190, -310), V2(380, 80), "Done", 36,
+                      json::array({Call(input, "ToggleSettings")}), NewId(), cAmber, cDark));
+  // Drop-downs last: an open list draws over the later siblings' places.
+  Child(sc, DropdownObj("CityTime", V2(190, -190), {"Day", "Night"}, daynight));
+  Child(sc, DropdownObj("Units", V2(190, -90), {"km/h", "mph"}, units));
+  Child(sc, DropdownObj("Controls", V2(190, 10), {"Buttons", "Steering wheel", "Tilt"}, controls));
+  sc["components"].push_back({{"type", "MobileSettingsPanel"},
+                              {"fields", {{"SensitivitySlider", Ref(sensSlider)}, {"SensitivityText", Ref(sensText)},
+                                          {"CalibrateTiltBtn", Ref(calibrate)}, {"CalibrationText", Ref(calibText)}}}});
+  sc["components"].push_back({{"type", "ShellOptions"},
+                              {"fields", {{"ControlScheme", Ref(controls)}, {"Units", Ref(units)},
+                                          {"DayNight", Ref(daynight)}}}});
+  Child(ui, s);
+
+  // The gamepad choices (the split-screen panel, hidden at start).
+  json g = Rect("GamepadPanel", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0));
+  g["id"] = pads;
+  Add(g, Image(cBackdrop));
+  json& gc = Child(g, Rect("Card", cCentre, cCentre, V2(0, 0), V2(900, 520)));
+  Add(gc, Image(cCardSolid));
+  Child(gc, Text("Title", V2(0.5f, 1), V2(0.5f, 1), V2(0, -70), V2(800, 90), "Gamepads", 60, cWhite));
+  Child(gc, RowLabel("Player 1", 60));
+  Child(gc, RowLabel("Player 2", -50));
+  Child(gc, ButtonObj("Close", cCentre, cCentre, V2(0, -170), V2(380, 80), "Done", 36,
+                      json::array({Call(input, "ToggleGamepads")}), NewId(), cAmber, cDark));
+  const std::vector<std::string> padNames = {"None", "Gamepad 1", "Gamepad 2", "Gamepad 3", "Gamepad 4"};
+  Child(gc, DropdownObj("Player2", V2(190, -50), padNames, pad2,
+                        json::array({{{"Target", Ref(menu)}, {"Method", "OnChangeGamepadP2"}, {"Argument", "Value"}}})));
+  Child(gc, DropdownObj("Player1", V2(190, 60), padNames, pad1,
+                        json::array({{{"Target", Ref(menu)}, {"Method", "OnChangeGamepadP1"}, {"Argument", "Value"}}})));
+  Child(ui, g);
+  objects.push_back(ui);
+
+  std::vector<std::string> names, figures;
+  for (const CarEntry& c : cars) {
+    names.push_back(c.name);
+    figures.push_back(c.figures);
+  }
+  objects.push_back({{"name", "Menu"},
+                     {"id", menu},
+                     {"components",
+                      {{{"type", "Menu"},
+                        {"fields",
+                         {{"ButtonScenes", {{{"Btn", Ref(track)}, {"Scene", {{"SceneName", "test_track"}}}}}},
+                          {"CanHideMainMenu", false}, {"MainParent", Ref(main)}, {"SplitScreenParent", Ref(pads)},
+                          {"GamepadPlayer1", Ref(pad1)}, {"GamepadPlayer2", Ref(pad2)}, {"HelpTextGO", Ref(help)},
+                          {"CursorMode", "None"}}}},
+                       {{"type", "CarInfo"},
+                        {"fields", {{"Picker", Ref(picker)}, {"NameText", Ref(nameText)},
+                                    {"FiguresText", Ref(figuresText)}, {"IndexText", Ref(indexText)},
+                                    {"Names", names}, {"Figures", figures}}}},
+                       {{"type", "MenuInput"},
+                        {"id", input},
+                        {"fields", {{"PrevBtn", Ref(prev)}, {"NextBtn", Ref(next)}, {"PlayBtn", Ref(play)},
+                                    {"SettingsPanel", Ref(settings)}, {"GamepadPanel", Ref(pads)}}}}}}});
+  return objects;
+}
+
+/// The test track with the player's cars replaced by the chosen one under GMYeni, and the level shell.
+bool DriveScene(const std::vector<CarEntry>& cars) {
+  std::ifstream in(gRoot / "scenes/test_track.json");
+  json track;
+  try {
+    in >> track;
+  } catch (const json::exception& e) {
+    std::fprintf(stderr, "shellgen: scenes/test_track.json: %s\n", e.what());
+    ++gErrors;
+    return false;
+  }
+  json objects = json::array();
+  for (const json& o : track["objects"])
+    if (o.value("tag", "") != "Player") objects.push_back(o);
+  objects.push_back({{"name", "GMYeni"}, {"components", {{{"type", "GMYeni"}}}}, {"children", CarChildren(cars, true, 0.0f)}});
+  objects.push_back({{"name", "LevelShell"}, {"template", "generated/templates/LevelShell.json"}});
+  return WriteText("scenes/drive.json", json{{"name", "drive"}, {"objects", objects}}.dump(1) + "\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gRoot = "assets/generated";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--out" && i + 1 < argc) {
+      gRoot = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: shellgen [--out DIR]\n");
+      return 2;
+    }
+  }
+  const std::vector<CarEntry> cars = LoadCars();
+  WriteText("templates/LevelShell.json", json{{"template", LevelShell()}}.dump(1) + "\n");
+  WriteText("scenes/menu.json", json{{"name", "menu"}, {"objects", MenuScene(cars)}}.dump(1) + "\n");
+  DriveScene(cars);
+  if (gErrors) std::fprintf(stderr, "shellgen: %d errors\n", gErrors);
+  else std::printf("shellgen: menu and level shell written to %s (%zu cars)\n", gRoot.string().c_str(), cars.size());
+  return gErrors ? 1 : 0;
+}
