@@ -2,14 +2,16 @@
 # Set-up, release build, then runs the game.
 #   With a display ($DISPLAY or $WAYLAND_DISPLAY): in a window, arguments
 #   passed through to `rovan`.
-#   Without one: offscreen for 5 seconds of game time, writing a screenshot
-#   of the last frame to build/release/rovan-screenshot.png, and says where it
-#   is. On the test track a built-in input script (assets/input/showcase.json)
-#   drives the player's car, so the picture is the chase view of a moving car.
+#   Without one: offscreen, writing a screenshot of the last frame to
+#   build/release/rovan-screenshot.png, and says where it is. From the menu
+#   (the default) a built-in input script (assets/input/menu-drive.json)
+#   picks the sports car, presses Play and drives about 300 m north through
+#   the city for 15 s of game time, so the picture is the chase view of a
+#   moving car in the city; with --scene test_track it plays
+#   assets/input/showcase.json for 5 s; other scenes run 5 s untouched.
 #   Arguments are passed through; a --frames/--seconds, --screenshot or
 #   --input given there replaces the default.
-#   Both start on the test track once the scene list has one, unless --scene
-#   is given.
+#   Both start at the menu unless --scene is given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,10 +27,15 @@ if [ ! -x "$exe" ]; then
 fi
 
 scene=()
-case " $* " in
-  *" --scene "*) ;;
-  *) if grep -q '"test_track"' assets/scenes/index.json; then scene=(--scene test_track); fi ;;
-esac
+given_scene=""
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[i]}" in
+    --scene) given_scene="${args[i + 1]:-}" ;;
+    --scene=*) given_scene="${args[i]#--scene=}" ;;
+  esac
+done
+if [ -z "$given_scene" ]; then scene=(--scene menu); fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$exe" "${scene[@]}" "$@"
@@ -50,8 +57,13 @@ for ((i = 0; i < ${#args[@]}; i++)); do
   esac
 done
 extra=(--headless "${scene[@]}")
-if [ "$has_duration" -eq 0 ]; then extra+=(--seconds 5); fi
-if [ "$has_input" -eq 0 ] && [ "${#scene[@]}" -gt 0 ]; then extra+=(--input assets/input/showcase.json); fi
+case "${given_scene:-menu}" in
+  menu) script=assets/input/menu-drive.json seconds=15 ;;
+  test_track) script=assets/input/showcase.json seconds=5 ;;
+  *) script="" seconds=5 ;;
+esac
+if [ "$has_duration" -eq 0 ]; then extra+=(--seconds "$seconds"); fi
+if [ "$has_input" -eq 0 ] && [ -n "$script" ]; then extra+=(--input "$script"); fi
 if [ -z "$shot" ]; then
   shot=build/release/rovan-screenshot.png
   extra+=(--screenshot "$shot")

@@ -17,7 +17,15 @@ void MoveRB::OnStart() {
   GlobalStartPosition = parent ? parent->TransformPoint(StartPosition) : StartPosition;
   GlobalEndPosition = parent ? parent->TransformPoint(EndPosition) : EndPosition;
   RB.Reset(GetComponent<engine::RigidBody>());
-  if (engine::RigidBody* rb = RB.Live()) rb->MovePosition(GlobalStartPosition);
+  // Setting the position directly, a pending interpolated move would undo the
+  // first step's move, so the direct mode places the body directly as well.
+  if (engine::RigidBody* rb = RB.Live()) {
+    if (UseRBMovePosition) {
+      rb->MovePosition(GlobalStartPosition);
+    } else {
+      rb->SetPosition(GlobalStartPosition);
+    }
+  }
   TargetPosition = GlobalEndPosition;
 }
 

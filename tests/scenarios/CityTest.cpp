@@ -143,7 +143,7 @@ TEST_F(City, LoadsWithoutErrorsWithItsCrossingsParkAndLamps) {
   EXPECT_EQ(All<engine::TerrainRenderer>().size(), 1u) << "the park";
   ASSERT_NE(Root("StreetLamps"), nullptr);
   EXPECT_GE(Root("StreetLamps")->Children().size(), 100u);
-  ASSERT_NE(Root("Car"), nullptr);
+  ASSERT_NE(Root("GMYeni"), nullptr) << "the player's cars";
 }
 
 // The city lives: in 40 s most pedestrians walk more than 15 m along their

@@ -35,6 +35,7 @@
 #include "engine/core/TerrainAsset.h"
 #include "tools/citygen/CityMeshes.h"
 #include "tools/citygen/StreetGraph.h"
+#include "tools/content/CarCatalogue.h"
 #include "tools/content/MeshBuilder.h"
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
@@ -935,8 +936,18 @@ int main(int argc, char** argv) {
   // the race car laps the other way on the far side of the centre line).
   const Vector3 start(StreetAt(0) + 50.0f, 0.0f, StreetAt(0) - 1.5f * cLaneWidth);
   objects.push_back({{"name", "Respawn"}, {"tag", "Respawn"}, {"position", Vec(start)}, {"rotation", Vec(0.0f, 90.0f, 0.0f)}});
-  objects.push_back({{"name", "Car"}, {"tag", "Player"}, {"template", "generated/templates/Hatchback.json"},
-                     {"position", Vec(start)}, {"rotation", Vec(0.0f, 90.0f, 0.0f)}});
+  // The player's cars, all inactive; GMYeni activates the one chosen in the menu.
+  json cars = json::array();
+  const std::vector<content::CatalogueCar> catalogue = content::LoadCarCatalogue(gRoot);
+  for (size_t i = 0; i < catalogue.size(); ++i)
+    cars.push_back({{"name", "Car" + std::to_string(i) + " " + catalogue[i].name},
+                    {"tag", "Player"},
+                    {"active", false},
+                    {"template", catalogue[i].templatePath}});
+  objects.push_back({{"name", "GMYeni"}, {"position", Vec(start)}, {"rotation", Vec(0.0f, 90.0f, 0.0f)},
+                     {"components", {{{"type", "GMYeni"}}}}, {"children", cars}});
+  // Pause and end panel with the ad gate, slow-motion buttons, the ad service.
+  objects.push_back({{"name", "LevelShell"}, {"template", "generated/templates/LevelShell.json"}});
 
   // --- AI: a race route round the perimeter, a drift route round the park, a pursuit car ---
   const std::string raceConfig = "ai/RaceAI.json";

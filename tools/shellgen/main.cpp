@@ -1,19 +1,16 @@
 /*
  * shellgen: writes the game shell's scenes into the build's assets/generated/
- * (run by the build after contentgen and trackgen):
+ * (run by the build after contentgen):
  *
  *   scenes/menu.json            the menu ("menu"): a showroom with the car
  *                               picker, the car card, play, settings
- *   scenes/drive.json           the test track as a level ("drive"): the
- *                               chosen car under GMYeni and the level shell
  *   templates/LevelShell.json   what every level carries: the pause and end
  *                               panel with the ad gate, the slow-motion
  *                               buttons and the advertising service
  *   shell/meshes/*.mesh, shell/materials/*.json   the showroom's stand
  *
- * The cars come from the car catalogue (docs/data-format.md) when the build
- * has one, else from the three cars of the game today, repeated to fill the
- * 24 places the picker's wrap rules reach.
+ * The cars are those of the car catalogue (tools/content/CarCatalogue.h);
+ * the city places the same list under its GMYeni.
  *
  * Usage: shellgen --out DIR (DIR is assets/generated).
  */
@@ -25,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/content/CarCatalogue.h"
 #include "tools/content/MeshBuilder.h"
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
@@ -175,45 +173,7 @@ json RowLabel(const std::string& text, float y) {
 
 // --- Cars ---------------------------------------------------------------------
 
-struct CarEntry {
-  std::string templatePath;
-  std::string name;
-  std::string figures;
-};
-
-std::vector<CarEntry> LoadCars() {
-  std::vector<CarEntry> cars;
-  const fs::path catalogue = gRoot / "cars/catalogue.json";
-  if (std::ifstream in(catalogue); in) {
-    try {
-      json j;
-      in >> j;
-      for (const json& c : j.at("cars")) {
-        CarEntry e;
-        e.templatePath = "generated/templates/" + c.at("template").get<std::string>() + ".json";
-        e.name = c.value("name", c.at("template").get<std::string>());
-        std::string figures;
-        if (c.contains("figures") && c["figures"].is_object()) {
-          for (auto it = c["figures"].begin(); it != c["figures"].end(); ++it)
-            figures += (figures.empty() ? "" : "\n") + it.key() + ": " +
-                       (it->is_string() ? it->get<std::string>() : it->dump());
-        }
-        e.figures = figures;
-        cars.push_back(e);
-      }
-    } catch (const json::exception& e) {
-      std::fprintf(stderr, "shellgen: %s: %s; using the built-in car list\n", catalogue.string().c_str(), e.what());
-      cars.clear();
-    }
-  }
-  if (!cars.empty()) return cars;
-  const CarEntry today[] = {
-      {"generated/templates/Hatchback.json", "Hatchback", "Front-wheel drive\nAutomatic gearbox\nNimble in town"},
-      {"generated/templates/SportsCar.json", "Sports car", "Rear-wheel drive, turbo\nAutomatic gearbox\nFastest of the three"},
-      {"generated/templates/Suv.json", "SUV", "Four-wheel drive, boost\nAutomatic gearbox\nHeavy and sure-footed"}};
-  for (int i = 0; i < 24; ++i) cars.push_back(today[i % 3]);
-  return cars;
-}
+using CarEntry = engine::content::CatalogueCar;
 
 /// The cars as inactive children (the picker or GMYeni activates one); `player` tags them "Player".
 json CarChildren(const std::vector<CarEntry>& cars, bool player, float yaw) {
@@ -343,7 +303,7 @@ json MenuScene(const std::vector<CarEntry>& cars) {
   const int level = NewId();
   objects.push_back({{"name", "LevelManager"},
                      {"id", level},
-                     {"components", {{{"type", "LevelManager"}, {"fields", {{"gidilecekLevel", "drive"}}}}}}});
+                     {"components", {{{"type", "LevelManager"}, {"fields", {{"gidilecekLevel", "city"}}}}}}});
 
   // --- UI ---
   json ui = Canvas("MenuUI");
@@ -486,25 +446,6 @@ json MenuScene(const std::vector<CarEntry>& cars) {
   return objects;
 }
 
-/// The test track with the player's cars replaced by the chosen one under GMYeni, and the level shell.
-bool DriveScene(const std::vector<CarEntry>& cars) {
-  std::ifstream in(gRoot / "scenes/test_track.json");
-  json track;
-  try {
-    in >> track;
-  } catch (const json::exception& e) {
-    std::fprintf(stderr, "shellgen: scenes/test_track.json: %s\n", e.what());
-    ++gErrors;
-    return false;
-  }
-  json objects = json::array();
-  for (const json& o : track["objects"])
-    if (o.value("tag", "") != "Player") objects.push_back(o);
-  objects.push_back({{"name", "GMYeni"}, {"components", {{{"type", "GMYeni"}}}}, {"children", CarChildren(cars, true, 0.0f)}});
-  objects.push_back({{"name", "LevelShell"}, {"template", "generated/templates/LevelShell.json"}});
-  return WriteText("scenes/drive.json", json{{"name", "drive"}, {"objects", objects}}.dump(1) + "\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -518,10 +459,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::vector<CarEntry> cars = LoadCars();
+  const std::vector<CarEntry> cars = engine::content::LoadCarCatalogue(gRoot);
   WriteText("templates/LevelShell.json", json{{"template", LevelShell()}}.dump(1) + "\n");
   WriteText("scenes/menu.json", json{{"name", "menu"}, {"objects", MenuScene(cars)}}.dump(1) + "\n");
-  DriveScene(cars);
   if (gErrors) std::fprintf(stderr, "shellgen: %d errors\n", gErrors);
   else std::printf("shellgen: menu and level shell written to %s (%zu cars)\n", gRoot.string().c_str(), cars.size());
   return gErrors ? 1 : 0;
