@@ -1,5 +1,6 @@
 #include "tools/content/CarCatalogue.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -7,24 +8,47 @@
 
 namespace engine::content {
 
+namespace {
+
+std::string Fixed(double v, int decimals) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+  return buffer;
+}
+
+/// The menu's lines for one catalogue entry: drive and gearbox, power, the measured figures.
+std::string Figures(const nlohmann::json& c) {
+  std::string drive = c.value("drive", "");
+  drive = drive == "front" ? "Front-wheel drive" : drive == "rear" ? "Rear-wheel drive" : drive == "all" ? "Four-wheel drive" : "";
+  std::string extras;
+  if (c.value("turbo", false)) extras += ", turbo";
+  if (c.value("boost", false)) extras += ", boost";
+  std::string lines = drive + extras;
+  const int gears = c.value("gears", 0);
+  if (gears > 0) lines += "\n" + std::to_string(gears) + "-speed " + c.value("gearbox", std::string("automatic"));
+  if (c.contains("powerKw")) lines += "\n" + Fixed(c.value("powerKw", 0.0), 0) + " kW, " + Fixed(c.value("torqueNm", 0.0), 0) + " Nm";
+  if (c.contains("zeroTo100S")) lines += "\n0-100 km/h in " + Fixed(c.value("zeroTo100S", 0.0), 1) + " s";
+  if (c.contains("topSpeedKph")) lines += "\nTop speed " + Fixed(c.value("topSpeedKph", 0.0), 0) + " km/h";
+  if (c.contains("massKg")) lines += "\n" + Fixed(c.value("massKg", 0.0), 0) + " kg";
+  return lines;
+}
+
+}  // namespace
+
 std::vector<CatalogueCar> LoadCarCatalogue(const std::filesystem::path& generatedRoot) {
   using nlohmann::json;
   std::vector<CatalogueCar> cars;
-  const std::filesystem::path file = generatedRoot / "cars/catalogue.json";
+  const std::filesystem::path file = generatedRoot / "templates/cars.json";
   if (std::ifstream in(file); in) {
     try {
       json j;
       in >> j;
       for (const json& c : j.at("cars")) {
-        CatalogueCar e;
         const std::string name = c.at("template").get<std::string>();
-        e.templatePath = "generated/templates/" + name + ".json";
+        CatalogueCar e;
+        e.templatePath = c.value("path", "generated/templates/" + name + ".json");
         e.name = c.value("name", name);
-        if (c.contains("figures") && c["figures"].is_object()) {
-          for (auto it = c["figures"].begin(); it != c["figures"].end(); ++it)
-            e.figures += (e.figures.empty() ? "" : "\n") + it.key() + ": " +
-                         (it->is_string() ? it->get<std::string>() : it->dump());
-        }
+        e.figures = Figures(c);
         cars.push_back(e);
       }
     } catch (const json::exception& e) {

@@ -2,10 +2,11 @@
 /*
  * The player's cars in picker order, for the generators that place them (the
  * menu's picker, a level's GMYeni): template path, display name and the
- * figures the menu shows. Read from the build's car catalogue
- * (generated/cars/catalogue.json, docs/data-format.md) when it exists; else
- * the three cars of the game today, repeated to fill the 24 places that the
- * picker's wrap rules reach (indices 0-23).
+ * figures the menu shows (drive, gearbox, power, the measured 0-100 km/h and
+ * top speed, mass). Read from the build's car catalogue
+ * (generated/templates/cars.json, docs/data-format.md); without one (a
+ * build that has not written it) the three first cars, repeated to fill the
+ * 24 places that the picker's wrap rules reach (indices 0-23).
  */
 #include <filesystem>
 #include <string>
