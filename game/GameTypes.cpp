@@ -15,6 +15,7 @@
 #include "game/traffic/GameTrafficTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/GameVehicleTypes.h"
+#include "kits/ads/AdsKitTypes.h"
 #include "kits/crowd/CrowdKitTypes.h"
 #include "kits/enginesound/EngineSoundKitTypes.h"
 
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
   RegisterGameTrafficTypes();
   RegisterGameShellTypes();
   engine::crowd::RegisterCrowdKitTypes();
+  engine::ads::RegisterAdsKitTypes();
   engine::enginesound::RegisterEngineSoundKitTypes();
 }
 

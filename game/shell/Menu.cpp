@@ -57,6 +57,11 @@ void Menu::OnDestroy() {
 
 void Menu::OnStart() {
   if (engine::SceneObject* split = SplitScreenParent.Live()) split->SetActive(false);
+  // The drop-downs show the stored choices, which hold for this run too.
+  CarControllerInput::GamepadP1no = LastSelectedGamepadP1();
+  CarControllerInput::GamepadP2no = LastSelectedGamepadP2();
+  if (engine::ui::Dropdown* p1 = GamepadPlayer1.Live()) p1->SetValueWithoutNotify(CarControllerInput::GamepadP1no);
+  if (engine::ui::Dropdown* p2 = GamepadPlayer2.Live()) p2->SetValueWithoutNotify(CarControllerInput::GamepadP2no);
 }
 
 void Menu::OnUpdate() {

@@ -12,7 +12,9 @@
  * Gamepad drop-downs: choosing pad N (N > 0) for one player resets the other
  * player's drop-down to 0 when it shows N; the reset goes through the
  * drop-down's change notification, so the other player's choice is stored
- * and applied the same way. Choice 0 means "no gamepad".
+ * and applied the same way. Choice 0 means "no gamepad". Before its first
+ * frame the menu shows the stored choices in the drop-downs (without
+ * notifying) and hands them to the driver input's statics.
  *
  * Cursor locking is left alone on mobile platforms.
  */

@@ -8,7 +8,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "game/player/CarControllerInput.h"
+#include "game/core/B.h"
 #include "game/shell/Menu.h"
+#include "game/shell/ShellOptions.h"
 
 namespace rovan_test {
 namespace {
@@ -82,6 +84,32 @@ TEST_F(MenuTest, ChoosingAPadTheOtherPlayerShowsResetsTheOtherToNone) {
   EXPECT_EQ(Rovan::CarControllerInput::GamepadP1no, 3);
   EXPECT_EQ(Rovan::CarControllerInput::GamepadP2no, 0);
   EXPECT_EQ(Rovan::Menu::LastSelectedGamepadP1(), 3);
+}
+
+TEST_F(MenuTest, TheStoredChoicesAreShownAgainAndTheOptionsAreStored) {
+  rt.GetPrefs().SetInt("GamePadP1", 2);
+  Scenes(false, 1);
+  EXPECT_EQ(Pad(1).Value(), 2);
+  EXPECT_EQ(Pad(2).Value(), 0);
+  EXPECT_EQ(Rovan::CarControllerInput::GamepadP1no, 2);
+
+  // The settings panel's units: stored, and every speed readout follows.
+  engine::SceneObject& panel = rt.ActiveScene().CreateObject("Options");
+  panel.SetActive(false);
+  auto& units = Child(panel, "Units").AddComponent<engine::ui::Dropdown>();
+  units.SetOptions({"km/h", "mph"});
+  auto& options = panel.AddComponent<Rovan::ShellOptions>();
+  options.Units = &units;
+  panel.SetActive(true);
+  rt.RunFrame(cFrame);
+  EXPECT_EQ(units.Value(), 0);
+  units.SetValue(1);
+  EXPECT_EQ(rt.GetPrefs().GetInt("Units"), 1);
+  EXPECT_EQ(Rovan::B::Measurement(), Rovan::MeasurementSystem::Mile);
+  Rovan::B::SetMeasurementChoice(std::nullopt);
+  Rovan::ShellOptions::ApplyStored();  // what the next start does
+  EXPECT_EQ(Rovan::B::Measurement(), Rovan::MeasurementSystem::Mile);
+  Rovan::B::SetMeasurementChoice(std::nullopt);
 }
 
 TEST_F(MenuTest, EscapeTogglesTheMenuWithTwoScenesAndOnlyHidesItWithOne) {
