@@ -10,6 +10,7 @@
 #include "game/player/CarControllerInput.h"
 #include "game/core/B.h"
 #include "game/shell/Menu.h"
+#include "game/shell/MenuInput.h"
 #include "game/shell/ShellOptions.h"
 
 namespace rovan_test {
@@ -144,6 +145,64 @@ TEST_F(MenuTest, OnAPhoneTheKeyboardHelpIsHidden) {
   engine::Application::SetMobilePlatform(true);
   Scenes(false, 1);
   EXPECT_FALSE(Root("Help")->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace rovan_test
+
+namespace rovan_test {
+namespace {
+
+// Keyboard and gamepad drive the menu's own buttons: each press is the button's click.
+TEST_F(ShellTest, MenuKeysAndGamepadPressTheMenuButtons) {
+  engine::SceneObject& root = rt.ActiveScene().CreateObject("MenuUI");
+  root.SetActive(false);
+  std::string clicks;
+  auto button = [&](const char* name, char tag) {
+    auto& b = Child(root, name).AddComponent<engine::ui::Button>();
+    b.OnClick().Add([&clicks, tag]() { clicks += tag; });
+    return &b;
+  };
+  auto& input = root.AddComponent<Rovan::MenuInput>();
+  input.PrevBtn = button("Prev", '<');
+  input.NextBtn = button("Next", '>');
+  input.PlayBtn = button("Play", 'P');
+  engine::SceneObject& settings = Child(root, "Settings", false);
+  input.SettingsPanel = &settings;
+  root.SetActive(true);
+  rt.RunFrame(cFrame);
+
+  Key(engine::KeyCode::RightArrow);
+  Key(engine::KeyCode::LeftArrow);
+  Key(engine::KeyCode::Return);
+  EXPECT_EQ(clicks, "><P");
+
+  auto& system = engine::InputSystem::Of(rt);
+  engine::InputEvent connect = engine::InputEvent::Of(engine::InputEventKind::PadConnection);
+  connect.down = true;
+  connect.name = "Test pad";
+  system.Inject(connect);
+  rt.RunFrame(cFrame);
+  auto pad = [&](engine::GamepadButton b) {
+    for (bool down : {true, false}) {
+      engine::InputEvent e = engine::InputEvent::Of(engine::InputEventKind::PadButton);
+      e.button = b;
+      e.down = down;
+      system.Inject(e);
+      rt.RunFrame(cFrame);
+    }
+  };
+  clicks.clear();
+  pad(engine::GamepadButton::DpadRight);
+  pad(engine::GamepadButton::DpadLeft);
+  pad(engine::GamepadButton::Y);
+  EXPECT_TRUE(settings.ActiveSelf()) << "Y opens the settings";
+  pad(engine::GamepadButton::A);
+  EXPECT_EQ(clicks, "><") << "Play waits while the settings are open";
+  pad(engine::GamepadButton::B);
+  EXPECT_FALSE(settings.ActiveSelf()) << "B closes them";
+  pad(engine::GamepadButton::A);
+  EXPECT_EQ(clicks, "><P");
 }
 
 }  // namespace
