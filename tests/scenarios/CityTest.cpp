@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneObject.h"
@@ -190,6 +191,30 @@ TEST_F(City, PedestriansAndTrafficMoveOnThroughTheCrossings) {
   };
   check(walkers, 15.0f, -0.05f, "pedestrians");
   check(cars, 40.0f, -1.0f, "traffic cars");
+  for (const engine::LogLine& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+// The scene scripts as the city wires them: the AI cars wait a second under
+// their AIBekletCs, the gate shuttles, the tornado's keeper screams after a
+// second and the fire tornado is gone after five.
+TEST_F(City, SceneScriptsReleaseTheAiMoveTheGateAndPutOutTheTornado) {
+  ASSERT_TRUE(Load(false));
+  engine::SceneObject* release = Root("AIRelease");
+  engine::SceneObject* gate = Root("MovingGate");
+  engine::SceneObject* devil = Root("DevilReis");
+  ASSERT_TRUE(release && gate && devil && Root("FireTornado"));
+  ASSERT_EQ(release->Children().size(), 3u);
+  const engine::Vector3 gateStart = gate->GetTransform().Position();
+  rt.RunFrames(24, 1.0f / 60.0f);  // 0.43 s in
+  for (const auto& car : release->Children()) EXPECT_FALSE(car->ActiveInHierarchy()) << car->Name();
+  rt.RunFrames(48, 1.0f / 60.0f);  // 1.23 s
+  for (const auto& car : release->Children()) EXPECT_TRUE(car->ActiveInHierarchy()) << car->Name();
+  auto* scream = devil->GetComponent<engine::AudioSource>();
+  ASSERT_NE(scream, nullptr);
+  EXPECT_TRUE(scream->IsPlaying());
+  EXPECT_GT(glm::length(gate->GetTransform().Position() - gateStart), 1.0f);
+  rt.RunFrames(4 * 60, 1.0f / 60.0f);  // 5.23 s
+  EXPECT_EQ(Root("FireTornado"), nullptr);
   for (const engine::LogLine& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 

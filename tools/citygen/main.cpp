@@ -307,6 +307,24 @@ json Pedestrian(const std::string& name, int kind, const Vector3& at, float yaw,
   return o;
 }
 
+/// The tornado's keeper: a 2.2 m figure with horns, facing +z.
+MeshData DevilMesh() {
+  content::MeshBuilder b;
+  MeshData body = content::MakeCapsule(0.32f, 1.9f, 12, 4);
+  content::TransformMesh(body, glm::translate(Matrix4(1.0f), Vector3(0.0f, 0.95f, 0.0f)));
+  b.Append(body);
+  MeshData head = content::MakeSphere(0.2f, 12, 8);
+  content::TransformMesh(head, glm::translate(Matrix4(1.0f), Vector3(0.0f, 2.0f, 0.05f)));
+  b.Append(head);
+  for (float side : {-1.0f, 1.0f}) {
+    MeshData horn = content::MakeCylinder(0.04f, 0.3f, 8);
+    content::TransformMesh(horn, glm::translate(Matrix4(1.0f), Vector3(0.12f * side, 2.25f, 0.05f)) *
+                                     glm::rotate(Matrix4(1.0f), glm::radians(-25.0f * side), Vector3(0.0f, 0.0f, 1.0f)));
+    b.Append(horn);
+  }
+  return b.Build("Devil");
+}
+
 // --- Traffic ---
 
 constexpr int cTrafficCars = 16;      ///< city
@@ -975,12 +993,31 @@ int main(int argc, char** argv) {
   // The race car on the west straight heading north, the drift car on the
   // park loop's west side, the pursuer parked on the north perimeter street,
   // heading west, until the player comes near.
-  objects.push_back(AiCar("AIRacer", "SportsCar", Vector3(lo + 0.5f * cRoadHalf, 0.0f, -60.0f), 0.0f, "RaceAIControl",
-                          raceConfig, raceRoute));
-  objects.push_back(AiCar("AIDrifter", "Hatchback", Vector3(px0 + 0.5f * cRoadHalf, 0.0f, 0.5f * (pz0 + pz1)), 0.0f,
-                          "DriftAIControl", "ai/DriftAI.json", driftRoute));
-  objects.push_back(AiCar("AIPursuer", "Suv", Vector3(StreetAt(3) + 50.0f, 0.0f, hi + 1.5f * cLaneWidth), 270.0f,
-                          "PursuitAIControl", "ai/PursuitAI.json", 0));
+  // They wait under an AIBekletCs, inactive, and start driving one second into the scene.
+  json aiCars = json::array();
+  aiCars.push_back(AiCar("AIRacer", "SportsCar", Vector3(lo + 0.5f * cRoadHalf, 0.0f, -60.0f), 0.0f, "RaceAIControl",
+                         raceConfig, raceRoute));
+  aiCars.push_back(AiCar("AIDrifter", "Hatchback", Vector3(px0 + 0.5f * cRoadHalf, 0.0f, 0.5f * (pz0 + pz1)), 0.0f,
+                         "DriftAIControl", "ai/DriftAI.json", driftRoute));
+  aiCars.push_back(AiCar("AIPursuer", "Suv", Vector3(StreetAt(3) + 50.0f, 0.0f, hi + 1.5f * cLaneWidth), 270.0f,
+                         "PursuitAIControl", "ai/PursuitAI.json", 0));
+  for (json& car : aiCars) car["active"] = false;
+  objects.push_back({{"name", "AIRelease"}, {"components", {{{"type", "AIBekletCs"}}}}, {"children", aiCars}});
+
+  // --- A moving prop: a barrier gate sliding 6 m to and fro across the park's south entrance ---
+  {
+    const std::string gateMesh = Mesh(trackgen::MakeBlock(Vector3(6.0f, 1.0f, 0.3f), "Gate"), "gate");
+    const Vector3 from = parkCentre + Vector3(-3.0f, cKerbHeight, -0.5f * blockSize + cSidewalk + 0.5f);
+    const Vector3 to = from + Vector3(6.0f, 0.0f, 0.0f);
+    json gate = Obj("MovingGate", from,
+                    {Drawn(gateMesh, m.paintYellow)[0], Drawn(gateMesh, m.paintYellow)[1],
+                     BoxCollider(Vector3(6.0f, 1.0f, 0.3f), Vector3(0.0f, 0.5f, 0.0f)),
+                     {{"type", "RigidBody"}, {"fields", {{"Mass", 400.0}, {"IsKinematic", true}, {"UseGravity", false}}}},
+                     {{"type", "MoveRB"},
+                      {"fields", {{"StartPosition", Vec(from)}, {"EndPosition", Vec(to)}, {"Speed", 1.5},
+                                  {"UseRBMovePosition", true}}}}});
+    objects.push_back(gate);
+  }
 
   // --- The fire tornado in the park: a column of fire and smoke emitters ---
   {
@@ -1003,6 +1040,19 @@ int main(int argc, char** argv) {
     json tornado = Obj("FireTornado", parkCentre + Vector3(12.0f, 0.5f, 12.0f));
     tornado["children"] = column;
     objects.push_back(tornado);
+    // Its keeper: a red figure beside it that stares at the player's car,
+    // screams a second into the scene and puts the fire out four seconds later.
+    const std::string devilMesh = Mesh(DevilMesh(), "devil");
+    const std::string devilSkin = Material("devil", {{"Color", {0.55, 0.05, 0.03}}, {"Smoothness", 0.4},
+                                                     {"EmissionColor", {0.6, 0.05, 0.0}}, {"Keywords", {"_EMISSION"}}});
+    json devil = Obj("DevilReis", parkCentre + Vector3(8.0f, 0.3f, 9.0f),
+                     {Drawn(devilMesh, devilSkin)[0], Drawn(devilMesh, devilSkin)[1],
+                      {{"type", "AudioSource"},
+                       {"fields", {{"Clip", "generated/sounds/people_cry.wav"}, {"Pitch", 0.55}, {"Volume", 1.0},
+                                   {"SpatialBlend", 1.0}, {"MinDistance", 8.0}, {"MaxDistance", 150.0}}}}});
+    const int screamId = GiveId(devil);
+    devil["components"].push_back({{"type", "DevilReisSc"}, {"fields", {{"screamSound", RefTo(screamId)}}}});
+    objects.push_back(devil);
   }
 
   WriteText("city/streets.json", StreetData(g, crossingIds, walkPathIds).dump(1) + "\n");
