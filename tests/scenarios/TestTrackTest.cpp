@@ -315,7 +315,8 @@ TEST_F(TestTrackGles, TerrainIsDrawnWithItsPaintedLayers) {
 // the body's middle shows a paint of the catalogue's hue (brighter or darker
 // under the sun, never another colour). Inside: the lower part of the view is
 // the dashboard (dark trim), not the road. With ROVAN_CAR_GALLERY=DIR set the
-// pictures are written there as NN_TEMPLATE_outside.png / _inside.png.
+// pictures are written there as NN_TEMPLATE_outside.png / _inside.png, with
+// a rear view NN_TEMPLATE_rear.png.
 TEST_F(TestTrackGles, EveryCatalogueCarShowsItsPaintOutsideAndItsCabinInside) {
   engine::Json doc;
   ASSERT_TRUE(rt.Assets().ReadJson("generated/templates/cars.json", doc));
@@ -406,10 +407,15 @@ TEST_F(TestTrackGles, EveryCatalogueCarShowsItsPaintOutsideAndItsCabinInside) {
       }
     EXPECT_GT(covered, samples / 3) << "the cabin hides little of what lies below the driver's sight";
     if (dir) {
-      paste(sheets[0], outside, entry.at("index").get<int>());
-      paste(sheets[1], inside, entry.at("index").get<int>());
+      // And from behind, the other side.
+      const Vector3 back = middle + Vector3(-0.75f * length, 0.45f * length, -1.0f * length);
+      eye.SetPosition(back);
+      eye.SetRotation(engine::math::LookRotation(middle - back));
       char prefix[16];
       std::snprintf(prefix, sizeof prefix, "%02d_", entry.at("index").get<int>());
+      engine::SavePng(picture(), std::string(dir) + "/" + prefix + name + "_rear.png");
+      paste(sheets[0], outside, entry.at("index").get<int>());
+      paste(sheets[1], inside, entry.at("index").get<int>());
       engine::SavePng(outside, std::string(dir) + "/" + prefix + name + "_outside.png");
       engine::SavePng(inside, std::string(dir) + "/" + prefix + name + "_inside.png");
     }

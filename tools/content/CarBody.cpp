@@ -34,7 +34,7 @@ const RoofShape& RoofShapeOf(RoofStyle style) {
   static const RoofShape cVan{0.11f, 0.26f, 0.955f, 0.99f, 0.52f, 0.47f, 0.16f, 0.03f, 2, 0.33f};
   // A cab with its back window upright and a covered bed behind it at the belt
   // line; the doors end with the cab.
-  static const RoofShape cPickup{0.27f, 0.40f, 0.60f, 0.625f, -1.0f, 0.60f, 0.10f, 0.06f, 2, 0.45f, 0.605f};
+  static const RoofShape cPickup{0.27f, 0.40f, 0.60f, 0.625f, -1.0f, 0.60f, 0.10f, 0.06f, 2, 0.45f, 0.605f, 0.32f};
   switch (style) {
     case RoofStyle::Estate: return cEstate;
     case RoofStyle::Van: return cVan;
@@ -153,6 +153,13 @@ float CarBody::Top(float z) const {
   } else if (f >= s.rearBase && s.tail >= 0.0f) {
     const float t = (f - s.rearBase) / (1.0f - s.rearBase);
     cab = Belt(ZAt(s.rearBase)) + s.tail - 0.03f * t;
+  }
+  if (s.bedDepth > 0.0f && f > s.rearBase) {
+    // The load bed: its floor below the belt between the cab's back and the
+    // tailgate, with sloping walls over 3 % of the length at both ends; the
+    // loop's glass-to-roof span becomes the bed's side walls.
+    const float in = Smooth01((f - s.rearBase) / 0.03f) * Smooth01((0.985f - f) / 0.03f);
+    return deck - (deck - (Belt(z) - s.bedDepth)) * in;
   }
   return std::max(deck, cab);
 }

@@ -28,6 +28,7 @@ struct RoofShape {
   int doors;        ///< Side doors per side: 1 or 2.
   float seatFrac = -1.0f;   ///< Driver's hip point; < 0: 30 % of the way from the windscreen top to the roof's end.
   float doorsEnd = -1.0f;   ///< Rear edge of the last door; < 0: just ahead of the rear wheel arch.
+  float bedDepth = 0.0f;    ///< > 0: an open load bed behind the cab, its floor this far (m) below the belt.
 };
 const RoofShape& RoofShapeOf(RoofStyle style);
 

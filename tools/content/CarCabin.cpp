@@ -36,7 +36,9 @@ CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame
   MeshBuilder b;
   const float wall = 0.06f;  // shell to trim (m)
   const float floorY = params.groundClearance + 0.07f;
-  const float rearZ = std::max(f.seat.z - 1.1f, body.RearAxleZ() + body.ArchRadius());
+  float rearZ = std::max(f.seat.z - 1.1f, body.RearAxleZ() + body.ArchRadius());
+  // A cab with an open bed behind it ends at its back wall.
+  if (body.Shape().bedDepth > 0.0f) rearZ = std::max(rearZ, body.ZAt(body.Shape().rearBase) + 0.05f);
   const float dashRearZ = f.cluster.z + 0.025f;  // the gauge faces sit just in front of it
   const float dashFrontZ = std::max(f.wsBaseZ, dashRearZ + 0.15f);
   auto halfInside = [&](float z) { return body.HalfWidth(z) - wall; };

@@ -174,6 +174,31 @@ TEST(CarModelTest, ParametersShapeTheModelAndEachGivesADistinctOne) {
   }
 }
 
+// A pickup's load bed is open: across the middle of the bed the body lies
+// well below its sides' rails, while a saloon's boot deck is the top there.
+TEST(CarModelTest, APickupHasAnOpenBedBehindItsCab) {
+  auto centreAndRail = [](RoofStyle roof, float& centre, float& rail) {
+    CarParams p;
+    p.roof = roof;
+    p.length = 5.2f;
+    p.wheelbase = 3.1f;
+    const CarModel car = GenerateCar(p);
+    const MeshData& body = car.Find("Body")->mesh;
+    const float front = body.Bounds().Max().z, z = front - 0.8f * p.length;
+    centre = -1e9f, rail = -1e9f;
+    for (const Vector3& v : body.Positions()) {
+      if (std::fabs(v.z - z) > 0.05f) continue;
+      if (std::fabs(v.x) < 0.3f) centre = std::max(centre, v.y);
+      else rail = std::max(rail, v.y);
+    }
+  };
+  float pickupCentre, pickupRail, saloonCentre, saloonRail;
+  centreAndRail(RoofStyle::Pickup, pickupCentre, pickupRail);
+  centreAndRail(RoofStyle::Saloon, saloonCentre, saloonRail);
+  EXPECT_LT(pickupCentre, pickupRail - 0.25f) << "bed floor below the rails";
+  EXPECT_GE(saloonCentre, saloonRail) << "a boot deck crowns in the middle";
+}
+
 TEST(CarModelTest, SameParametersGiveTheSameBitsOnEveryPlatform) {
   CarParams p;
   p.roof = RoofStyle::Hatchback;
