@@ -3,6 +3,7 @@
 #include "engine/core/ComponentType.h"
 #include "kits/crowd/Bicycle.h"
 #include "kits/crowd/PeopleController.h"
+#include "kits/crowd/RagdollRig.h"
 #include "kits/crowd/SpawnPoint.h"
 #include "kits/crowd/TrafficCar.h"
 #include "kits/crowd/TrafficLane.h"
@@ -18,6 +19,7 @@ void RegisterCrowdKitTypes() {
   TypeRegistry::Register<WalkPath>("WalkPath");
   TypeRegistry::Register<SpawnPoint>("SpawnPoint");
   TypeRegistry::Register<PeopleController>("PeopleController");
+  TypeRegistry::Register<RagdollRig>("RagdollRig");
   TypeRegistry::Register<TrafficLane>("TrafficLane");
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/components/Animator.h"
+#include "kits/crowd/RagdollRig.h"
 #include "kits/crowd/WalkPath.h"
 #include "kits/crowd/Walker.h"
 
@@ -52,6 +53,11 @@ void PeopleController::Pose(const Vector3& position, const Quaternion& rotation)
   } else {
     GetTransform().SetPositionAndRotation(position, rotation);
   }
+}
+
+void PeopleController::OnDisable() {
+  if (Owner().IsDestroyRequested() || !Owner().ActiveInHierarchy()) return;
+  if (RagdollRig* rig = GetComponent<RagdollRig>()) rig->Activate();
 }
 
 void PeopleController::OnFixedStep() {

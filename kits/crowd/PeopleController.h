@@ -13,7 +13,9 @@
  * is Walk) and plays the walk at the speed the pedestrian moves (its clip is
  * authored for WalkSpeed), so feet do not slide.
  *
- * Disabled (a pedestrian hit by a car) it leaves the root where it is.
+ * Disabled (a pedestrian hit by a car) it leaves the root where it is and
+ * hands the body over to the pedestrian's RagdollRig, if it has one (not
+ * when it is disabled because its object is deactivated or destroyed).
  */
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -39,6 +41,7 @@ class PeopleController : public Behaviour {
   void OnCreate() override;
   void OnStart() override;
   void OnFixedStep() override;
+  void OnDisable() override;
 
   template <class B>
   static void Reflect(B& b) {

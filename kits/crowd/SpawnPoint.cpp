@@ -66,13 +66,23 @@ void SpawnPoint::Spawn(int templateIndex) {
                original->Name());
     return;
   }
-  SceneObject* copy = InstantiateObject(*original, nullptr, Owner().GetScene());
+  // The copy is made under an inactive staging object and posed there, so its
+  // bodies enter the physics world where it starts, not where the template
+  // stands (a crowd spawned at the origin would pair with everything there).
+  if (!mStaging) {
+    SceneObject& staging = SceneObject::Create("Staging");
+    staging.SetActive(false);
+    staging.GetTransform().SetParent(&GetTransform(), false);
+    mStaging = Ref<SceneObject>(&staging);
+  }
+  SceneObject* copy = InstantiateObject(*original, &mStaging->GetTransform(), Owner().GetScene());
   if (!copy) return;
   int segment = 0;
   Vector3 direction;
   const Vector3 at = p->Sample(mLane, 0.0f, segment, direction);
   copy->GetTransform().SetPositionAndRotation(
       at, glm::angleAxis(std::atan2(direction.x, direction.z), Vector3(0.0f, 1.0f, 0.0f)));
+  copy->GetTransform().SetParent(nullptr, true);
   if (Walker* w = copy->GetComponent<Walker>()) w->Place(*p, mLane, 0.0f);
   ++mSpawned;
 }

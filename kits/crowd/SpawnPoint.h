@@ -17,6 +17,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine::crowd {
 
@@ -56,6 +57,7 @@ class SpawnPoint : public Behaviour {
   void Spawn(int templateIndex);
 
   Ref<WalkPath> mPath;
+  Ref<SceneObject> mStaging;  ///< inactive parent a new pedestrian is posed under
   int mLane = 0;
   int mNextTemplate = 0;
   int mSpawned = 0;

@@ -168,46 +168,20 @@ class TemplateBuilder {
     root["children"].push_back(blood);
     root["children"].push_back(cry);
 
-    // The body parts, each under its parent part.
-    std::vector<std::pair<std::string, int>> ids;
+    // The visible parts, each under its parent part, animated while walking.
+    std::vector<int> visualIds;
     std::vector<json> parts;
+    std::vector<Vector3> rootPos;  // each part's joint in the root's frame (rest rotations are identity)
     for (const PersonPart& p : model.parts) {
       json o = Object(p.name, p.position, cRagdollLayer);
       const std::string mesh = fmt::format("generated/people/{0}/{1}.mesh", build.name, p.name);
       o["components"].push_back({{"type", "MeshFilter"}, {"fields", {{"Mesh", mesh}}}});
       o["components"].push_back({{"type", "MeshRenderer"}, {"fields", {{"Materials", json::array({cMaterial})}}}});
-      if (p.body) {
-        o["components"].push_back({{"type", "RigidBody"},
-                                   {"fields", {{"Mass", cPartMass}, {"IsKinematic", true}, {"AngularDrag", 0.5f}}}});
-        o["components"].push_back({{"type", "CapsuleCollider"},
-                                   {"fields",
-                                    {{"Radius", p.capsuleRadius},
-                                     {"Height", p.capsuleHeight},
-                                     {"Center", Vec(p.capsuleCenter)},
-                                     {"Material", {{"DynamicFriction", 0.7f}, {"StaticFriction", 0.8f}}}}}});
-        int parentBody = 0;
-        for (const auto& [name, id] : ids)
-          if (name == p.parent) parentBody = id;
-        if (parentBody) {
-          // Twist about the bone (the joint's x axis = the part's up), swing
-          // about its forward axis (sideways) and the other horizontal one.
-          o["components"].push_back({{"type", "ConfigurableJoint"},
-                                     {"fields",
-                                      {{"ConnectedBody", Ref(parentBody)},
-                                       {"Axis", Vec(Vector3(0.0f, 1.0f, 0.0f))},
-                                       {"XMotion", 0},
-                                       {"YMotion", 0},
-                                       {"ZMotion", 0},
-                                       {"AngularXMotion", 1},
-                                       {"AngularYMotion", 1},
-                                       {"AngularZMotion", 1},
-                                       {"LowAngularXLimit", {{"Limit", -p.twist}}},
-                                       {"HighAngularXLimit", {{"Limit", p.twist}}},
-                                       {"AngularYLimit", {{"Limit", p.swingSide}}},
-                                       {"AngularZLimit", {{"Limit", p.swingForward}}}}}});
-        }
-      }
-      ids.emplace_back(p.name, o["id"].get<int>());
+      Vector3 at = p.position;
+      for (size_t j = 0; j < parts.size(); ++j)
+        if (model.parts[j].name == p.parent) at += rootPos[j];
+      rootPos.push_back(at);
+      visualIds.push_back(o["id"].get<int>());
       parts.push_back(o);
     }
     // Nest the parts: children first into their parents, walking backwards
@@ -223,6 +197,56 @@ class TemplateBuilder {
     }
     for (size_t i = 0; i < parts.size(); ++i)
       if (model.parts[i].parent.empty()) root["children"].push_back(parts[i]);
+
+    // The ragdoll: a body per part that has one, flat under an inactive
+    // "Ragdoll" object, each jointed to the body of its parent part (a
+    // forearm's parent body is its upper arm's). RagdollRig hands the visible
+    // parts over to these bodies at the hit.
+    json ragdoll = Object("Ragdoll", Vector3(0.0f), cRagdollLayer);
+    ragdoll["active"] = false;
+    json bones = json::array();
+    std::vector<std::pair<std::string, int>> bodyIds;
+    for (size_t i = 0; i < model.parts.size(); ++i) {
+      const PersonPart& p = model.parts[i];
+      if (!p.body) continue;
+      json o = Object(p.name, rootPos[i], cRagdollLayer);
+      o["components"].push_back({{"type", "RigidBody"},
+                                 {"fields", {{"Mass", cPartMass}, {"IsKinematic", true}, {"AngularDrag", 0.5f}}}});
+      o["components"].push_back({{"type", "CapsuleCollider"},
+                                 {"fields",
+                                  {{"Radius", p.capsuleRadius},
+                                   {"Height", p.capsuleHeight},
+                                   {"Center", Vec(p.capsuleCenter)},
+                                   {"Material", {{"DynamicFriction", 0.7f}, {"StaticFriction", 0.8f}}}}}});
+      int parentBody = 0;
+      for (const auto& [name, id] : bodyIds)
+        if (name == p.parent) parentBody = id;
+      if (parentBody) {
+        // Twist about the bone (the joint's x axis = the part's up), swing
+        // about its forward axis (sideways) and the other horizontal one.
+        o["components"].push_back({{"type", "ConfigurableJoint"},
+                                   {"fields",
+                                    {{"ConnectedBody", Ref(parentBody)},
+                                     {"Axis", Vec(Vector3(0.0f, 1.0f, 0.0f))},
+                                     {"XMotion", 0},
+                                     {"YMotion", 0},
+                                     {"ZMotion", 0},
+                                     {"AngularXMotion", 1},
+                                     {"AngularYMotion", 1},
+                                     {"AngularZMotion", 1},
+                                     {"LowAngularXLimit", {{"Limit", -p.twist}}},
+                                     {"HighAngularXLimit", {{"Limit", p.twist}}},
+                                     {"AngularYLimit", {{"Limit", p.swingSide}}},
+                                     {"AngularZLimit", {{"Limit", p.swingForward}}}}}});
+      }
+      bodyIds.emplace_back(p.name, o["id"].get<int>());
+      bones.push_back({{"Body", Ref(o["id"].get<int>())}, {"Visual", Ref(visualIds[i])}});
+      ragdoll["children"].push_back(o);
+    }
+    const int ragdollId = ragdoll["id"];
+    root["children"].push_back(ragdoll);
+    root["components"].push_back(
+        {{"type", "RagdollRig"}, {"fields", {{"Container", Ref(ragdollId)}, {"Bones", bones}}}});
 
     root["components"].push_back({{"type", "NPCStats"},
                                   {"fields",

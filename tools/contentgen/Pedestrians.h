@@ -4,11 +4,13 @@
  * few builds and colours, each a template "Pedestrian1".."PedestrianN" that
  * scenes and walking paths place by name. A template's root (tag "People",
  * layer People) carries the kinematic body with its trigger, the animator
- * with the shared walk/idle controller, the crowd kit's Walker and
- * PeopleController, and the hit reaction (NPCStats) with its blood burst
- * ("Blood") and cry ("Cry"). The body parts are its children (layer Ragdoll):
- * each with a kinematic ragdoll body, a capsule and a joint to its parent
- * part limited in swing and twist; forearms ride on the upper arms.
+ * with the shared walk/idle controller, the crowd kit's Walker,
+ * PeopleController and RagdollRig, and the hit reaction (NPCStats) with its
+ * blood burst ("Blood") and cry ("Cry"). The visible body parts are its
+ * children, animated while walking; the ragdoll is the inactive child
+ * "Ragdoll" (layer Ragdoll): a kinematic body with a capsule per part,
+ * jointed to its parent part's body with limited swing and twist (forearms
+ * ride on the upper arms), which takes the parts over at the hit.
  */
 #include <filesystem>
 #include <string>

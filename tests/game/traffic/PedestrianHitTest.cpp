@@ -117,6 +117,7 @@ TEST_F(PedestrianHitTest, OnlyACarTurnsThePedestrianIntoARagdollAndOnlyOnce) {
   Run(0.2f);
   for (Walker* w : walkers) {
     ASSERT_EQ(Kinematic(w->Owner()), 10) << "the root and nine limbs are kinematic while walking";
+    ASSERT_FALSE(w->Owner().GetTransform().Find("Ragdoll")->Owner().ActiveSelf()) << "the ragdoll is out of the world";
     EXPECT_FALSE(w->Owner().GetComponent<NPCStats>()->IsHit());
   }
   Run(1.0f);
@@ -142,13 +143,16 @@ TEST_F(PedestrianHitTest, OnlyACarTurnsThePedestrianIntoARagdollAndOnlyOnce) {
     EXPECT_FALSE(o.GetComponent<engine::Animator>()->Enabled());
     EXPECT_FALSE(walkers[i]->Enabled());
     EXPECT_FALSE(o.GetComponent<engine::crowd::PeopleController>()->Enabled());
+    // The ragdoll took the visible parts over: the thigh shown hangs under its body.
+    EXPECT_TRUE(o.GetTransform().Find("Ragdoll")->Owner().ActiveInHierarchy());
+    EXPECT_NE(o.GetTransform().Find("Ragdoll/ThighL/ThighL"), nullptr);
   }
   // A second car into the ragdoll after the blood stopped: nothing starts again.
   engine::SceneObject& victim = walkers[0]->Owner();
   const auto* blood = victim.GetTransform().Find("Blood")->Owner().GetComponent<engine::ParticleSystem>();
   Run(1.5f);
   EXPECT_FALSE(blood->IsPlaying()) << "stopped 2 s after the hit";
-  const Vector3 hips = victim.GetTransform().Find("Hips")->Position();
+  const Vector3 hips = victim.GetTransform().Find("Ragdoll/Hips")->Position();
   EXPECT_LT(hips.y, 0.5f) << "the ragdoll fell: the hips are well below where they ride walking";
   EXPECT_LT(hips.x, -1.0f) << "thrown along the car's way";
   Car("Car", hips.x + 12.0f, hips.z, 10.0f);
