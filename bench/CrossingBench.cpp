@@ -1,8 +1,8 @@
 // CPU cost of the crowd in the crossing scene, without rendering (null
 // backend): whole frames (fixed steps with the cars' physics, the agents'
 // lane following, the triggers of the crossings and approaches, updates)
-// of the scene with 30 traffic cars and its 2 bicycles, and, when the scene
-// has pedestrians, with 200 of them, against the same scene emptied of every
+// of the scene with 30 traffic cars and its 2 bicycles, with 200 of its
+// pedestrians, and with both, against the same scene emptied of every
 // traffic car, bicycle and pedestrian, measured in the same run.
 //
 // The cars are the game's car templates with the kit's TrafficCar and the
@@ -22,6 +22,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "game/ai/TrafficCarControl.h"
+#include "game/traffic/NPCStats.h"
 #include "kits/crowd/Bicycle.h"
 #include "kits/crowd/TrafficCar.h"
 #include "kits/crowd/TrafficLane.h"
@@ -57,6 +58,7 @@ struct Crossing {
     for (auto* c : rt.FindObjectsOfType<crowd::TrafficCar>()) rt.Destroy(c->Owner());
     if (cars == 0)
       for (auto* b : rt.FindObjectsOfType<crowd::Bicycle>()) rt.Destroy(b->Owner());
+    // The walkers are copied below from the scene's own, all of which stay.
     std::vector<crowd::Walker*> walkers = rt.FindObjectsOfType<crowd::Walker>();
     if (pedestrians == 0 || walkers.empty()) {
       for (auto* w : walkers) rt.Destroy(w->Owner());
@@ -70,7 +72,9 @@ struct Crossing {
                               rt.FindObjectsOfType<crowd::Walker>().size());
     // Past the engines' start and the first phases.
     rt.RunFrames(300, cFrame);
+    for (auto* n : rt.FindObjectsOfType<Rovan::NPCStats>()) hits += n->IsHit();
   }
+  int hits = 0;  ///< pedestrians hit by a car in the first seconds
 
   void AddCars(int n) {
     const char* laneNames[] = {"East_0", "East_1", "East_2", "East_Out", "West_0", "West_1", "West_2", "West_Out"};
@@ -95,6 +99,7 @@ struct Crossing {
   }
 
   void AddPedestrians(const std::vector<crowd::Walker*>& originals, int n) {
+    // Copies of the scene's pedestrians in turn, 2.3 m apart along their lanes.
     const int have = static_cast<int>(originals.size());
     for (int i = have; i < n; ++i) {
       crowd::Walker* from = originals[i % have];
@@ -103,8 +108,12 @@ struct Crossing {
       SceneObject* copy = InstantiateObject(from->Owner());
       const int lane = i % path->LaneCount();
       const crowd::PathLane* l = path->GetLane(lane);
-      const float d = l ? static_cast<float>(i / have) * 2.3f : 0.0f;
-      if (auto* w = copy->GetComponent<crowd::Walker>()) w->Place(*path, lane, l ? path->Wrap(lane, d) : 0.0f);
+      float d = l ? path->Wrap(lane, static_cast<float>(i / have) * 2.3f) : 0.0f;
+      // On the pavement, as the scene's own start: not in the middle of a crosswalk the cars may be crossing.
+      if (l)
+        for (const crowd::LaneCrossing& c : l->crossings)
+          if (d > c.start - 1.0f && d < c.end + 1.0f) d = path->Wrap(lane, c.end + 1.0f);
+      if (auto* w = copy->GetComponent<crowd::Walker>()) w->Place(*path, lane, d);
     }
   }
 };
@@ -131,6 +140,7 @@ void Run(benchmark::State& state, int cars, int pedestrians) {
   for (auto _ : state) scene.rt.RunFrame(cFrame);
   const double perFrame = (ThreadSeconds() - start) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["agents"] = scene.agents;
+  state.counters["hit"] = scene.hits;
   state.counters["cpu_ms"] = perFrame * 1e3;
   state.counters["baseline_ms"] = baseline * 1e3;
   state.counters["ratio"] = baseline > 0.0 ? perFrame / baseline : 0.0;
@@ -139,10 +149,12 @@ void Run(benchmark::State& state, int cars, int pedestrians) {
 
 void BM_CrossingEmpty(benchmark::State& s) { Run(s, 0, 0); }
 void BM_Crossing30Cars(benchmark::State& s) { Run(s, cCars, 0); }
+void BM_Crossing200Pedestrians(benchmark::State& s) { Run(s, 0, cPedestrians); }
 void BM_Crossing30CarsAndPedestrians(benchmark::State& s) { Run(s, cCars, cPedestrians); }
 
 BENCHMARK(BM_CrossingEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crossing30Cars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crossing200Pedestrians)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crossing30CarsAndPedestrians)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -217,7 +217,7 @@ class Scene {
   Writer& w;
   Materials m;
   json objects = json::array();
-  std::string lampMesh, walkLampMesh, poleMesh;
+  std::string lampMesh, walkLampMesh, poleMesh, backplateMesh;
   /// Approach ids: [crossing 0..2][arm W, E, S, N] (crossing 1 has W and E only).
   int approach[3][4] = {};
   int laneCount = 0;
@@ -252,6 +252,7 @@ class Scene {
     lampMesh = w.Mesh(TrafficLamp(0.34f), "traffic_lamp");
     walkLampMesh = w.Mesh(TrafficLamp(0.28f), "traffic_lamp_walk");
     poleMesh = w.Mesh(content::MakeCylinder(0.07f, 3.4f, 16), "traffic_pole");
+    backplateMesh = w.Mesh(content::MakeBox(Vector3(0.7f, 1.6f, 0.03f)), "traffic_backplate");
   }
 
   void Ground() {
@@ -373,7 +374,9 @@ class Scene {
                                        Lamp("Arrow", a, 2.2f, lampMesh, arrow ? m.green : m.housing)});
     json pole = Obj(name, Vec(p.x, 0.0f, p.z));
     pole["rotation"] = Vec(0.0f, Yaw(h.x, h.z), 0.0f);
-    pole["children"] = json::array({Obj("Pole", Vec(0.0f, 1.7f, 0.0f), Drawn(poleMesh, m.pole)), headObj});
+    // A black backplate behind the lamps, as real heads have, so the head reads from afar.
+    pole["children"] = json::array({Obj("Pole", Vec(0.0f, 1.7f, 0.0f), Drawn(poleMesh, m.pole)),
+                                    Obj("Backplate", Vec(0.0f, 2.72f, 0.24f), Drawn(backplateMesh, m.housing)), headObj});
     into.push_back(pole);
     return head;
   }
