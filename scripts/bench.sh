@@ -30,7 +30,8 @@ done
 
 if ((do_build)); then
   cmake --preset release >/dev/null
-  cmake --build --preset release -j"$(nproc)" --target $(printf '%s_bench ' "${benches[@]}")
+  cmake --build --preset release -j"$(nproc)" --target $(printf '%s_bench ' "${benches[@]}") rovan_generated_content \
+    rovan_test_track rovan_city
 fi
 # shellcheck source=headless-env.sh
 source scripts/headless-env.sh
@@ -115,8 +116,8 @@ if a and b:
 for b in runs.get("damage", []):
     row(f"crash impact on the body mesh ({b['name'].split('/manual')[0]})", f"{b['impact_us']:.0f} us",
         f"{b['base_us']:.0f} us", f"{b['ratio']:.1f}", "<= 250 us")
-counter("ai", "AIStep/cars:200", "AI car, ms of CPU per simulated car-second", "ms_per_car_s", ".2f", "<= 1.0",
-        "without_us", "driver_share")
+counter("ai", "AIStep/cars:200", "AI car, ms of CPU per simulated car-second", "ms_per_car_s", ".2f", "<= 1.0")
+counter("ai", "AIStep/cars:200", "AI driver's share of the AI car step", "driver_share", ".3f", "-")
 for name in ("BM_CityFrame", "BM_CityBusyFrame"):
     counter("city", name, f"{name[3:]} on the null backend / test track (ms)", "cpu_ms", ".2f", "-", "baseline_ms", "ratio")
 

@@ -80,6 +80,42 @@ void MeshData::RecalculateNormals() {
   ++mVersion;
 }
 
+MeshData::VertexTriangles MeshData::BuildVertexTriangles() const {
+  const size_t n = mPositions.size();
+  VertexTriangles a;
+  a.first.assign(n + 1, 0);
+  auto valid = [&](size_t t) { return mIndices[t] < n && mIndices[t + 1] < n && mIndices[t + 2] < n; };
+  for (size_t t = 0; t + 2 < mIndices.size(); t += 3)
+    if (valid(t))
+      for (size_t k = 0; k < 3; ++k) ++a.first[mIndices[t + k] + 1];
+  for (size_t v = 0; v < n; ++v) a.first[v + 1] += a.first[v];
+  a.triangles.resize(a.first[n]);
+  std::vector<uint32_t> fill(a.first.begin(), a.first.end() - 1);
+  for (size_t t = 0; t + 2 < mIndices.size(); t += 3)
+    if (valid(t))
+      for (size_t k = 0; k < 3; ++k) a.triangles[fill[mIndices[t + k]]++] = static_cast<uint32_t>(t);
+  return a;
+}
+
+void MeshData::RecalculateNormals(std::span<const uint32_t> vertices, const VertexTriangles& adjacency) {
+  const size_t n = mPositions.size();
+  if (mNormals.size() != n || adjacency.first.size() != n + 1) return;
+  for (const uint32_t v : vertices) {
+    if (v >= n) continue;
+    Vector3 sum(0.0f);
+    for (uint32_t i = adjacency.first[v]; i < adjacency.first[v + 1]; ++i) {
+      const uint32_t t = adjacency.triangles[i];
+      const uint32_t a = mIndices[t], b = mIndices[t + 1], c = mIndices[t + 2];
+      const Vector3 face = glm::cross(mPositions[b] - mPositions[a], mPositions[c] - mPositions[a]);
+      if (!std::isfinite(face.x) || !std::isfinite(face.y) || !std::isfinite(face.z)) continue;
+      sum += face;
+    }
+    const float len = glm::length(sum);
+    mNormals[v] = len > 1e-20f ? sum / len : Vector3(0.0f, 1.0f, 0.0f);
+  }
+  ++mVersion;
+}
+
 void MeshData::RecalculateBounds() {
   bool any = false;
   Vector3 lo(0.0f), hi(0.0f);

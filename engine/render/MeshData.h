@@ -81,6 +81,21 @@ class MeshData {
   /// of split vertices keeps its hard edge. Triangles with out-of-range indices
   /// are skipped; a vertex no triangle uses gets +y.
   void RecalculateNormals();
+  /// For each vertex, the first index (a multiple of 3) of every triangle that
+  /// uses it, in triangle order: `first[v]..first[v + 1]` into `triangles`.
+  /// Built once for a mesh whose triangles stay; the partial recompute reads it.
+  struct VertexTriangles {
+    std::vector<uint32_t> first;      ///< VertexCount() + 1 offsets.
+    std::vector<uint32_t> triangles;  ///< Index-list offsets of the triangles, per vertex.
+  };
+  VertexTriangles BuildVertexTriangles() const;
+  /// The normals RecalculateNormals would give, for `vertices` only: each is
+  /// the normalised sum of its triangles' face normals, added in the same
+  /// (triangle) order, so the result is bit for bit the full recompute's
+  /// while the other vertices' triangles are unchanged. Needs normals for
+  /// every vertex already and `adjacency` from BuildVertexTriangles; out of
+  /// range vertices are skipped. Allocates nothing.
+  void RecalculateNormals(std::span<const uint32_t> vertices, const VertexTriangles& adjacency);
   /// Local box of the finite positions; zero box at the origin when there are none.
   void RecalculateBounds();
   const engine::Bounds& Bounds() const { return mBounds; }

@@ -36,6 +36,16 @@ struct DamageMeshData {
   std::shared_ptr<engine::PhysicsMeshSource> ColliderMesh;
   /// Local box of Verts at the last commit: the quick rejection test of an impact.
   engine::Bounds LocalBounds;
+  /// The visual mesh's triangles per vertex (empty for a collider-only mesh):
+  /// a commit recomputes the normals of the vertices a pass moved and of their
+  /// triangles' other corners only.
+  engine::MeshData::VertexTriangles Adjacency;
+  /// Vertices moved in the current pass, each once (capacity: every vertex).
+  std::vector<uint32_t> Moved;
+  /// Vertices whose normals the commit recomputes (capacity: every vertex).
+  std::vector<uint32_t> Affected;
+  /// Per vertex: the pass that last put it into Moved, and into Affected.
+  std::vector<uint32_t> MovedPass, AffectedPass;
 };
 
 /// Local box of the points; a zero box at the origin for none.

@@ -87,6 +87,11 @@ void VehicleDamageController::CollectMeshes() {
     m.Mesh.Reset(instance);
     m.Verts.assign(instance->Data()->Positions().begin(), instance->Data()->Positions().end());
     m.LocalBounds = VertexBounds(m.Verts);
+    m.Adjacency = instance->Data()->BuildVertexTriangles();
+    m.Moved.reserve(m.Verts.size());
+    m.Affected.reserve(m.Verts.size());
+    m.MovedPass.assign(m.Verts.size(), 0);
+    m.AffectedPass.assign(m.Verts.size(), 0);
     if (engine::MeshCollider* collider = filter->GetComponent<engine::MeshCollider>();
         collider && !Listed(IgnoreDeformColliders, collider)) {
       // The collider takes the vehicle's own copy now, so it dents with the visual.

@@ -159,6 +159,10 @@ class VehicleDamageController : public engine::Behaviour {
   /// Some object of IgnoreFindInChildsMeshesAndColliders is a strict ancestor of o.
   bool BelowIgnoredObject(const engine::SceneObject& o) const;
   void CollectMeshes();
+  /// Normals of the vertices the pass moved and of their neighbours (all of them for a mesh without normals).
+  void RecalculateNormals(DamageMeshData& m, engine::Mesh& mesh);
+  /// Numbers the damage passes (from 1) for the per-vertex marks of DamageMeshData.
+  uint32_t mPass = 1;
   void WriteGizmo(const engine::Vector3& point, const engine::Vector3& normal, const engine::Vector3& force);
 
   engine::Ref<engine::Transform> mTR;

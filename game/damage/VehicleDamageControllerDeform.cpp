@@ -71,13 +71,19 @@ void VehicleDamageController::ApplyDamage(const DamageData& d) {
     const Vector3 push = t->InverseTransformDirection(force) * dent;
     const float weight = DeformMultiplier;
     bool moved = false;
-    for (Vector3& v : m.Verts) {
+    const bool track = !m.MovedPass.empty();
+    for (size_t i = 0; i < m.Verts.size(); ++i) {
+      Vector3& v = m.Verts[i];
       const Vector3 delta = v - p;
       const float s = glm::dot(delta, delta);
       if (!(s < radiusSq)) continue;
       const float noise = UseNoise ? engine::math::PerlinNoise(noiseSize * v.x, noiseSize * v.y) + 0.5f : 1.0f;
       v += push * (weight * falloff(s) * noise);
       moved = true;
+      if (track && m.MovedPass[i] != mPass) {
+        m.MovedPass[i] = mPass;
+        m.Moved.push_back(static_cast<uint32_t>(i));
+      }
     }
     m.Damaged = m.Damaged || moved;
   }
@@ -118,12 +124,38 @@ void VehicleDamageController::ApplyDamage(const DamageData& d) {
   ActionExtentions::SafeInvoke(OnDamageAction, d);
 }
 
+void VehicleDamageController::RecalculateNormals(DamageMeshData& m, engine::Mesh& mesh) {
+  engine::MeshData& data = mesh.EditData();
+  const size_t n = m.Verts.size();
+  if (!mesh.IsReadable() || data.Normals().size() != n || m.Adjacency.first.size() != n + 1 ||
+      m.AffectedPass.size() != n) {
+    mesh.RecalculateNormals();
+    return;
+  }
+  // A moved vertex changes the faces of its triangles, and those faces enter
+  // the normals of all three of their corners: exactly those are recomputed.
+  const auto indices = data.Indices();
+  m.Affected.clear();
+  for (const uint32_t v : m.Moved) {
+    for (uint32_t i = m.Adjacency.first[v]; i < m.Adjacency.first[v + 1]; ++i) {
+      const uint32_t t = m.Adjacency.triangles[i];
+      for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t u = indices[t + k];
+        if (m.AffectedPass[u] == mPass) continue;
+        m.AffectedPass[u] = mPass;
+        m.Affected.push_back(u);
+      }
+    }
+  }
+  data.RecalculateNormals(m.Affected, m.Adjacency);
+}
+
 void VehicleDamageController::FinalizeDamage() {
   for (DamageMeshData& m : mDamageableMeshes) {
     if (!m.Damaged) continue;
     if (engine::Mesh* mesh = m.Mesh.Live()) {
       mesh->SetVertices(m.Verts);
-      if (CalculateNormals) mesh->RecalculateNormals();
+      if (CalculateNormals) RecalculateNormals(m, *mesh);
       mesh->RecalculateBounds();
       m.LocalBounds = mesh->Bounds();
     } else {
@@ -139,7 +171,9 @@ void VehicleDamageController::FinalizeDamage() {
       collider->SetMesh(m.ColliderMesh);
     }
     m.Damaged = false;
+    m.Moved.clear();
   }
+  ++mPass;
   for (DamageableObjectData& record : mDamageableObjects) record.ApplyDamage();
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -301,6 +302,28 @@ TEST_F(WallHitTest, A50KmHitDentsA100KmHitCrumplesAndLoosensTheBonnetAndASecondT
                 "second hit: dent %.3f m, loose %d, off %d\n",
                 c.model, c.kmh, first.frontDent, first.bonnetLeft, first.bonnetLoose, first.bonnetOff,
                 second.frontDent, second.bonnetLoose, second.bonnetOff);
+    // The commit recomputes only the normals a dent can change: at every
+    // vertex the crashes moved they equal a full recompute, bit for bit (the
+    // untouched rest keeps the generator's normals).
+    const auto& meshes = car.GetComponent<VehicleDamageController>()->DamageableMeshes();
+    size_t moved = 0;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+      engine::Mesh* mesh = meshes[i].Mesh.Get();
+      if (!mesh) continue;
+      const auto kept = mesh->Data()->Normals();
+      const std::vector<Vector3> partial(kept.begin(), kept.end());
+      mesh->RecalculateNormals();
+      const auto full = mesh->Data()->Normals();
+      ASSERT_EQ(partial.size(), full.size());
+      size_t differ = 0;
+      for (size_t j = 0; j < partial.size(); ++j) {
+        if (meshes[i].Verts[j] == mRest[i][j]) continue;
+        ++moved;
+        differ += partial[j] != full[j];
+      }
+      EXPECT_EQ(differ, 0u) << mesh->Name();
+    }
+    EXPECT_GT(moved, 100u);
     EXPECT_GE(first.frontDent, c.minDent);
     EXPECT_LE(first.frontDent, c.maxDent);
     EXPECT_EQ(first.bonnetLoose, c.loose);
