@@ -28,6 +28,10 @@
 //                             <= 2.0), wheels_us (the fixed step with the
 //                             controllers off) and ctrl_share =
 //                             (car_us - wheels_us) / car_us.
+//   Parked/cars               the same fleet parked (engine off, hand brake
+//                             on) after 3 s: car_us and render_us per car and
+//                             step, and asleep, the share of sleeping bodies.
+//                             Aim: car_us <= 0.2.
 //   SoundStep/cars            100 whole frames with the cars' sounds on, then
 //                             100 with their "Sounds" objects inactive.
 //                             Counters per car-frame (us): with_us,
@@ -51,6 +55,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/components/RenderSystem.h"
 #include "game/GameTypes.h"
@@ -74,7 +79,7 @@ struct Fleet {
 };
 
 /// `count` cars on a runway, warmed up; empty cars when the template is missing.
-Fleet MakeFleet(int count, int substeps) {
+Fleet MakeFleet(int count, int substeps, bool parked = false) {
   static const bool registered = [] {
     // What the game registers: the settings load the player rig templates
     // (UI, camera, input types) along with the cars.
@@ -110,15 +115,21 @@ Fleet MakeFleet(int count, int substeps) {
                                           static_cast<float>(i / columns) * cSpacing));
     auto* car = o->GetComponent<Rovan::CarController>();
     auto& driver = o->AddComponent<Rovan::ScriptedCarControl>();
-    // Part throttle with a little steer: slow circles that stay on the runway.
-    driver.Hold({0.0f, 0.35f, 0.0f, 0.3f, 0.0f, false, false});
+    // Part throttle with a little steer: slow circles that stay on the runway;
+    // parked: engine off, hand brake on.
+    if (parked) {
+      driver.Hold({0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true, false});
+    } else {
+      driver.Hold({0.0f, 0.35f, 0.0f, 0.3f, 0.0f, false, false});
+    }
     car->SetCarControl(&driver);
     for (auto& w : car->Wheels)
       if (Rovan::Wheel* wheel = w.Live()) wheel->WheelCollider()->ConfigureSubsteps(40.0f, substeps, substeps);
     f.cars.push_back(car);
   }
   rt.RunFrames(25, cDt);
-  for (auto* car : f.cars) car->StartEngine();
+  if (!parked)
+    for (auto* car : f.cars) car->StartEngine();
   rt.RunFrames(cWarmupSteps, cDt);
   return f;
 }
@@ -194,6 +205,35 @@ void CarStep(benchmark::State& state) {
   state.counters["kph"] = MeanKph(f);
 }
 
+/// Parked cars: engine off, hand brake on, settled for 3 s. Counters per car
+/// and step (us): car_us (the fixed step, as in CarStep), render_us (the
+/// render walk), and asleep, the share of the cars' bodies Bullet has put to
+/// sleep. Aim: car_us <= 0.2.
+void Parked(benchmark::State& state) {
+  Fleet f = MakeFleet(static_cast<int>(state.range(0)), 20, true);
+  if (f.cars.empty()) {
+    state.SkipWithError("no car template");
+    return;
+  }
+  const double toUs = 1e3 / (static_cast<double>(f.cars.size()) * cSteps);
+  double fixedMs = 0.0, renderMs = 0.0;
+  for (auto _ : state) {
+    fixedMs = renderMs = 0.0;
+    for (int i = 0; i < cSteps; ++i) {
+      f.rt->RunFrame(cDt);
+      fixedMs += f.rt->LastFrameProfile().fixedMs;
+      renderMs += f.rt->LastFrameProfile().renderMs;
+    }
+    state.SetIterationTime(fixedMs * 1e-3);
+  }
+  int asleep = 0;
+  for (const Rovan::CarController* car : f.cars) asleep += car->RB() && car->RB()->IsSleeping();
+  state.counters["car_us"] = fixedMs * toUs;
+  state.counters["render_us"] = renderMs * toUs;
+  state.counters["asleep"] = static_cast<double>(asleep) / static_cast<double>(f.cars.size());
+  state.counters["kph"] = MeanKph(f);
+}
+
 /// The cars' sounds: frames with every car's "Sounds" object active against
 /// the same frames with them inactive. Counters per car-frame (us): with_us,
 /// without_us, sound_us (the difference: VehicleSFX/CarSFX updates and the
@@ -239,6 +279,7 @@ BENCHMARK(CarStep)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3);
 
+BENCHMARK(Parked)->Arg(200)->ArgName("cars")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(SoundStep)->Arg(40)->ArgName("cars")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3);
 
 BENCHMARK_MAIN();

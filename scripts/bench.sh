@@ -105,6 +105,8 @@ if b:
     row("render walk of 200 cars per frame (null backend)", f"{b['render_us'] * 200 / 1000:.2f} ms", "-", "-", "<= 1 ms")
     row("car sound per car-frame (audio frame)", f"{b['audio_us']:.2f} us", "-", "-", "-")
     row("car logic share of the car step", f"{b['ctrl_share']:.2f}", f"{b['wheels_us']:.2f} us", "-", "-")
+counter("car", "Parked/cars:200", "parked car, fixed step per car (us)", "car_us", ".3f", "<= 0.2", None, None)
+counter("car", "Parked/cars:200", "parked cars asleep (share)", "asleep", ".2f", "1.00")
 counter("car", "Controller/cars:200", "CarController fixed step (ns per car)", "ctrl_ns", ".0f", "< 1000")
 counter("car", "SoundStep/cars:40", "car sounds per car-frame (us)", "sound_us", ".2f", "-", "without_us", "sound_share")
 a, b = find("test_track", "BM_TrackPlus2000Null"), find("test_track", "BM_TrackNull")
