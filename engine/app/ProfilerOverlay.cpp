@@ -76,7 +76,7 @@ void ProfilerOverlay::Draw(RenderBackend& backend) {
   const float left = std::min(16.0f, std::max(0.0f, width - panelW));
   const float top = height - 16.0f;
   const float bottom = top - panelH;
-  Rect(batch, left, bottom, panelW, panelH, Color(0.05f, 0.06f, 0.08f, 0.82f));
+  Rect(batch, left, bottom, panelW, panelH, Color{0.05f, 0.06f, 0.08f, 0.82f});
   const float graphX = left + cPad, graphY = bottom + cTextH + 2.0f * cPad;
   const float perMs = cGraphH / cFullMs;
 
@@ -97,7 +97,7 @@ void ProfilerOverlay::Draw(RenderBackend& backend) {
     sorted[cPhases][static_cast<size_t>(i)] = f.totalMs;
   }
   for (const float ms : {1000.0f / 60.0f, cFullMs})
-    Rect(batch, graphX, graphY + ms * perMs - 0.5f, cFrames * cBar, 1.0f, Color(1.0f, 1.0f, 1.0f, 0.45f));
+    Rect(batch, graphX, graphY + ms * perMs - 0.5f, cFrames * cBar, 1.0f, Color{1.0f, 1.0f, 1.0f, 0.45f});
 
   if (!mFont.IsLoaded()) return;
   auto stats = [&](size_t k, float& median, float& worst) {
@@ -123,7 +123,7 @@ void ProfilerOverlay::Draw(RenderBackend& backend) {
     const float y = bottom + cPad + cTextH - 26.0f - static_cast<float>(k / 3) * 24.0f;
     mFont.DrawScreen(batch, line, style, Vector2(x + static_cast<float>(k % 3) * 160.0f, y));
   }
-  style.color = Color(0.8f, 0.8f, 0.8f, 1.0f);
+  style.color = Color{0.8f, 0.8f, 0.8f, 1.0f};
   mFont.DrawScreen(batch, "median / worst ms", style, Vector2(graphX + 320.0f, bottom + cPad + cTextH - 50.0f));
 }
 
