@@ -18,6 +18,9 @@
 #include "kits/ads/AdsKitTypes.h"
 #include "kits/crowd/CrowdKitTypes.h"
 #include "kits/enginesound/EngineSoundKitTypes.h"
+#include "game/effects/EngineSoundBridge.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/MethodRegistry.h"
 
 namespace Rovan {
 
@@ -40,6 +43,10 @@ void RegisterGameTypes() {
   engine::crowd::RegisterCrowdKitTypes();
   engine::ads::RegisterAdsKitTypes();
   engine::enginesound::RegisterEngineSoundKitTypes();
+  engine::TypeRegistry::Register<EngineSoundBridge>("EngineSoundBridge");
+  engine::TypeRegistry::Register<EngineSoundDemo>("EngineSoundDemo");
+  ENGINE_METHOD(EngineSoundDemo, ChangeCarSound);
+  ENGINE_METHOD(EngineSoundDemo, ChangeOffload);
 }
 
 }  // namespace Rovan

@@ -240,7 +240,7 @@ void EngineSynth::Render(float* out, int frames) {
     }
     // Below 200 rpm the engine is stopping: its sound fades with the speed.
     const float gate = std::min(1.0f, static_cast<float>(mRpm) / 200.0f);
-    out[i] = SoftClip(0.5f * y * gate);
+    out[i] = SoftClip(1.6f * y * gate);
   }
 }
 

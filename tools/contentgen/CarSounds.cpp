@@ -46,6 +46,40 @@ json* FindComponent(json& obj, const char* type) {
   return nullptr;
 }
 
+/// The synthesised engine: a bridge over an exterior and an interior kit
+/// component of the car's engine (a cross-plane V8 for eight cylinders; the
+/// pipe's resonance a little higher for a faster-revving engine).
+json EngineSoundBridgeObject(int& nextId, const EngineSoundChoice& choice) {
+  json bridge = Object(nextId, "EngineSoundBridge", Vec(0.0f, 0.0f, 0.0f));
+  bridge["components"].push_back(
+      {{"type", "EngineSoundBridge"}, {"fields", {{"releaseLoadDuringShifting", true}, {"maxSpeed", 300.0f}}}});
+  json voice = {{"cylinders", choice.cylinders},
+                {"exhaustHz", 90.0f + 12.0f * choice.maxRpm / 1000.0f},
+                {"maxRpm", choice.maxRpm},
+                {"aggressiveness", choice.turbo || choice.boost ? 0.6f : 0.45f}};
+  if (choice.cylinders == 8) {
+    voice["firingOrder"] = {1, 8, 4, 3, 6, 5, 7, 2};
+    voice["banks"] = {0, 1, 0, 1, 0, 1, 0, 1};
+  }
+  for (const bool inside : {false, true}) {
+    json o = Object(nextId, inside ? "Interior" : "Exterior", inside ? Vec(0.0f, 0.6f, 0.3f) : Vec(0.0f, 0.1f, -1.5f));
+    json f = voice;
+    f["interior"] = inside;
+    // Between the engine and the tail pipe outside; a 2D sound in the cabin.
+    o["components"].push_back({{"type", "AudioSource"},
+                               {"fields",
+                                {{"Loop", false},
+                                 {"SpatialBlend", inside ? 0.0f : 1.0f},
+                                 {"MinDistance", 4.0f},
+                                 {"MaxDistance", 300.0f},
+                                 {"PlayOnCreation", false},
+                                 {"Priority", 64}}}});
+    o["components"].push_back({{"type", "EngineSound"}, {"enabled", false}, {"fields", f}});
+    bridge["children"].push_back(o);
+  }
+  return bridge;
+}
+
 }  // namespace
 
 std::string SoundAsset(const std::string& name) { return "generated/sounds/" + name + ".wav"; }
@@ -108,8 +142,9 @@ void AddEngineSounds(json& sounds, int& nextId, const EngineSoundChoice& choice)
   const std::string e = "engine_" + choice.engine + "_";
   // The template source carries the medium recording and is reused for it;
   // copies of it play the low and high ones. Ahead of the front axle, where the engine is.
-  json engine = Source(nextId, "EngineSource", Vec(0.0f, 0.1f, 1.2f), SoundAsset(e + "medium"), true, true, 1.0f,
-                       1.0f, 4.0f, 300.0f, 64);
+  json engineHolder = Object(nextId, "EngineSource", Vec(0.0f, 0.1f, 1.2f));
+  json engine = Source(nextId, "Engine", Vec(0.0f, 0.0f, 0.0f), SoundAsset(e + "medium"), true, true, 1.0f, 1.0f, 4.0f,
+                       300.0f, 64);
   json wind = Source(nextId, "SpeedWindSource", Vec(0.0f, 0.5f, 0.0f), SoundAsset("wind"), true, false, 0.0f, 0.0f,
                      1.0f, 500.0f, 140);
   f["EngineSourceRef"] = Ref(engine["id"]);
@@ -137,8 +172,10 @@ void AddEngineSounds(json& sounds, int& nextId, const EngineSoundChoice& choice)
   f["WindSoundMaxSpeed"] = 100.0f;
   f["WindSoundStartPitch"] = 0.4f;
   f["WindSoundMaxPitch"] = 1.5f;
-  sounds["children"].push_back(engine);
+  engineHolder["children"].push_back(engine);
+  sounds["children"].push_back(engineHolder);
   sounds["children"].push_back(wind);
+  sounds["children"].push_back(EngineSoundBridgeObject(nextId, choice));
   if (choice.turbo) {
     json turbo = Source(nextId, "TurboSource", Vec(0.0f, 0.1f, 1.0f), SoundAsset("turbo_whistle"), true, true, 0.0f,
                         1.0f, 3.0f, 150.0f, 100);

@@ -28,11 +28,17 @@ struct EngineSoundChoice {
   bool boost = false;  ///< Adds "BoostSource".
   float minRpm = 800.0f;   ///< The car's MinRPM and MaxRPM: the loops' pitch range follows from them.
   float maxRpm = 7000.0f;
+  int cylinders = 4;       ///< For the synthesised engine's voice.
 };
 
 /// Turns a "Sounds" object made by VehicleSoundsObject into a car's: the
 /// component becomes a CarSFX with the engine clips and backfires, and the
-/// "EngineSource", "SpeedWindSource" (and turbo / boost) sources are added.
+/// "SpeedWindSource" (and turbo / boost) sources are added. The engine
+/// template source "Engine" sits in a holder "EngineSource", where CarSFX puts
+/// its copies too, so deactivating "Sounds/EngineSource" silences the
+/// recorded engine. "EngineSoundBridge" (with kit components "Exterior" and
+/// "Interior", disabled) makes the car sound through the engine-sound kit when
+/// the player chooses the synthesised engine.
 void AddEngineSounds(nlohmann::ordered_json& sounds, int& nextId, const EngineSoundChoice& choice);
 
 }  // namespace engine::content

@@ -345,7 +345,7 @@ void Apply(const CarTuning& t, const CarModel& model, json& root) {
   for (json& child : root["children"]) {
     if (child["name"] == "Sounds") {
       EngineSoundChoice sound{t.engineSound, t.engine.value("EnableTurbo", false), t.engine.value("EnableBoost", false),
-                              t.engine["MinRPM"].get<float>(), t.engine["MaxRPM"].get<float>()};
+                              t.engine["MinRPM"].get<float>(), t.engine["MaxRPM"].get<float>(), t.cylinders};
       AddEngineSounds(child, nextId, sound);
     }
     if (child["name"] == "Effects") AddCarEffects(child);

@@ -165,6 +165,7 @@ void OpenAlBackend::ReleaseSlot(int slot) {
   const ALuint source = mSlots[static_cast<size_t>(slot)].source;
   alSourceStop(source);
   alSourcei(source, AL_BUFFER, 0);  // also empties a stream's queue
+  alSourcei(source, AL_LOOPING, AL_FALSE);
   alSourcef(source, AL_GAIN, 1.0f);
   mFreeSlots.push_back(slot);
 }
@@ -281,6 +282,8 @@ void OpenAlBackend::StartStream(int voice, AudioStream& stream, const VoiceParam
   }
   alSourceStop(slot.source);
   alSourcei(slot.source, AL_BUFFER, 0);
+  // A looping source would replay its queue forever and never hand a buffer back.
+  alSourcei(slot.source, AL_LOOPING, AL_FALSE);
   v.stream = &stream;
   for (ALuint b : slot.buffers) FillStreamBuffer(v, b);
   alSourceQueueBuffers(slot.source, cStreamBuffers, slot.buffers.data());

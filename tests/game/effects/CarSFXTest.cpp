@@ -78,11 +78,14 @@ TEST_F(CarSFXTest, TheTemplateSourceKeepsTheMediumRecordingAndCopiesPlayTheOther
     EXPECT_EQ(s->SpatialBlend(), 1.0f);
     EXPECT_EQ(s->Priority(), 64) << "copies keep the template's settings";
   }
-  // The template ("EngineSource" in the data) is the medium source: moved
+  // The template ("Engine" in the data) is the medium source: moved
   // last among its siblings at its turn, after the low copy, before the high one.
   const int n = parent->ChildCount();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(parent->Child(n - 3 + i), &sfx.EngineSources()[static_cast<size_t>(i)]->GetTransform());
-  EXPECT_EQ(rt.FindObjectByName("EngineSource"), nullptr) << "the template was renamed";
+  EXPECT_EQ(parent->Find("Engine"), nullptr) << "the template was renamed";
+  // They sit in the holder "EngineSource", which the engine-sound bridge finds by its path.
+  EXPECT_EQ(parent->Owner().Name(), "EngineSource");
+  EXPECT_EQ(car.GetTransform().Find("Sounds/EngineSource"), parent);
 }
 
 TEST_F(CarSFXTest, EngineIsSilentUntilStartedAndStartAndStopPlayOnce) {

@@ -47,28 +47,33 @@ TEST(SoundRun, TheTestTrackRunsWithoutASoundDevice) {
 // stop with a hand-brake skid, a launch out of it and a crash into a barrier
 // at 23 m/s, then the engine idling against it.
 TEST(SoundRun, TheMixOfADriveWithSkidsShiftsAndACrashIsCleanAndUnderTheCeiling) {
-  const std::string wav = "/tmp/rovan-mix-" + std::to_string(getpid()) + ".wav";
-  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u ROVAN_AUDIO SDL_AUDIODRIVER=dummy ROVAN_RENDERER=null") +
-                              " ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS
-                              " " ROVAN_EXE " --scene test_track --headless --seconds 30 --input " ROVAN_SOURCE_ASSETS
-                              "/input/sound_check.json --audio-out " + wav;
-  const rovan_test::RunResult r = rovan_test::RunCommand(command);
-  if (r.output.find("OpenAL has no loopback device") != std::string::npos) GTEST_SKIP() << r.output;
-  ASSERT_EQ(r.status, 0) << r.output;
-  rovan_wav::Wav mix;
-  std::string error;
-  ASSERT_TRUE(rovan_wav::ReadWav(wav, mix, error)) << error;
-  std::remove(wav.c_str());
-  EXPECT_EQ(mix.sampleRate, 48000);
-  EXPECT_EQ(mix.Frames(), 30u * 48000u) << "1800 frames of 1/60 s, 800 samples each";
-  const float peak = rovan_wav::Peak(mix);
-  EXPECT_LE(peak, 0.8913f) << rovan_wav::ToDb(peak) << " dBFS";
-  EXPECT_GT(peak, 0.3f) << "the crash is loud";
-  for (int channel = 0; channel < 2; ++channel) {
-    const auto clicks = rovan_wav::FindClicks(mix, {}, channel);
-    std::string where;
-    for (const auto& c : clicks) where += " " + std::to_string(c.seconds) + " s (step " + std::to_string(c.step) + ")";
-    EXPECT_TRUE(clicks.empty()) << "channel " << channel << ":" << where;
+  for (const std::string prefs : {"", " --pref EngineSound=1"}) {
+    SCOPED_TRACE(prefs.empty() ? "recorded loops" : "synthesised engine");
+    const std::string wav = "/tmp/rovan-mix-" + std::to_string(getpid()) + ".wav";
+    const std::string data = "/tmp/rovan-mix-data-" + std::to_string(getpid());
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u ROVAN_AUDIO SDL_AUDIODRIVER=dummy ROVAN_RENDERER=null") +
+                                " ROVAN_ASSET_DIR=" ROVAN_SOURCE_ASSETS " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS
+                                " " ROVAN_EXE " --scene test_track --headless --seconds 30 --input " ROVAN_SOURCE_ASSETS
+                                "/input/sound_check.json --audio-out " + wav + " --data-dir " + data + prefs;
+    const rovan_test::RunResult r = rovan_test::RunCommand(command);
+    if (r.output.find("OpenAL has no loopback device") != std::string::npos) GTEST_SKIP() << r.output;
+    ASSERT_EQ(r.status, 0) << r.output;
+    rovan_wav::Wav mix;
+    std::string error;
+    ASSERT_TRUE(rovan_wav::ReadWav(wav, mix, error)) << error;
+    std::remove(wav.c_str());
+    EXPECT_EQ(mix.sampleRate, 48000);
+    EXPECT_EQ(mix.Frames(), 30u * 48000u) << "1800 frames of 1/60 s, 800 samples each";
+    const float peak = rovan_wav::Peak(mix);
+    EXPECT_LE(peak, 0.8913f) << rovan_wav::ToDb(peak) << " dBFS";
+    EXPECT_GT(peak, 0.3f) << "the crash is loud";
+    for (int channel = 0; channel < 2; ++channel) {
+      const auto clicks = rovan_wav::FindClicks(mix, {}, channel);
+      std::string where;
+      for (const auto& c : clicks) where += " " + std::to_string(c.seconds) + " s (step " + std::to_string(c.step) + ")";
+      EXPECT_TRUE(clicks.empty()) << "channel " << channel << ":" << where;
+    }
+    std::filesystem::remove_all(data);
   }
 }
 
@@ -136,6 +141,7 @@ void ExpectTheEngineNoteFollowsRpm(const std::string& prefs) {
 
 TEST(SoundRun, TheEngineNoteFollowsRpmThroughAFullThrottleRun) {
   ExpectTheEngineNoteFollowsRpm("");
+  ExpectTheEngineNoteFollowsRpm("--pref EngineSound=1");  // the synthesised engine
 }
 
 }  // namespace
