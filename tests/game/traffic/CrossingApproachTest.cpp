@@ -192,6 +192,22 @@ TEST_F(CrossingApproachTest, APedestrianDestroyedInsideNoLongerHoldsTheCars) {
   EXPECT_EQ(side.RoamersOnCrosswalk(), 1);
 }
 
+TEST_F(CrossingApproachTest, ADestroyedApproachNoLongerListensToItsLamps) {
+  // Lamps outlive an approach (a scene edit, a removed crossing arm): their
+  // reports must not reach it once it is gone.
+  CarHead& car = Car("Car");
+  ViewPeopleSemaphore& people = People("People");
+  SemaphoreMovementSide& side = MakeApproach({&car}, {&people});
+  ASSERT_EQ(car.OnCarGreenChanged.SubscriberCount(), 1);
+  rt.Destroy(side.Owner());
+  Run(0.05f);
+  EXPECT_EQ(car.OnCarGreenChanged.SubscriberCount(), 0);
+  EXPECT_EQ(car.OnArrowChanged.SubscriberCount(), 0);
+  EXPECT_EQ(people.OnPeopleGreenChanged.SubscriberCount(), 0);
+  car.ChangeGreen(true);
+  people.ChangeGreen(true);
+}
+
 TEST_F(CrossingApproachTest, TaggedCollidersWithoutTheirAgentAreIgnored) {
   SemaphoreMovementSide& side = MakeApproach({}, {});
   // The right tags on plain bodies: no agent to flag, nothing counted, nothing breaks.
