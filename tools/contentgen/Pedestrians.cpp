@@ -125,11 +125,13 @@ class TemplateBuilder {
     // The trigger spans the person from 15 cm up, so it does not rest on the
     // ground (no pair with it); a car's body reaches it before the limbs.
     root["components"].push_back({{"type", "RigidBody"}, {"fields", {{"Mass", 70.0f}, {"IsKinematic", true}}}});
-    root["components"].push_back({{"type", "CapsuleCollider"},
+    // A box, not a capsule: against the boxes of cars and crossing approaches
+    // Bullet tests box against box directly, where a capsule inside a box
+    // costs a penetration search (GJK and EPA) every step.
+    root["components"].push_back({{"type", "BoxCollider"},
                                   {"fields",
                                    {{"IsTrigger", true},
-                                    {"Radius", 0.4f},
-                                    {"Height", model.height - 0.1f},
+                                    {"Size", Vec(Vector3(0.7f, model.height - 0.1f, 0.7f))},
                                     {"Center", Vec(Vector3(0.0f, 0.15f + 0.5f * (model.height - 0.1f), 0.0f))}}}});
     root["components"].push_back({{"type", "Animator"}, {"fields", {{"Controller", cAnimator}}}});
     root["components"].push_back({{"type", "Walker"}, {"fields", {{"WalkSpeed", build.walkSpeed}}}});

@@ -138,7 +138,7 @@ TEST_F(PedestrianHitTest, OnlyACarTurnsThePedestrianIntoARagdollAndOnlyOnce) {
     EXPECT_TRUE(blood->IsPlaying()) << "bleeding for 2 s";
     EXPECT_GT(blood->ParticleCount(), 0);
     EXPECT_EQ(o.GetComponent<engine::RigidBody>(), nullptr) << "the root body is gone";
-    EXPECT_EQ(o.GetComponent<engine::CapsuleCollider>(), nullptr) << "and its trigger";
+    EXPECT_EQ(o.GetComponent<engine::Collider>(), nullptr) << "and its trigger";
     EXPECT_EQ(Kinematic(o), 0) << "every limb is physics-driven";
     EXPECT_FALSE(o.GetComponent<engine::Animator>()->Enabled());
     EXPECT_FALSE(walkers[i]->Enabled());
