@@ -10,6 +10,7 @@
 #include "../GameDataTypes.h"
 #include "../vehicle/CarFixture.h"
 #include "game/damage/DetachableObject.h"
+#include "engine/render/components/MeshRenderer.h"
 #include "engine/render/components/ParticleSystem.h"
 #include "game/damage/GlassDO.h"
 #include "game/damage/VehicleDamageController.h"
@@ -95,6 +96,24 @@ TEST_F(CarPanelTest, TheGeneratedCarsCarryPanelsAndGlassThatLoosenAndBreak) {
   Step();
   EXPECT_TRUE(window.IsDead()) << "the door's window breaks in its first loose frame";
   EXPECT_TRUE(shards->Owner().ActiveInHierarchy()) << "and throws its shards";
+  // Broken, it shows the crazed glass in place of its own, still drawn.
+  auto* glass = window.Owner().GetComponent<engine::MeshRenderer>();
+  ASSERT_NE(glass, nullptr);
+  EXPECT_TRUE(glass->Enabled());
+  ASSERT_NE(glass->SharedMaterial(), nullptr);
+  EXPECT_EQ(glass->SharedMaterial(), window.BrokenGlassMaterial.Get());
+  EXPECT_TRUE(glass->SharedMaterial()->MainTexture()) << "the crazed-glass texture";
+
+  // A lamp breaks the same way: a dark crazed lens and a burst of chips.
+  engine::Transform* lampAt = car.GetTransform().Find("HeadLamp_L");
+  ASSERT_NE(lampAt, nullptr);
+  auto& lamp = *lampAt->Owner().GetComponent<Rovan::GlassDO>();
+  ASSERT_NE(lamp.ShardsParticles.Live(), nullptr);
+  lamp.Kill();
+  Step();
+  EXPECT_TRUE(lamp.ShardsParticles.Live()->Owner().ActiveInHierarchy());
+  EXPECT_EQ(lamp.Owner().GetComponent<engine::MeshRenderer>()->SharedMaterial(), lamp.BrokenGlassMaterial.Get());
+  EXPECT_NE(lamp.BrokenGlassMaterial.Get(), nullptr);
   Run(1.0f);
   EXPECT_TRUE(door.Hinge() != nullptr && !door.IsDetached()) << "hangs on its hinge while the car stands";
 }
