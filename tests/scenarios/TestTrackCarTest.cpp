@@ -87,8 +87,8 @@ TEST_F(TestTrackCar, ThePlayerDrivesTheCarOnTheStartLineNCyclesTheThreeCarsAndF2
   EXPECT_LT(toCamera.z, -2.0f) << "the chase camera is not behind the car";
   EXPECT_GT(toCamera.y, 0.5f);
 
-  // N cycles the cars tagged "Player" in scene order and wraps.
-  const char* order[] = {"SportsCar", "Suv", "Car"};
+  // N cycles the vehicles tagged "Player" (the three cars and the bike) in scene order and wraps.
+  const char* order[] = {"SportsCar", "Suv", "Bike", "Car"};
   for (const char* name : order) {
     gc->SetNextCar();
     Step();
@@ -113,7 +113,7 @@ TEST_F(TestTrackCar, ThePlayerDrivesTheCarOnTheStartLineNCyclesTheThreeCarsAndF2
   size_t playerCars = 0;  // the AI cars on the track are not the player's
   for (Rovan::CarController* c : rt.FindObjectsOfType<Rovan::CarController>())
     playerCars += c->GetComponent<Rovan::BaseAIControl>() ? 0 : 1;
-  EXPECT_EQ(playerCars, 3u) << "the old SUV stayed";
+  EXPECT_EQ(playerCars, 4u) << "the old SUV stayed";  // three cars and the bike
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 

@@ -14,6 +14,7 @@
  *   templates/Trailer.json  the towable trailer (TrailerTemplate.h)
  *   people/NAME/PART.mesh, templates/Pedestrian1..6.json  the crowd's pedestrians (Pedestrians.h)
  *   templates/Character.json  the player on foot (CharacterTemplate.h)
+ *   templates/Bike.json     the motorbike with its rider (BikeTemplate.h)
  *   manifest.json           every file written with its content hash (written last)
  */
 #include <chrono>
@@ -37,6 +38,7 @@
 #include "tools/content/SoundSynth.h"
 #include "tools/content/Textures.h"
 #include "tools/content/WavFile.h"
+#include "tools/contentgen/BikeTemplate.h"
 #include "tools/contentgen/CarTemplate.h"
 #include "tools/contentgen/CharacterTemplate.h"
 #include "tools/contentgen/DrivableCars.h"
@@ -252,6 +254,10 @@ int main(int argc, char** argv) {
   }
 
   if (std::string error; !WriteCharacterTemplate(root, out.files, error)) {
+    std::fprintf(stderr, "contentgen: %s\n", error.c_str());
+    ++out.errors;
+  }
+  if (std::string error; !WriteBikeTemplate(root, out.files, error)) {
     std::fprintf(stderr, "contentgen: %s\n", error.c_str());
     ++out.errors;
   }

@@ -22,7 +22,8 @@
  * at z = 30 and 65; a concrete wall at (-40, 220); four building blocks
  * beyond z = 330; the terrain patch with its minimum corner at (-200, 130);
  * a pedestrian crossing's traffic light right of the straight at (8.5, 20),
- * its lamps facing the start line; a trailer parked behind the hatchback.
+ * its lamps facing the start line; a trailer parked behind the hatchback and
+ * a motorbike beside the sports car.
  *
  * Usage: trackgen --out DIR (DIR is assets/generated).
  */
@@ -478,6 +479,12 @@ int main(int argc, char** argv) {
                        {"template", std::string("generated/templates/") + car.model + ".json"},
                        {"position", Vec(car.x, 0, 0)}});
   }
+
+  // A motorbike beside the sports car, tagged "Player" so N reaches it.
+  objects.push_back({{"name", "Bike"},
+                     {"tag", "Player"},
+                     {"template", "generated/templates/Bike.json"},
+                     {"position", Vec(-10.0f, 0, 0)}});
 
   // The player on foot: hidden while the game controller's rig drives the
   // hatchback, it steps out beside the driver's door when the player leaves
