@@ -68,6 +68,7 @@ std::unique_ptr<AudioCapture> AudioCapture::Start(Runtime& runtime, const std::f
   if (std::fwrite(header.data(), 1, header.size(), c->mFile) != header.size()) c->mFailed = true;
   c->mSink = std::make_unique<Sink>(*c);
   c->mBackend = backend.get();
+  c->mRuntime = &runtime;
   backend->SetMixSink(c->mSink.get());
   AudioSystem::Install(runtime, std::move(backend));
   Log::Info("Audio: the mix goes to {0} (48 kHz stereo WAV, through the loopback device)", file.string());
@@ -97,6 +98,11 @@ void AudioCapture::Write(const float* stereo, int frames) {
 bool AudioCapture::Finish() {
   if (mFinished) return !mFailed;
   mFinished = true;
+  int64_t stolen = 0, refused = 0;
+  if (AudioSystem* audio = mRuntime ? mRuntime->FindSystem<AudioSystem>() : nullptr) {
+    stolen = audio->VoicesStolen();
+    refused = audio->VoicesRefused();
+  }
   if (mBackend) {
     mBackend->SetMixSink(nullptr);
     mLimitedFrames = mBackend->Bus().LimitedFrames();
@@ -113,9 +119,10 @@ bool AudioCapture::Finish() {
     Log::Error("Audio: {0} could not be written whole ({1} frames of mix)", mPath.string(), mFrames);
   } else {
     const float db = mPeak > 0.0f ? 20.0f * std::log10(mPeak) : -120.0f;
-    Log::Info("Audio: wrote {0} ({1} frames, {2} s, peak {3} dBFS; the limiter acted on {4} frames, down to {5} dB)",
+    Log::Info("Audio: wrote {0} ({1} frames, {2} s, peak {3} dBFS; the limiter acted on {4} frames, down to {5} dB; "
+              "{6} voices taken from quieter sounds, {7} sounds refused a voice)",
               mPath.string(), mFrames, FormatFloat(static_cast<double>(mFrames) / cSampleRate, 4), FormatFloat(db, 3),
-              mLimitedFrames, FormatFloat(20.0f * std::log10(std::max(mLowestGain, 1e-6f)), 3));
+              mLimitedFrames, FormatFloat(20.0f * std::log10(std::max(mLowestGain, 1e-6f)), 3), stolen, refused);
   }
   return !mFailed;
 }

@@ -45,6 +45,7 @@ class AudioCapture {
   std::filesystem::path mPath;
   std::FILE* mFile = nullptr;
   OpenAlBackend* mBackend = nullptr;
+  Runtime* mRuntime = nullptr;
   std::unique_ptr<Sink> mSink;
   int64_t mFrames = 0;
   float mPeak = 0.0f;

@@ -18,7 +18,7 @@ class GroundSound {
   /// Rolling sound (looped).
   engine::Ref<engine::AudioClip> IdleGroundClip;
   /// Skidding sound (looped), heard once a wheel's SlipNormalized reaches 0.9
-  /// and until it falls below 0.8.
+  /// and until it falls below 0.8; either clip plays at least 0.3 s once chosen.
   engine::Ref<engine::AudioClip> SlipGroundClip;
 
   /// The source assigned at run time; null until a wheel first touches this ground.
@@ -29,7 +29,12 @@ class GroundSound {
   void SetSlip(float slip) { mSlip = slip; }
   /// The skidding clip is the one chosen (between the two switch points it stays as it was).
   bool Skidding() const { return mSkidding; }
-  void SetSkidding(bool skidding) { mSkidding = skidding; }
+  /// Game time of the last change between the two clips.
+  double SkiddingSince() const { return mSkiddingSince; }
+  void SetSkidding(bool skidding, double now) {
+    mSkidding = skidding;
+    mSkiddingSince = now;
+  }
   /// Live wheels on this ground this frame.
   int WheelsCount() const { return mWheelsCount; }
   void SetWheelsCount(int count) { mWheelsCount = count; }
@@ -46,6 +51,7 @@ class GroundSound {
   float mSlip = 0.0f;
   int mWheelsCount = 0;
   bool mSkidding = false;
+  double mSkiddingSince = -1e9;
 };
 
 }  // namespace Rovan

@@ -26,6 +26,9 @@ constexpr float cSlipThreshold = 0.9f;       // SlipNormalized from which the sk
 // braking the slip hovers about 0.9 for seconds; without this band the two
 // loops swapped up to 16 times a second.
 constexpr float cSlipReleaseThreshold = 0.8f;
+// Traction control makes a spinning wheel's slip swing across both points in
+// a few steps; a clip chosen plays at least this long (s of game time).
+constexpr float cMinClipTime = 0.3f;
 constexpr float cFullSoundSpeed = 30.0f;     // m/s of full tyre and scraping volume
 // A parked car's body never rests exactly: it keeps a few hundredths of a
 // mm/s, which would hold its tyre sources at an inaudible volume forever,
@@ -170,8 +173,15 @@ void VehicleSFX::UpdateWheels() {
   const float rate = GetTime().Delta() * cTyreVolumeRate;
   for (auto& [type, entry] : mWheelSounds) {
     engine::AudioSource* source = entry->Source();
-    const bool skid = entry->Skidding() ? entry->Slip() >= cSlipReleaseThreshold : entry->Slip() >= cSlipThreshold;
-    entry->SetSkidding(skid);
+    bool skid = entry->Skidding() ? entry->Slip() >= cSlipReleaseThreshold : entry->Slip() >= cSlipThreshold;
+    const double now = GetTime().GameTime();
+    if (skid != entry->Skidding()) {
+      if (now - entry->SkiddingSince() < cMinClipTime) {
+        skid = entry->Skidding();
+      } else {
+        entry->SetSkidding(skid, now);
+      }
+    }
     engine::AudioClip* clip = skid ? entry->SlipGroundClip.Live() : entry->IdleGroundClip.Live();
     float target = skid ? Clamp01(entry->Slip() - 0.5f) : speedFactor;
     entry->SetSlip(0.0f);

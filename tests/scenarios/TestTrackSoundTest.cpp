@@ -3,6 +3,8 @@
 // restored car on F2; the player's engine plays once started.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -120,6 +122,8 @@ TEST_F(TestTrackSound, ThePlayersImpactGetsAVoiceWhenEveryVoiceIsBusy) {
     EXPECT_EQ(audio.VoicesRefused() - refused, c.heard ? 0 : 1) << c.car->Owner().Name();
   }
   EXPECT_GE(audio.VoicesStolen(), 1);
+  std::printf("%zu cars idling on 8 voices: %lld voices taken from quieter sounds, %lld sounds refused\n", cars.size(),
+              static_cast<long long>(audio.VoicesStolen()), static_cast<long long>(audio.VoicesRefused()));
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ class TyreSounds : public VehicleSFXTest, public ::testing::WithParamInterface<G
 
 // Cruising, then sliding on the hand brake, then stopping: every frame the
 // ground's source carries the skid clip exactly when a wheel on that ground
-// slips past 0.9, or stays on it while the slip is still at 0.8 or more, its volume moves a fifth of the way (10 x 0.02 s) to the
+// slips past 0.9, or stays on it while the slip is still at 0.8 or more (either
+// clip staying at least 0.3 s once chosen), its volume moves a fifth of the way (10 x 0.02 s) to the
 // target (speed / 30 rolling, slip - 0.5 skidding) and its pitch follows the
 // volume; standing, the source fades out and stops.
 TEST_P(TyreSounds, RollAndSkidOnTheirGround) {
@@ -94,13 +95,17 @@ TEST_P(TyreSounds, RollAndSkidOnTheirGround) {
   ASSERT_NE(source, nullptr);
 
   int rolling = 0, skidding = 0;
-  bool skids = false;
+  Rovan::GroundSound* entry = sfx.WheelSounds().at(g.type);
+  bool skids = entry->Skidding();
+  double since = entry->SkiddingSince();
   auto frame = [&](const char* phase, int i) {
     const float before = source->Volume();
     Step();
     float slip = 0.0f;
     for (const auto& w : car.Wheels) slip = std::max(slip, w->SlipNormalized());
-    skids = slip >= (skids ? 0.8f : 0.9f);
+    const bool wants = slip >= (skids ? 0.8f : 0.9f);
+    const double now = rt.GetTime().GameTime();
+    if (wants != skids && !(now - since < 0.3)) skids = wants, since = now;
     // Below 0.1 m/s the car stands.
     const float speedFactor = car.CurrentSpeed() < 0.1f ? 0.0f : std::clamp(car.CurrentSpeed() / 30.0f, 0.0f, 1.0f);
     float target = skids ? std::clamp(slip - 0.5f, 0.0f, 1.0f) : speedFactor;
@@ -147,7 +152,7 @@ TEST_F(VehicleSFXTest, AGroundWithoutClipsBorrowsTheFirstEntrysOnItsOwnSource) {
   VehicleSFX& sfx = CarWithOwnSounds(car, {{"GroundSounds", ground}});
   Run(0.5f);
   car.RB()->SetVelocity(Vector3(0.0f, 0.0f, 12.0f));
-  Run(0.3f);
+  Run(0.6f);  // the wheels skid as they catch up with the body: the skid clip holds 0.3 s
   ASSERT_EQ(sfx.WheelSounds().count(GroundType::Gravel), 1u);
   ASSERT_EQ(sfx.WheelSounds().count(GroundType::Sand), 1u) << "the template source's entry";
   const Rovan::GroundSound* sand = sfx.WheelSounds().at(GroundType::Sand);
