@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/sdl/SdlInputBackend.h"
 
 namespace engine {
@@ -31,6 +32,9 @@ bool AppInput::Start(Runtime& runtime, const AppOptions& options) {
     system.AddBackend(std::make_unique<SdlInputBackend>(true));
     mLive = true;
   }
+  // Rumble goes to the open gamepads (and the phone's vibrator); without one
+  // the device only counts what it was asked.
+  Haptics::Of(runtime).SetDevice(MakeSdlHapticDevice());
   if (!options.record.empty()) {
     mRecord = options.record;
     system.StartRecording();

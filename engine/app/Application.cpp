@@ -17,6 +17,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Haptics.h"
 #include "engine/render/gles3/WindowEvents.h"
 
 namespace engine {
@@ -29,11 +30,13 @@ void EnterBackground(Runtime& runtime) {
   Log::Info("Focus lost: the game is paused");
   if (!runtime.GetPrefs().File().empty()) runtime.GetPrefs().Save();
   if (auto* audio = runtime.FindSystem<AudioSystem>()) audio->SetDevicePaused(true);
+  if (auto* haptics = runtime.FindSystem<Haptics>()) haptics->SetFocused(false);
 }
 
 void LeaveBackground(Runtime& runtime, int pausedFrames) {
   Log::Info("Focus back after {0} paused frames: the game goes on", pausedFrames);
   if (auto* audio = runtime.FindSystem<AudioSystem>()) audio->SetDevicePaused(false);
+  if (auto* haptics = runtime.FindSystem<Haptics>()) haptics->SetFocused(true);
 }
 
 /// Longest sleep of a paused window run between looks at the event queue (ms).

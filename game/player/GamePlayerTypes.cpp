@@ -4,6 +4,7 @@
 #include "engine/core/MethodRegistry.h"
 #include "engine/ui/Label.h"
 #include "game/player/CarControllerInput.h"
+#include "game/player/CarHaptics.h"
 #include "game/player/FallOutGuard.h"
 #include "game/player/GameController.h"
 #include "game/player/PlayerController.h"
@@ -15,6 +16,7 @@ namespace Rovan {
 
 void RegisterGamePlayerTypes() {
   engine::TypeRegistry::Register<CarControllerInput>("CarControllerInput");
+  engine::TypeRegistry::Register<CarHaptics>("CarHaptics");
   engine::TypeRegistry::Register<FallOutGuard>("FallOutGuard");
   engine::TypeRegistry::Register<GameController>("GameController");
   engine::TypeRegistry::Register<PlayerController>("PlayerController");

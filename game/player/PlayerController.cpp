@@ -10,6 +10,7 @@
 #include "game/core/B.h"
 #include "game/core/ResourcesSettings.h"
 #include "game/effects/VehicleSFX.h"
+#include "game/player/CarHaptics.h"
 #include "game/vehicle/CarController.h"
 
 namespace Rovan {
@@ -50,6 +51,10 @@ bool PlayerController::Initialize(VehicleController* vehicle) {
   Vehicle()->SetIsPlayerVehicle(true);
   if (auto* car = dynamic_cast<CarController*>(Vehicle())) {
     if (VehicleSFX* sfx = car->VehicleSFX()) sfx->AddStudioListiner();
+    // The rig feels the car it drives (rumble and vibration).
+    auto* haptics = Owner().GetComponent<CarHaptics>();
+    if (!haptics) haptics = &Owner().AddComponent<CarHaptics>();
+    haptics->Bind(car);
   }
   return true;
 }
@@ -61,6 +66,7 @@ void PlayerController::Uninitialize() {
     if (auto* car = dynamic_cast<CarController*>(v)) {
       if (VehicleSFX* sfx = car->VehicleSFX()) sfx->RemoveStudioListiner();
       car->StopEngine();
+      if (auto* haptics = Owner().GetComponent<CarHaptics>()) haptics->Unbind();
     }
     v->SetIsPlayerVehicle(false);
   }

@@ -1,10 +1,12 @@
 #include "game/shell/ShellOptions.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
 #include "game/core/B.h"
+#include "game/player/CarHaptics.h"
 
 namespace Rovan {
 
@@ -26,6 +28,7 @@ void Show(const engine::Ref<engine::ui::Dropdown>& d, int value) {
 }  // namespace
 
 void ShellOptions::ApplyStored() {
+  CarHaptics::ApplyStored();
   const engine::Prefs* prefs = CurrentPrefs();
   if (!prefs || !prefs->HasKey(cUnitsKey)) return;
   B::SetMeasurementChoice(Read(cUnitsKey, 0, 1) == 1 ? MeasurementSystem::Mile : MeasurementSystem::KM);
@@ -33,17 +36,34 @@ void ShellOptions::ApplyStored() {
 
 bool ShellOptions::IsNight() { return Read(cDayNightKey, 0, 1) == 1; }
 
+namespace {
+/// Strength (percent) of the rumble choices 1..3; choice 0 is off.
+constexpr int cRumblePercent[] = {0, 40, 70, 100};
+}  // namespace
+
+int ShellOptions::RumbleChoice() {
+  if (Read(CarHaptics::cEnabledKey, 1, 1) == 0) return 0;
+  const int percent = Read(CarHaptics::cStrengthKey, 100, 100);
+  if (percent == 0) return 0;
+  int best = 3;
+  for (int i = 1; i <= 3; ++i)
+    if (std::abs(cRumblePercent[i] - percent) < std::abs(cRumblePercent[best] - percent)) best = i;
+  return best;
+}
+
 void ShellOptions::OnStart() {
   Show(ControlScheme, Read(cControlsKey, 0, 2));
   Show(Units, B::Measurement() == MeasurementSystem::Mile ? 1 : 0);
   Show(DayNight, IsNight() ? 1 : 0);
+  Show(Rumble, RumbleChoice());
   if (auto* d = ControlScheme.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnControlSchemeChanged);
   if (auto* d = Units.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnUnitsChanged);
   if (auto* d = DayNight.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnDayNightChanged);
+  if (auto* d = Rumble.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnRumbleChanged);
 }
 
 void ShellOptions::OnDestroy() {
-  for (auto* ref : {&ControlScheme, &Units, &DayNight})
+  for (auto* ref : {&ControlScheme, &Units, &DayNight, &Rumble})
     if (auto* d = ref->Live()) d->OnValueChanged().RemoveAll(this);
 }
 
@@ -55,5 +75,12 @@ void ShellOptions::OnUnitsChanged(int value) {
 }
 
 void ShellOptions::OnDayNightChanged(int value) { Write(cDayNightKey, value == 1 ? 1 : 0); }
+
+void ShellOptions::OnRumbleChanged(int value) {
+  const int choice = std::clamp(value, 0, 3);
+  Write(CarHaptics::cEnabledKey, choice == 0 ? 0 : 1);
+  if (choice > 0) Write(CarHaptics::cStrengthKey, cRumblePercent[choice]);
+  CarHaptics::ApplyStored();
+}
 
 }  // namespace Rovan

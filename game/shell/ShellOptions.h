@@ -8,13 +8,17 @@
  *   "Units"                speeds in 0 km/h or 1 mph; the dashboard and
  *                          every speed readout follow it (B::Measurement)
  *   "NightMode"            0 day, 1 night: the city's lighting (DayNightSwitch)
+ *   "Haptics", "HapticsStrength"  rumble and vibration on/off and strength
+ *                          (CarHaptics); one drop-down: Off, Light (40 %),
+ *                          Medium (70 %), Full (100 %); a stored strength
+ *                          between shows as the nearest choice
  *
  * Steering sensitivity and tilt calibration are the mobile controls' own
  * settings (MobileSettingsPanel on the same panel).
  *
  * The drop-downs show the stored values at start (without notifying) and
- * store a change at once. ApplyStored() applies the stored units without a
- * menu (the application calls it at start-up).
+ * store a change at once. ApplyStored() applies the stored units and rumble
+ * settings without a menu (the application calls it at start-up).
  */
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -33,13 +37,17 @@ class ShellOptions : public engine::Behaviour {
   engine::Ref<engine::ui::Dropdown> ControlScheme;
   engine::Ref<engine::ui::Dropdown> Units;
   engine::Ref<engine::ui::Dropdown> DayNight;
+  engine::Ref<engine::ui::Dropdown> Rumble;
 
   static void ApplyStored();
   static bool IsNight();
+  /// The rumble drop-down's choice for the stored settings (0 off .. 3 full).
+  static int RumbleChoice();
 
   void OnControlSchemeChanged(int value);
   void OnUnitsChanged(int value);
   void OnDayNightChanged(int value);
+  void OnRumbleChanged(int value);
 
   void OnStart() override;
   void OnDestroy() override;
@@ -50,6 +58,7 @@ class ShellOptions : public engine::Behaviour {
     b.Field("ControlScheme", &ShellOptions::ControlScheme);
     b.Field("Units", &ShellOptions::Units);
     b.Field("DayNight", &ShellOptions::DayNight);
+    b.Field("Rumble", &ShellOptions::Rumble);
   }
 };
 

@@ -312,7 +312,7 @@ json MenuScene(const std::vector<CarEntry>& cars) {
   const int nameText = NewId(), figuresText = NewId(), indexText = NewId();
   const int quality = NewId(), qualityText = NewId(), fps = NewId(), fpsText = NewId();
   const int pad1 = NewId(), pad2 = NewId(), menu = NewId();
-  const int controls = NewId(), units = NewId(), daynight = NewId();
+  const int controls = NewId(), units = NewId(), daynight = NewId(), rumble = NewId();
   const int sensSlider = NewId(), sensText = NewId(), calibrate = NewId(), calibText = NewId();
 
   json m = Rect("Main", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0));
@@ -355,7 +355,7 @@ json MenuScene(const std::vector<CarEntry>& cars) {
   s["id"] = settings;
   s["active"] = false;
   Add(s, Image(cBackdrop));
-  json& sc = Child(s, Rect("Card", cCentre, cCentre, V2(0, 0), V2(1000, 860)));
+  json& sc = Child(s, Rect("Card", cCentre, cCentre, V2(0, 0), V2(1000, 960)));
   Add(sc, Image(cCardSolid));
   Child(sc, Text("Title", V2(0.5f, 1), V2(0.5f, 1), V2(0, -70), V2(900, 90), "Settings", 64, cWhite));
   Child(sc, RowLabel("Steering", 250));
@@ -386,11 +386,13 @@ json MenuScene(const std::vector<CarEntry>& cars) {
   Child(sc, RowLabel("Controls", 10));
   Child(sc, RowLabel("Speed units", -90));
   Child(sc, RowLabel("City time", -190));
-  Child(sc, ButtonObj("Gamepads", cCentre, cCentre, V2(-190, -310), V2(380, 80), "Gamepads", 36,
+  Child(sc, RowLabel("Rumble", -280));
+  Child(sc, ButtonObj("Gamepads", cCentre, cCentre, V2(-190, -400), V2(380, 80), "Gamepads", 36,
                       json::array({Call(input, "ToggleGamepads")}), NewId()));
-  Child(sc, ButtonObj("Close", cCentre, cCentre, V2(190, -310), V2(380, 80), "Done", 36,
+  Child(sc, ButtonObj("Close", cCentre, cCentre, V2(190, -400), V2(380, 80), "Done", 36,
                       json::array({Call(input, "ToggleSettings")}), NewId(), cAmber, cDark));
   // Drop-downs last: an open list draws over the later siblings' places.
+  Child(sc, DropdownObj("Rumble", V2(190, -280), {"Off", "Light", "Medium", "Full"}, rumble));
   Child(sc, DropdownObj("CityTime", V2(190, -190), {"Day", "Night"}, daynight));
   Child(sc, DropdownObj("Units", V2(190, -90), {"km/h", "mph"}, units));
   Child(sc, DropdownObj("Controls", V2(190, 10), {"Buttons", "Steering wheel", "Tilt"}, controls));
@@ -399,7 +401,7 @@ json MenuScene(const std::vector<CarEntry>& cars) {
                                           {"CalibrateTiltBtn", Ref(calibrate)}, {"CalibrationText", Ref(calibText)}}}});
   sc["components"].push_back({{"type", "ShellOptions"},
                               {"fields", {{"ControlScheme", Ref(controls)}, {"Units", Ref(units)},
-                                          {"DayNight", Ref(daynight)}}}});
+                                          {"DayNight", Ref(daynight)}, {"Rumble", Ref(rumble)}}}});
   Child(ui, s);
 
   // The gamepad choices (the split-screen panel, hidden at start).

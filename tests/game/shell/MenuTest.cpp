@@ -11,6 +11,7 @@
 #include "game/core/B.h"
 #include "game/shell/Menu.h"
 #include "game/shell/MenuInput.h"
+#include "engine/input/Haptics.h"
 #include "game/shell/ShellOptions.h"
 
 namespace rovan_test {
@@ -101,9 +102,25 @@ TEST_F(MenuTest, TheStoredChoicesAreShownAgainAndTheOptionsAreStored) {
   units.SetOptions({"km/h", "mph"});
   auto& options = panel.AddComponent<Rovan::ShellOptions>();
   options.Units = &units;
+  // The rumble choice: one drop-down for the on/off and strength settings; a
+  // stored strength shows as the nearest choice.
+  rt.GetPrefs().SetInt("HapticsStrength", 65);
+  auto& rumble = Child(panel, "Rumble").AddComponent<engine::ui::Dropdown>();
+  rumble.SetOptions({"Off", "Light", "Medium", "Full"});
+  options.Rumble = &rumble;
   panel.SetActive(true);
   rt.RunFrame(cFrame);
   EXPECT_EQ(units.Value(), 0);
+  EXPECT_EQ(rumble.Value(), 2);
+  engine::Haptics& haptics = engine::Haptics::Of(rt);
+  rumble.SetValue(0);
+  EXPECT_EQ(rt.GetPrefs().GetInt("Haptics", 1), 0);
+  EXPECT_FALSE(haptics.Enabled()) << "off applies at once";
+  rumble.SetValue(1);
+  EXPECT_EQ(rt.GetPrefs().GetInt("Haptics"), 1);
+  EXPECT_EQ(rt.GetPrefs().GetInt("HapticsStrength"), 40);
+  EXPECT_TRUE(haptics.Enabled());
+  EXPECT_FLOAT_EQ(haptics.Strength(), 0.4f);
   units.SetValue(1);
   EXPECT_EQ(rt.GetPrefs().GetInt("Units"), 1);
   EXPECT_EQ(Rovan::B::Measurement(), Rovan::MeasurementSystem::Mile);
