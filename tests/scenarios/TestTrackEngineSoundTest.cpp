@@ -6,6 +6,9 @@
 // gives it one. With recorded loops (the default) the bridges stand aside.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
@@ -13,6 +16,9 @@
 #include "engine/core/Transform.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/CameraPreset.h"
 #include "game/effects/CarSFX.h"
@@ -179,6 +185,61 @@ TEST_F(TestTrackEngineSound, WithRecordedLoopsTheBridgesStandAside) {
       EXPECT_FALSE(e->Enabled()) << c->Owner().Name();
     EXPECT_TRUE(OwnEngine(c)->ActiveSelf());
   }
+}
+
+// The demo controller: two prepared sets (kit components 0-1 and 2-3) and
+// their bridges; a button switches the pair, the bridge and the button
+// colours, the slider drives the pair's aggressiveness, the drop-down the
+// off-load mode of every component; a set that does not exist is an error.
+TEST(EngineSoundDemo, SwitchesSetsAndBridgesFromItsControls) {
+  RegisterTestTrackTypes();
+  engine::Runtime rt;
+  engine::LogCapture log(false);
+  engine::SceneObject& root = engine::SceneObject::Create("Demo");
+  std::vector<EngineSound*> sounds;
+  for (int i = 0; i < 4; ++i) {
+    engine::SceneObject& o = engine::SceneObject::Create("Sound" + std::to_string(i));
+    o.GetTransform().SetParent(&root.GetTransform(), false);
+    sounds.push_back(&o.AddComponent<EngineSound>());
+  }
+  std::vector<Rovan::EngineSoundBridge*> bridges;
+  for (int i = 0; i < 2; ++i) {
+    engine::SceneObject& o = engine::SceneObject::Create("Bridge" + std::to_string(i));
+    o.GetTransform().SetParent(&root.GetTransform(), false);
+    bridges.push_back(&o.AddComponent<Rovan::EngineSoundBridge>());
+  }
+  std::vector<engine::ui::Image*> buttons;
+  for (int i = 0; i < 2; ++i) buttons.push_back(&engine::SceneObject::Create("Button").AddComponent<engine::ui::Image>());
+  auto& slider = engine::SceneObject::Create("Slider").AddComponent<engine::ui::Slider>();
+  auto& offload = engine::SceneObject::Create("Offload").AddComponent<engine::ui::Dropdown>();
+  auto& demo = root.AddComponent<Rovan::EngineSoundDemo>();
+  for (auto* b : buttons) demo.carSoundButtons.emplace_back(b);
+  demo.aggressivenessSlider.Reset(&slider);
+  demo.currentSoundpakcIDandCam = 2;
+  rt.RunFrames(2, cStep);
+
+  const engine::Color green(0.0f, 1.0f, 0.0f, 1.0f), white(1.0f, 1.0f, 1.0f, 1.0f);
+  for (int a : {2, 0}) {
+    if (a == 0) demo.ChangeCarSound(0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(sounds[i]->Enabled(), i == a || i == a + 1) << "set " << a << ", sound " << i;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(bridges[i]->Enabled(), i == a / 2) << "set " << a << ", bridge " << i;
+      EXPECT_EQ(buttons[i]->GetColor(), i == a / 2 ? green : white) << "set " << a << ", button " << i;
+    }
+    slider.SetValue(0.25f * (a + 1));
+    rt.RunFrames(1, cStep);
+    EXPECT_EQ(sounds[a]->aggressiveness, slider.Value());
+    EXPECT_EQ(sounds[a + 1]->aggressiveness, slider.Value());
+  }
+  EXPECT_EQ(demo.currentSoundpakcIDandCam, 0);
+  offload.SetOptions({"Prerecorded", "Simulated"});
+  offload.SetValue(1);
+  demo.ChangeOffload(&offload);
+  for (EngineSound* e : sounds) EXPECT_EQ(e->offload, engine::enginesound::OffloadMode::Simulated);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+  demo.ChangeCarSound(12);  // the default index, with only two sets
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+  EXPECT_EQ(demo.currentSoundpakcIDandCam, 0) << "nothing changed";
 }
 
 }  // namespace
