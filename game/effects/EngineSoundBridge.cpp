@@ -200,7 +200,7 @@ void EngineSoundDemo::ChangeCarSound(int a) {
     if (EngineSound* e = allChildren[static_cast<size_t>(i)].Live()) e->SetEnabled(i == a || i == a + 1);
   for (size_t i = 0; i < carSoundButtons.size(); ++i)
     if (engine::ui::Image* img = carSoundButtons[i].Live())
-      img->SetColor(static_cast<int>(i) == a / 2 ? engine::Color(0.0f, 1.0f, 0.0f, 1.0f) : engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
+      img->SetColor(static_cast<int>(i) == a / 2 ? engine::Color{0.0f, 1.0f, 0.0f, 1.0f} : engine::Color{1.0f, 1.0f, 1.0f, 1.0f});
   currentSoundpakcIDandCam = a;
   for (size_t i = 0; i < mBridges.size(); ++i)
     if (EngineSoundBridge* b = mBridges[i].Live()) b->SetEnabled(static_cast<int>(i) == a / 2);
