@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -283,7 +284,25 @@ class Builder {
                                     {"COM", Ref(comId)},
                                     {"BaseViews", json::array()},
                                     {"FirstPersonCameraPos", eyeId ? Ref(eyeId) : json(nullptr)}}}});
+    for (json& child : root["children"]) TagColliderObjects(child);
     return {{"template", root}};
+  }
+
+  /// Tags every object below the root that carries a collider "Car" (the
+  /// body's boxes, the panels' and tyres' hulls), as traffic cars tag theirs:
+  /// a pedestrian's trigger and the crossings tell a car by the collider's
+  /// object. The root stays untagged here; scenes tag it "Player" to pick the
+  /// player's car. Wheel colliders are ray casts, not colliders.
+  static void TagColliderObjects(json& obj) {
+    static constexpr std::string_view cColliders[] = {"BoxCollider", "SphereCollider", "CapsuleCollider",
+                                                      "MeshCollider"};
+    bool hasCollider = false;
+    if (auto comps = obj.find("components"); comps != obj.end())
+      for (const json& c : *comps)
+        hasCollider |= std::find(std::begin(cColliders), std::end(cColliders), c.value("type", "")) != std::end(cColliders);
+    if (hasCollider && !obj.contains("tag")) obj["tag"] = "Car";
+    if (auto children = obj.find("children"); children != obj.end())
+      for (json& child : *children) TagColliderObjects(child);
   }
 
   /// The lighting group of a lamp part, or null for other parts.

@@ -7,7 +7,10 @@
  * its view, hub and anti-roll partner), the in-car gauge's dials and
  * needles behind the steering wheel, the "Sounds" object (CarSounds.h),
  * and crash damage: a VehicleDamageController that dents every body mesh
- * but the wheels', and head and brake lamps that take damage. contentgen writes it after the car
+ * but the wheels', and head and brake lamps that take damage. Every object
+ * below the root that holds a collider is tagged "Car", as a traffic car
+ * tags its own, so pedestrians and crossings tell it is a car; the root is
+ * left for the scene to tag ("Player"). contentgen writes it after the car
  * model's meshes; tests and scenes instantiate "generated/templates/NAME.json".
  */
 #include <filesystem>

@@ -90,6 +90,25 @@ class PedestrianHitTest : public TrafficTest {
     return body;
   }
 
+  /// A generated catalogue car as a scene places it: its root tagged
+  /// "Player", standing on its wheels at (x0, 0, z) facing -x, rolling at
+  /// `speed` m/s towards the street.
+  engine::SceneObject& PlayerCar(const char* model, float x0, float z, float speed) {
+    const std::string file = std::string("generated/templates/") + model + ".json";
+    auto* tmpl = rt.Assets().Load<engine::Template>(file);
+    if (!tmpl) throw std::runtime_error(file + " is missing: contentgen did not run");
+    engine::SceneObject& holder = Object("Holder");
+    holder.SetActive(false);
+    engine::SceneObject* car = engine::Instantiate(*tmpl, &holder.GetTransform());
+    car->SetTag("Player");
+    car->GetTransform().SetPositionAndRotation(Vector3(x0, 0.0f, z),
+                                               glm::angleAxis(glm::radians(-90.0f), Vector3(0, 1, 0)));
+    car->GetTransform().SetParent(nullptr, true);
+    rt.Destroy(holder);
+    car->GetComponent<engine::RigidBody>()->SetVelocity(Vector3(-speed, 0.0f, 0.0f));
+    return *car;
+  }
+
   void Run(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds / cDt + 0.5f); ++i) Frame();
   }
@@ -190,6 +209,34 @@ TEST_F(PedestrianHitTest, RemovedAfterItsTimeWithOneNewPedestrianQueuedOnItsLane
   ASSERT_EQ(lane->walkers.size(), 1u);
   EXPECT_TRUE(lane->walkers[0]->Enabled());
   EXPECT_GT(lane->walkers[0]->Distance(), 1.0f) << "the newcomer walks from the lane's start";
+}
+
+TEST_F(PedestrianHitTest, ThePlayersCatalogueCarHitsAPedestrianAsTrafficDoes) {
+  WalkPath& street = Street("Street");
+  Walker& w = Pedestrian(street, 0, 5.0f, {{"destroy", true}, {"timeToDestroy", 3.0f}});
+  engine::Ref<engine::SceneObject> victim(&w.Owner());
+  // 20 km/h from 8 m out: the bumper reaches the lane in about a second, by
+  // when the pedestrian has walked about a metre on.
+  engine::SceneObject& car = PlayerCar("Hatchback", 8.0f, 6.0f, 20.0f / 3.6f);
+  EXPECT_TRUE(car.CompareTag("Player")) << "the root keeps the tag that picks the player's car";
+  // Every solid collider of the car, body boxes and loose panels' hulls alike
+  // (the controller's AI-detection trigger is no part of the body).
+  for (const auto* c : car.GetComponentsInChildren<engine::Collider>(engine::Inactive::Include))
+    if (!c->IsTrigger()) {
+      EXPECT_TRUE(c->Owner().CompareTag("Car")) << c->Owner().Name();
+    }
+  float hitAt = -1.0f;
+  for (int i = 0; i < static_cast<int>(3.0f / cDt) && hitAt < 0.0f; ++i) {
+    Frame();
+    if (victim->GetComponent<NPCStats>()->IsHit()) hitAt = Now();
+  }
+  ASSERT_GT(hitAt, 0.0f) << "the car reached the pedestrian and turned it into a ragdoll";
+  EXPECT_EQ(Kinematic(*victim), 0) << "every limb is physics-driven";
+  EXPECT_FALSE(w.Enabled());
+  Run(4.0f);
+  EXPECT_FALSE(victim) << "removed after its time";
+  engine::crowd::SpawnPoint& lane0 = *street.spawnPoint(0);
+  EXPECT_EQ(lane0.PendingSpawns() + lane0.SpawnedCount(), 1) << "exactly one replacement queued on its lane";
 }
 
 TEST_F(PedestrianHitTest, AHitPedestrianNeverHoldsTheCrossingOrTheWalkersBehind) {
