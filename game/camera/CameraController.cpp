@@ -1,5 +1,6 @@
 #include "game/camera/CameraController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -112,6 +113,7 @@ bool CameraController::Initialize(VehicleController* vehicle) {
   if (camera) {
     if (!CameraShakeTransform) CameraShakeTransform.Reset(&camera->GetTransform());
     mPreInitializedFOV = camera->FieldOfView();
+    mPreInitializedNearClip = camera->NearClipPlane();
     mHasPreInitializedFOV = true;
     engine::Transform* view = CameraViewTransform.Live();
     if (view && camera->GetTransform().Parent() != view) {
@@ -138,6 +140,7 @@ void CameraController::Uninitialize() {
   if (engine::Camera* camera = mMainCamera.Live(); camera && mHasPreInitializedFOV) {
     camera->GetTransform().SetParent(nullptr, true);
     camera->SetFieldOfView(mPreInitializedFOV);
+    camera->SetNearClipPlane(mPreInitializedNearClip);
   }
   mHasPreInitializedFOV = false;
   InitializePlayer::Uninitialize();
@@ -218,6 +221,10 @@ void CameraController::UpdateActiveCamera(bool fastCameraRotation) {
                          Owner().Name(), Vehicle()->Owner().Name());
     }
     return;
+  }
+  if (engine::Camera* camera = mMainCamera.Live(); camera && mHasPreInitializedFOV) {
+    camera->SetNearClipPlane(preset.IsFirstPerson ? std::min(cFirstPersonNearClip, mPreInitializedNearClip)
+                                                  : mPreInitializedNearClip);
   }
   if (!fastCameraRotation) return;
 

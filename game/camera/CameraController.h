@@ -56,6 +56,10 @@ class CameraController : public InitializePlayer {
  public:
   /// The camera made when a scene has none and the settings name no template.
   static constexpr const char* cDefaultMainCamera = "templates/MainCamera.json";
+  /// Near clip plane from the driver's seat (m). The headliner is 20-30 cm
+  /// above the eye, so the usual 0.3 m plane cuts the roof away overhead and
+  /// the driver sees sky through it; the other views keep the camera's own.
+  static constexpr float cFirstPersonNearClip = 0.08f;
   /// Process-wide; null goes back to reading CarController. Must outlive the cameras.
   static void SetCarSource(const ICameraCarSource* source);
 
@@ -158,6 +162,7 @@ class CameraController : public InitializePlayer {
   float mPrevCarSpeed = 0.0f;
   float mPreInitializedFOV = 0.0f;
   bool mHasPreInitializedFOV = false;
+  float mPreInitializedNearClip = 0.0f;  ///< saved with the FOV, put back with it
   int mSkippedPresets = 0;  ///< depth of first-person skips in progress
   engine::Vector3 mTargetPoint{0.0f};
   const CameraPreset* mActivePreset = nullptr;

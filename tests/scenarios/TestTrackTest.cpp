@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -23,6 +24,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/gles3/GraphicsContext.h"
+#include "game/camera/CameraController.h"
 #include "game/effects/CarLighting.h"
 #include "game/traffic/ViewCarSemaphore.h"
 #include "game/traffic/ViewPeopleSemaphore.h"
@@ -314,7 +316,8 @@ TEST_F(TestTrackGles, TerrainIsDrawnWithItsPaintedLayers) {
 // drawn from a front three-quarter view and from its driver's seat. Outside:
 // the body's middle shows a paint of the catalogue's hue (brighter or darker
 // under the sun, never another colour). Inside: the lower part of the view is
-// the dashboard (dark trim), not the road. With ROVAN_CAR_GALLERY=DIR set the
+// the dashboard (dark trim), not the road, and the top of it is the roof's
+// headliner, not the sky. With ROVAN_CAR_GALLERY=DIR set the
 // pictures are written there as NN_TEMPLATE_outside.png / _inside.png, with
 // a rear view NN_TEMPLATE_rear.png.
 TEST_F(TestTrackGles, EveryCatalogueCarShowsItsPaintOutsideAndItsCabinInside) {
@@ -385,27 +388,46 @@ TEST_F(TestTrackGles, EveryCatalogueCarShowsItsPaintOutsideAndItsCabinInside) {
     ASSERT_NE(seat, nullptr);
     eye.SetPosition(seat->Position());
     eye.SetRotation(car->GetTransform().Rotation());
+    // With the near plane the seat view uses: the scene's 0.3 m would cut
+    // the lining overhead away whatever the cabin holds.
+    const float near = cam->NearClipPlane();
+    cam->SetNearClipPlane(Rovan::CameraController::cFirstPersonNearClip);
     const engine::Image inside = picture();
     // The lower left of the view (left of the HUD): with the cabin hidden the
     // driver would see the road, the bonnet and the wheel arch there; the
     // cabin covers it with the dashboard's trim.
-    engine::Transform* cabin = car->GetTransform().Find("Cabin");
-    ASSERT_NE(cabin, nullptr);
-    auto* cabinRenderer = cabin->Owner().GetComponent<engine::MeshRenderer>();
-    ASSERT_NE(cabinRenderer, nullptr);
-    cabinRenderer->SetEnabled(false);
+    std::vector<engine::MeshRenderer*> cabinRenderers;
+    for (const char* part : {"Cabin", "Headliner"}) {
+      engine::Transform* t = car->GetTransform().Find(part);
+      ASSERT_NE(t, nullptr) << part;
+      cabinRenderers.push_back(t->Owner().GetComponent<engine::MeshRenderer>());
+      ASSERT_NE(cabinRenderers.back(), nullptr) << part;
+    }
+    for (engine::MeshRenderer* r : cabinRenderers) r->SetEnabled(false);
     const engine::Image bare = picture();
-    cabinRenderer->SetEnabled(true);
-    int covered = 0, samples = 0;
-    for (int y = 250; y < 356; y += 6)
-      for (int x = 20; x < 340; x += 6) {
-        const uint32_t a = inside.At(x, y), b = bare.At(x, y);
-        int d = 0;
-        for (int shift = 8; shift < 32; shift += 8) d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
-        covered += d > 12;
-        ++samples;
-      }
-    EXPECT_GT(covered, samples / 3) << "the cabin hides little of what lies below the driver's sight";
+    for (engine::MeshRenderer* r : cabinRenderers) r->SetEnabled(true);
+    cam->SetNearClipPlane(near);
+    // Share of a region's samples where the cabin changes the picture.
+    auto coveredShare = [&](int x0, int y0, int x1, int y1) {
+      int covered = 0, samples = 0;
+      for (int y = y0; y < y1; y += 6)
+        for (int x = x0; x < x1; x += 6) {
+          const uint32_t a = inside.At(x, y), b = bare.At(x, y);
+          int d = 0;
+          for (int shift = 8; shift < 32; shift += 8) d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
+          covered += d > 12;
+          ++samples;
+        }
+      return static_cast<double>(covered) / samples;
+    };
+    EXPECT_GT(coveredShare(20, 250, 340, 356), 1.0 / 3.0) << "the cabin hides little of what lies below the driver's sight";
+    // The top band of the view right of the A pillar (left of it the driver
+    // on the left looks out of the side window): the roof's faces point up
+    // and are culled from the seat, so without the headliner the driver sees
+    // the sky there.
+    EXPECT_GT(coveredShare(220, 0, 640, 24), 0.95) << "sky shows through the roof from the driver's seat";
+    const Mean top = Box(inside, 220, 0, 640, 24);
+    EXPECT_FALSE(top.b > top.r + 20 && top.Luma() > 110) << "the top of the driver's view is sky blue";
     if (dir) {
       // And from behind, the other side.
       const Vector3 back = middle + Vector3(-0.75f * length, 0.45f * length, -1.0f * length);

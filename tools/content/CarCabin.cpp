@@ -72,6 +72,11 @@ CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame
            Vector3(std::max(outer, inner), cardTop, dashRearZ - 0.004f));
   }
 
+  // The roof lining and A pillar boxes below are built but not drawn (their
+  // triangles are dropped at the end; MakeHeadliner makes the ones shown):
+  // crash damage takes the mean of every dentable vertex as the car's centre,
+  // and these vertices keep that centre, and so the crash response, in place.
+  const uint32_t undrawnFrom = b.VertexCount();
   // Roof lining under the roof between the windscreen top and the roof's end.
   // The roof is crowned and falls toward both ends: the lining sits under
   // its lowest point over the lining's span and keeps inside the crown's fall
@@ -103,7 +108,71 @@ CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame
   cabin.role = PartRole::Interior;
   cabin.color = params.interior;
   cabin.mesh = b.Build("Cabin");
+  const auto tris = cabin.mesh.Indices();  // one submesh
+  std::vector<uint32_t> drawn;
+  drawn.reserve(tris.size());
+  for (size_t t = 0; t + 2 < tris.size(); t += 3)
+    if (tris[t] < undrawnFrom && tris[t + 1] < undrawnFrom && tris[t + 2] < undrawnFrom)
+      drawn.insert(drawn.end(), {tris[t], tris[t + 1], tris[t + 2]});
+  cabin.mesh.SetIndices(drawn);
   return cabin;
+}
+
+CarPart MakeHeadliner(const CarBody& body, const CarParams& params, const CabinFrame& f) {
+  MeshBuilder b;
+  // The dashboard's top and half width as MakeCabin builds them.
+  const float beltY = std::min(body.Belt(f.cluster.z + 0.025f), body.Belt(std::max(f.wsBaseZ, f.cluster.z + 0.175f))) - 0.01f;
+  const float dashHalf = std::min(body.HalfWidth(f.cluster.z + 0.025f), body.HalfWidth(std::max(f.wsBaseZ, f.cluster.z + 0.175f))) - 0.06f;
+  // Headliner: a shell under the roof that follows the body grid across the
+  // roof band (roof edge to roof edge), 3 to 5 cm below the skin, from the
+  // roof's rear end forward over the windscreen's upper part. The body's roof
+  // faces point up, so from the seat they are culled and the driver would see
+  // the sky through them; the shell's lower face looks down into the cabin.
+  // Forward of the roof it hangs down inside the glass as the header band,
+  // until the glass falls to cHeaderRise (rise over run from the eye):
+  // from the seat the top of the view is the lining, the road below stays clear.
+  const Vector3 eye = f.seat + Vector3(0.0f, cDriverEyeAboveSeat, 0.0f);
+  const float cHeaderRise = 0.36f;  // about 20 degrees above level
+  const int roofJ0 = CarBody::cRoofEdge, roofJ1 = CarBody::cLoop - CarBody::cRoofEdge;
+  const int liningRear = std::min(body.StationAt(f.roofEndZ) + 1, CarBody::cStations - 2);
+  int liningFront = std::max(body.StationAt(f.wsTopZ), liningRear + 1);
+  // Forward, station by station, to the first one whose lining is no higher
+  // than cHeaderRise seen from the eye.
+  while (liningFront + 1 < CarBody::cStations) {
+    const Vector3& top = body.At(liningFront, CarBody::cTopCentre);
+    const float run = top.z - eye.z;
+    if (run > 0.0f && top.y - 0.05f - eye.y <= cHeaderRise * run) break;
+    ++liningFront;
+  }
+  b.Append(body.Patch(liningRear, liningFront, roofJ0, roofJ1, -0.03f, -0.05f, Vector3(0.0f), ""));
+
+  // A pillars: inside the windscreen's side edges, from the dashboard's top
+  // (their foot sunk 2 cm into it) up into the headliner at the roof's front
+  // corner, so each reads as one frame with the dash and the roof rail.
+  const int wsBaseStation = body.StationAt(f.wsBaseZ);
+  const int wsTopStation = body.StationAt(f.wsTopZ);
+  const Vector3& glassBase = body.At(wsBaseStation, CarBody::cGlassBase);
+  const Vector3& roofCorner = body.At(wsTopStation, roofJ0);
+  const Vector3 footR(std::min(glassBase.x - 0.05f, dashHalf - 0.04f), beltY - 0.02f, glassBase.z - 0.03f);
+  const Vector3 headR(roofCorner.x - 0.05f, roofCorner.y - 0.04f, roofCorner.z + 0.01f);
+  for (const float s : {-1.0f, 1.0f}) {
+    const Vector3 foot(s * footR.x, footR.y, footR.z), head(s * headR.x, headR.y, headR.z);
+    Vector3 c[8];
+    for (int i = 0; i < 8; ++i) {
+      const Vector3& end = i & 2 ? head : foot;
+      // 7 cm across (x), 6 cm along the car (z), leaning back with the glass.
+      c[i] = end + Vector3(i & 1 ? 0.035f : -0.035f, 0.0f, i & 4 ? 0.03f : -0.03f);
+    }
+    AddHex(b, c);
+  }
+
+  CarPart headliner;
+  headliner.name = "Headliner";
+  headliner.role = PartRole::Interior;
+  headliner.color = params.interior;
+  headliner.deforms = false;
+  headliner.mesh = b.Build("Headliner");
+  return headliner;
 }
 
 void OpenGlassToTheCabin(CarPart& window, const Vector3& inside) {

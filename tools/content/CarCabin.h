@@ -20,11 +20,17 @@ struct CabinFrame {
 };
 
 /// Dashboard (a lower block from the floor to the belt ahead of the driver
-/// and a hood over the gauge whose rear face carries it), floor, door cards,
-/// the A pillars and the roof lining: closed boxes in one mesh, in the car
-/// frame (the part sits at the origin). Only + - * / and sqrt: bit-identical
+/// and a hood over the gauge whose rear face carries it), floor and door
+/// cards: closed boxes in one mesh, in the car frame (the part sits at the
+/// origin). Only + - * / and sqrt: bit-identical
 /// on every platform.
 CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame& frame);
+
+/// The closed roof from inside: a thin shell under the roof panel that comes
+/// down over the windscreen's top, and the A pillars from the dashboard's top
+/// into it. Car frame, one mesh; crash damage leaves it alone (`deforms`
+/// false). Same rules as MakeCabin.
+CarPart MakeHeadliner(const CarBody& body, const CarParams& params, const CabinFrame& frame);
 
 /// Drops the window's faces that look into the cabin (its inner skin and
 /// inward edge walls), so glass tinted from outside is clear from the seat:

@@ -388,6 +388,7 @@ CarModel GenerateCar(const CarParams& requested) {
   const CabinFrame cabin{Vector3(driverX, seatY, seatZ), cluster, body.ZAt(shape.wsBase), body.ZAt(shape.wsTop),
                          body.ZAt(shape.roofEnd), shape.tumble};
   model.parts.push_back(MakeCabin(body, params, cabin));
+  model.parts.push_back(MakeHeadliner(body, params, cabin));
   const Vector3 inside(0.0f, seatY + 0.35f, seatZ + 0.2f);
   for (CarPart& part : model.parts)
     if (part.role == PartRole::Window) OpenGlassToTheCabin(part, inside);

@@ -58,6 +58,9 @@ std::string_view RoofStyleName(RoofStyle style);
 std::string_view CornerName(Corner corner);
 std::string_view PartRoleName(PartRole role);
 
+/// Driver's eye above the seat's hip point (m): where the first-person camera sits.
+inline constexpr float cDriverEyeAboveSeat = 0.62f;
+
 struct CarParams {
   float length = 4.3f;          ///< Bumper to bumper (m), 2.5..6.5.
   float width = 1.80f;          ///< Body width without mirrors (m), 1.3..2.6.
@@ -85,6 +88,7 @@ struct CarPart {
   Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
   Color color = Color::cWhite;      ///< Suggested material colour.
   MeshData mesh;                    ///< Empty for the seat point.
+  bool deforms = true;              ///< false: crash damage leaves its mesh as built.
 };
 
 struct CarModel {

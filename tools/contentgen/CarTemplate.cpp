@@ -37,7 +37,6 @@ constexpr float cRearBrake = 1000.0f;      // N m
 constexpr float cFrontAntiRoll = 1.5f;
 constexpr float cRearAntiRoll = 1.0f;
 constexpr float cCamber = 3.0f;            // degrees of visual tilt over the travel
-constexpr float cEyeAboveSeat = 0.62f;     // m, driver's eye above the hip point
 constexpr float cNeedleRestRad = 30.0f * 3.14159265f / 180.0f;
 // A head-on hit at 15 m/s offers a lamp at the impact about 15 x 0.6 / 3 = 3
 // per contact and pass; a few such passes break it.
@@ -167,7 +166,7 @@ class Builder {
       if (part.role == PartRole::SeatPoint) {
         json seat = Object(part.name, part.position, part.rotation);
         root["children"].push_back(seat);
-        json eye = Object("FirstPersonCameraPos", part.position + Vector3(0.0f, cEyeAboveSeat, 0.0f));
+        json eye = Object("FirstPersonCameraPos", part.position + Vector3(0.0f, cDriverEyeAboveSeat, 0.0f));
         eyeId = eye["id"];
         root["children"].push_back(eye);
         continue;
@@ -181,6 +180,7 @@ class Builder {
       const Vector3 position = door != doors.end() ? part.position - door->second.second : part.position;
       json obj = Object(part.name, position, part.rotation);
       AddVisual(obj, part);
+      if (!part.deforms) mKeepShapeIds.push_back(obj["id"].get<int>());
       if (const char* type = LampType(part)) AddLamp(root, obj, part, type);
       if (part.role == PartRole::Window) {
         AddGlass(obj, part);
@@ -270,12 +270,14 @@ class Builder {
     root["components"].push_back(
         {{"type", "RigidBody"}, {"fields", {{"Mass", cMass}, {"Drag", 0.0f}, {"AngularDrag", 0.05f}}}});
     // Crash damage dents every body mesh; the wheels (tyres, rims, hubs) keep
-    // their shape and take damage as parts instead.
+    // their shape and take damage as parts instead, and the parts built not
+    // to deform (the headliner) stay out of it, and out of its centre.
     root["components"].push_back(
         {{"type", "VehicleDamageController"},
          {"fields",
           {{"DamageDistanceCurve", {{0.0f, 1.0f}, {1.0f, 0.0f}}},
            {"IgnoreFindInChildsMeshesAndColliders", wheelRefs},
+           {"IgnoreDeformMeshes", KeepShapeRefs()},
            {"IgnoreDeformColliders", PanelColliderRefs()}}}});
     root["components"].push_back({{"type", "VehicleController"},
                                   {"fields",
@@ -456,6 +458,12 @@ class Builder {
     return "generated/" + MaterialFile(material);
   }
 
+  json KeepShapeRefs() const {
+    json refs = json::array();
+    for (int id : mKeepShapeIds) refs.push_back(Ref(id));
+    return refs;
+  }
+
   json PanelColliderRefs() const {
     json refs = json::array();
     for (int id : mPanelIds) refs.push_back(Ref(id));
@@ -468,6 +476,7 @@ class Builder {
   std::map<std::string, Color> mMaterials;
   std::map<std::string, Color> mBrokenMaterials;
   std::vector<int> mPanelIds;
+  std::vector<int> mKeepShapeIds;  ///< parts crash damage leaves as built
 };
 
 /// The lamp's states as the lamp sets them: "Off", "On" while "LightIsOn",

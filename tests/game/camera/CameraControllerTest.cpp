@@ -127,6 +127,28 @@ TEST_F(CameraTest, FirstPersonIsSkippedWithoutASeatAndTheIndexIsStored) {
   EXPECT_EQ(cc.ActivePresetIndex(), 0) << "wraps past the last preset";
 }
 
+// From the seat the headliner is closer than the camera's usual near plane:
+// the seat view pulls the plane in, the chase views and an unbound camera
+// have the camera's own back.
+TEST_F(CameraTest, TheSeatViewPullsTheNearPlaneInAndTheOtherViewsPutItBack) {
+  Rovan::VehicleController& car = SettledCar();
+  ASSERT_TRUE(car.FirstPersonCameraPos);
+  Rovan::CameraController& cc = Rig({{}, {true}});
+  engine::Camera* camera = engine::Camera::Main(rt);
+  ASSERT_NE(camera, nullptr);
+  camera->SetNearClipPlane(0.3f);
+  ASSERT_TRUE(cc.Initialize(&car));
+  EXPECT_FLOAT_EQ(camera->NearClipPlane(), 0.3f);
+  cc.SetNextCamera();
+  ASSERT_EQ(cc.ActivePresetIndex(), 1);
+  EXPECT_FLOAT_EQ(camera->NearClipPlane(), Rovan::CameraController::cFirstPersonNearClip);
+  cc.SetNextCamera();
+  EXPECT_FLOAT_EQ(camera->NearClipPlane(), 0.3f) << "back in the chase view";
+  cc.SetNextCamera();
+  cc.Uninitialize();
+  EXPECT_FLOAT_EQ(camera->NearClipPlane(), 0.3f) << "let go from the seat view";
+}
+
 TEST_F(CameraTest, TheStoredIndexIsTakenByTheNextCameraAndWrappedIntoRange) {
   Rovan::VehicleController& car = SettledCar();
   struct Case {

@@ -54,8 +54,9 @@ TEST(FirstPersonRun, TheWindscreenIsClearFromTheSeatAndTheDashboardHidesTheRoadB
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
   ASSERT_NE(px, nullptr) << shot;
-  // Upper middle of the view: the sky through the windscreen, light and blue.
-  const Mean sky = Region(px, w, h, 0.45, 0.75, 0.15, 0.35);
+  // Above the horizon, below the headliner's edge: the sky through the
+  // windscreen, light and blue.
+  const Mean sky = Region(px, w, h, 0.45, 0.65, 0.28, 0.42);
   EXPECT_GT(sky.b, 170.0) << "sky seen through the glass: " << sky.r << " " << sky.g << " " << sky.b;
   EXPECT_GT(sky.b, sky.r + 20.0);
   // Just right of the steering wheel, below the horizon: the dashboard's even dark grey.

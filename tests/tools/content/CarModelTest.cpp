@@ -58,7 +58,7 @@ TEST_P(CarStyleTest, HasEveryPartAsAClosedOutwardSolid) {
     EXPECT_EQ(ClosedProblem(part.mesh), "") << part.name;
     EXPECT_GT(SignedVolume(part.mesh), 0.0) << part.name;
   }
-  EXPECT_EQ(roles[PartRole::Interior], 1) << "the cabin";
+  EXPECT_EQ(roles[PartRole::Interior], 2) << "the cabin and its headliner";
   const int doors = roof == RoofStyle::Coupe ? 2 : 4;
   EXPECT_EQ(roles[PartRole::Body], 1);
   EXPECT_EQ(roles[PartRole::Door], doors);
@@ -205,7 +205,7 @@ TEST(CarModelTest, SameParametersGiveTheSameBitsOnEveryPlatform) {
   const uint64_t first = HashCar(GenerateCar(p));
   EXPECT_EQ(HashCar(GenerateCar(p)), first);
   // Pinned: amd64 and arm64 (under qemu) must both produce exactly this.
-  EXPECT_EQ(first, 0x39fa5bbfd3f3b8d6ull) << std::hex << first;
+  EXPECT_EQ(first, 0xbe1c9076051eac8dull) << std::hex << first;
 }
 
 TEST(CarModelTest, UnusableParametersAreReportedAndReplaced) {
