@@ -6,6 +6,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
 #include "game/core/B.h"
+#include "game/effects/EngineSoundBridge.h"
 #include "game/player/CarHaptics.h"
 
 namespace Rovan {
@@ -56,14 +57,16 @@ void ShellOptions::OnStart() {
   Show(Units, B::Measurement() == MeasurementSystem::Mile ? 1 : 0);
   Show(DayNight, IsNight() ? 1 : 0);
   Show(Rumble, RumbleChoice());
+  if (const engine::Prefs* prefs = CurrentPrefs()) Show(EngineSound, EngineSoundSetting::Get(*prefs));
   if (auto* d = ControlScheme.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnControlSchemeChanged);
   if (auto* d = Units.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnUnitsChanged);
   if (auto* d = DayNight.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnDayNightChanged);
   if (auto* d = Rumble.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnRumbleChanged);
+  if (auto* d = EngineSound.Live()) d->OnValueChanged().Add(this, &ShellOptions::OnEngineSoundChanged);
 }
 
 void ShellOptions::OnDestroy() {
-  for (auto* ref : {&ControlScheme, &Units, &DayNight, &Rumble})
+  for (auto* ref : {&ControlScheme, &Units, &DayNight, &Rumble, &EngineSound})
     if (auto* d = ref->Live()) d->OnValueChanged().RemoveAll(this);
 }
 
@@ -81,6 +84,11 @@ void ShellOptions::OnRumbleChanged(int value) {
   Write(CarHaptics::cEnabledKey, choice == 0 ? 0 : 1);
   if (choice > 0) Write(CarHaptics::cStrengthKey, cRumblePercent[choice]);
   CarHaptics::ApplyStored();
+}
+
+void ShellOptions::OnEngineSoundChanged(int value) {
+  if (engine::Prefs* prefs = CurrentPrefs())
+    EngineSoundSetting::Set(*prefs, value == 1 ? EngineSoundSetting::Synthesised : EngineSoundSetting::RecordedLoops);
 }
 
 }  // namespace Rovan

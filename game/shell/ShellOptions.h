@@ -12,6 +12,9 @@
  *                          (CarHaptics); one drop-down: Off, Light (40 %),
  *                          Medium (70 %), Full (100 %); a stored strength
  *                          between shows as the nearest choice
+ *   "EngineSound"          0 recorded loops, 1 synthesised (EngineSoundSetting;
+ *                          a car's EngineSoundBridge reads it when the car
+ *                          starts, so a change applies from the next drive)
  *
  * Steering sensitivity and tilt calibration are the mobile controls' own
  * settings (MobileSettingsPanel on the same panel).
@@ -38,6 +41,7 @@ class ShellOptions : public engine::Behaviour {
   engine::Ref<engine::ui::Dropdown> Units;
   engine::Ref<engine::ui::Dropdown> DayNight;
   engine::Ref<engine::ui::Dropdown> Rumble;
+  engine::Ref<engine::ui::Dropdown> EngineSound;
 
   static void ApplyStored();
   static bool IsNight();
@@ -48,6 +52,7 @@ class ShellOptions : public engine::Behaviour {
   void OnUnitsChanged(int value);
   void OnDayNightChanged(int value);
   void OnRumbleChanged(int value);
+  void OnEngineSoundChanged(int value);
 
   void OnStart() override;
   void OnDestroy() override;
@@ -59,6 +64,7 @@ class ShellOptions : public engine::Behaviour {
     b.Field("Units", &ShellOptions::Units);
     b.Field("DayNight", &ShellOptions::DayNight);
     b.Field("Rumble", &ShellOptions::Rumble);
+    b.Field("EngineSound", &ShellOptions::EngineSound);
   }
 };
 

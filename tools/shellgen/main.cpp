@@ -15,6 +15,7 @@
  * Usage: shellgen --out DIR (DIR is assets/generated).
  */
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/effects/EngineSoundBridge.h"
 #include "tools/content/CarCatalogue.h"
 #include "tools/content/MeshBuilder.h"
 #include "tools/content/MeshFile.h"
@@ -312,7 +314,7 @@ json MenuScene(const std::vector<CarEntry>& cars) {
   const int nameText = NewId(), figuresText = NewId(), indexText = NewId();
   const int quality = NewId(), qualityText = NewId(), fps = NewId(), fpsText = NewId();
   const int pad1 = NewId(), pad2 = NewId(), menu = NewId();
-  const int controls = NewId(), units = NewId(), daynight = NewId(), rumble = NewId();
+  const int controls = NewId(), units = NewId(), daynight = NewId(), rumble = NewId(), engineSound = NewId();
   const int sensSlider = NewId(), sensText = NewId(), calibrate = NewId(), calibText = NewId();
 
   json m = Rect("Main", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0));
@@ -355,7 +357,7 @@ json MenuScene(const std::vector<CarEntry>& cars) {
   s["id"] = settings;
   s["active"] = false;
   Add(s, Image(cBackdrop));
-  json& sc = Child(s, Rect("Card", cCentre, cCentre, V2(0, 0), V2(1000, 960)));
+  json& sc = Child(s, Rect("Card", cCentre, cCentre, V2(0, 0), V2(1000, 1000)));
   Add(sc, Image(cCardSolid));
   Child(sc, Text("Title", V2(0.5f, 1), V2(0.5f, 1), V2(0, -70), V2(900, 90), "Settings", 64, cWhite));
   Child(sc, RowLabel("Steering", 250));
@@ -383,25 +385,30 @@ json MenuScene(const std::vector<CarEntry>& cars) {
   Child(sc, ButtonObj("Calibrate", cCentre, cCentre, V2(190, 130), V2(380, 64), "Calibrate tilt", 32, json::array(),
                       calibrate));
   Child(sc, Text("CalibrationValue", cCentre, cCentre, V2(190, 85), V2(380, 40), "", 28, cDim, "Center", calibText));
+  // The drop-down rows, 85 units apart (a drop-down is 64 high).
   Child(sc, RowLabel("Controls", 10));
-  Child(sc, RowLabel("Speed units", -90));
-  Child(sc, RowLabel("City time", -190));
-  Child(sc, RowLabel("Rumble", -280));
-  Child(sc, ButtonObj("Gamepads", cCentre, cCentre, V2(-190, -400), V2(380, 80), "Gamepads", 36,
+  Child(sc, RowLabel("Speed units", -75));
+  Child(sc, RowLabel("City time", -160));
+  Child(sc, RowLabel("Rumble", -245));
+  Child(sc, RowLabel(Rovan::EngineSoundSetting::cLabel, -330));
+  Child(sc, ButtonObj("Gamepads", cCentre, cCentre, V2(-190, -420), V2(380, 80), "Gamepads", 36,
                       json::array({Call(input, "ToggleGamepads")}), NewId()));
-  Child(sc, ButtonObj("Close", cCentre, cCentre, V2(190, -400), V2(380, 80), "Done", 36,
+  Child(sc, ButtonObj("Close", cCentre, cCentre, V2(190, -420), V2(380, 80), "Done", 36,
                       json::array({Call(input, "ToggleSettings")}), NewId(), cAmber, cDark));
   // Drop-downs last: an open list draws over the later siblings' places.
-  Child(sc, DropdownObj("Rumble", V2(190, -280), {"Off", "Light", "Medium", "Full"}, rumble));
-  Child(sc, DropdownObj("CityTime", V2(190, -190), {"Day", "Night"}, daynight));
-  Child(sc, DropdownObj("Units", V2(190, -90), {"km/h", "mph"}, units));
+  const auto& soundChoices = Rovan::EngineSoundSetting::cChoices;
+  Child(sc, DropdownObj("EngineSound", V2(190, -330), {std::begin(soundChoices), std::end(soundChoices)}, engineSound));
+  Child(sc, DropdownObj("Rumble", V2(190, -245), {"Off", "Light", "Medium", "Full"}, rumble));
+  Child(sc, DropdownObj("CityTime", V2(190, -160), {"Day", "Night"}, daynight));
+  Child(sc, DropdownObj("Units", V2(190, -75), {"km/h", "mph"}, units));
   Child(sc, DropdownObj("Controls", V2(190, 10), {"Buttons", "Steering wheel", "Tilt"}, controls));
   sc["components"].push_back({{"type", "MobileSettingsPanel"},
                               {"fields", {{"SensitivitySlider", Ref(sensSlider)}, {"SensitivityText", Ref(sensText)},
                                           {"CalibrateTiltBtn", Ref(calibrate)}, {"CalibrationText", Ref(calibText)}}}});
   sc["components"].push_back({{"type", "ShellOptions"},
                               {"fields", {{"ControlScheme", Ref(controls)}, {"Units", Ref(units)},
-                                          {"DayNight", Ref(daynight)}, {"Rumble", Ref(rumble)}}}});
+                                          {"DayNight", Ref(daynight)}, {"Rumble", Ref(rumble)},
+                                          {"EngineSound", Ref(engineSound)}}}});
   Child(ui, s);
 
   // The gamepad choices (the split-screen panel, hidden at start).

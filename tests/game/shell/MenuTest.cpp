@@ -12,6 +12,7 @@
 #include "game/shell/Menu.h"
 #include "game/shell/MenuInput.h"
 #include "engine/input/Haptics.h"
+#include "game/effects/EngineSoundBridge.h"
 #include "game/shell/ShellOptions.h"
 
 namespace rovan_test {
@@ -108,10 +109,20 @@ TEST_F(MenuTest, TheStoredChoicesAreShownAgainAndTheOptionsAreStored) {
   auto& rumble = Child(panel, "Rumble").AddComponent<engine::ui::Dropdown>();
   rumble.SetOptions({"Off", "Light", "Medium", "Full"});
   options.Rumble = &rumble;
+  // The engine sound: a stored 1 shows as synthesised.
+  rt.GetPrefs().SetInt(Rovan::EngineSoundSetting::cKey, 1);
+  auto& engineSound = Child(panel, "EngineSound").AddComponent<engine::ui::Dropdown>();
+  engineSound.SetOptions({std::begin(Rovan::EngineSoundSetting::cChoices), std::end(Rovan::EngineSoundSetting::cChoices)});
+  options.EngineSound = &engineSound;
   panel.SetActive(true);
   rt.RunFrame(cFrame);
   EXPECT_EQ(units.Value(), 0);
   EXPECT_EQ(rumble.Value(), 2);
+  EXPECT_EQ(engineSound.Value(), 1);
+  engineSound.SetValue(0);
+  EXPECT_EQ(rt.GetPrefs().GetInt("EngineSound", 1), 0);
+  engineSound.SetValue(1);
+  EXPECT_EQ(rt.GetPrefs().GetInt("EngineSound"), 1);
   engine::Haptics& haptics = engine::Haptics::Of(rt);
   rumble.SetValue(0);
   EXPECT_EQ(rt.GetPrefs().GetInt("Haptics", 1), 0);
