@@ -108,7 +108,7 @@ void BM_BodyImpact(benchmark::State& state) {
       car.dc->CalculateNormals = state.range(0) != 0;
       car.dc->UseNoise = state.range(1) != 0;
       const Rovan::DamageMeshData& body = car.dc->DamageableMeshes()[0];
-      verts = body.Verts;
+      verts.assign(body.Positions().begin(), body.Positions().end());
       p = body.Transform->InverseTransformPoint(car.hit.DamagePoint);
       const float r = car.dc->MaxDeformRadiusInMaxMag * cHitSpeed / car.dc->MaxCollisionMagnitude;
       r2 = r * r;

@@ -5,6 +5,12 @@
  * positions that impacts edit, and where the result is committed once per
  * damage pass (the object's own render-mesh instance, and the mesh collider
  * that must follow the dents). Built at the controller's start-up.
+ *
+ * Copy on first dent: until an impact first reaches one of its vertices the
+ * mesh reads the shared positions (the template's render mesh or collider
+ * mesh) and holds no copy of its own: Verts, Mesh, ColliderMesh, Adjacency and
+ * the pass lists are empty. The first dent makes them all once; a fleet of
+ * cars from one template therefore shares one body mesh until they crash.
  */
 #include <memory>
 #include <span>
@@ -16,6 +22,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/components/Mesh.h"
+#include "engine/render/components/MeshFilter.h"
 
 namespace Rovan {
 
@@ -26,13 +33,19 @@ struct DamageMeshData {
   engine::Ref<engine::MeshCollider> Collider;
   /// A vertex moved in the current pass; cleared at commit.
   bool Damaged = false;
-  /// Working copy of the vertex positions (object space, m).
+  /// Working copy of the vertex positions (object space, m); empty until the first dent.
   std::vector<engine::Vector3> Verts;
-  /// The object's own render-mesh instance receiving Verts; empty for a collider-only mesh.
+  /// The render mesh component whose instance the first dent makes; empty for a collider-only mesh.
+  engine::Ref<engine::MeshFilter> Filter;
+  /// The shared positions read before the first dent: the render mesh's
+  /// data, or (collider-only) the collider's shared mesh.
+  std::shared_ptr<const engine::MeshData> SharedData;
+  std::shared_ptr<const engine::PhysicsMeshSource> SharedCollider;
+  /// The object's own render-mesh instance receiving Verts; empty until the
+  /// first dent and for a collider-only mesh.
   engine::Ref<engine::Mesh> Mesh;
-  /// The vehicle's own physics copy of the mesh, given to Collider at the
-  /// first damaged commit (at start-up already, when the collider shares the
-  /// visual mesh); null without a collider.
+  /// The vehicle's own physics copy of the mesh, made at the first dent and
+  /// given to Collider at that pass's commit; null before and without a collider.
   std::shared_ptr<engine::PhysicsMeshSource> ColliderMesh;
   /// Local box of Verts at the last commit: the quick rejection test of an impact.
   engine::Bounds LocalBounds;
@@ -46,6 +59,16 @@ struct DamageMeshData {
   std::vector<uint32_t> Affected;
   /// Per vertex: the pass that last put it into Moved, and into Affected.
   std::vector<uint32_t> MovedPass, AffectedPass;
+
+  /// True once the first dent made the copies.
+  bool Owned() const { return !Verts.empty(); }
+  /// The vertex positions the mesh has now: its own copy, else the shared ones.
+  std::span<const engine::Vector3> Positions() const {
+    if (Owned()) return Verts;
+    if (SharedData) return SharedData->Positions();
+    if (SharedCollider) return SharedCollider->positions;
+    return {};
+  }
 };
 
 /// Local box of the points; a zero box at the origin for none.

@@ -57,12 +57,13 @@ void VehicleDamageController::OnStart() {
   size_t count = 0;
   for (const DamageMeshData& m : mDamageableMeshes) {
     const Vector3 offset = m.Transform ? m.Transform->LocalPosition() : Vector3(0.0f);
-    for (const Vector3& v : m.Verts) {
+    const auto positions = m.Positions();
+    for (const Vector3& v : positions) {
       sx += v.x + offset.x;
       sy += v.y + offset.y;
       sz += v.z + offset.z;
     }
-    count += m.Verts.size();
+    count += positions.size();
   }
   mLocalCenterPoint = count ? Vector3(static_cast<float>(sx / static_cast<double>(count)),
                                       static_cast<float>(sy / static_cast<double>(count)),
@@ -80,29 +81,28 @@ void VehicleDamageController::CollectMeshes() {
   for (engine::MeshFilter* filter : GetComponentsInChildren<engine::MeshFilter>()) {
     if (Listed(IgnoreDeformMeshes, filter) || BelowIgnoredObject(filter->Owner())) continue;
     if (!filter->SharedMesh()) continue;  // nothing assigned: nothing to dent
-    engine::Mesh* instance = filter->GetMesh();
-    if (!instance || !instance->IsReadable() || instance->VertexCount() == 0) continue;
+    const engine::Mesh* shared = filter->SharedMesh();
+    if (!shared->IsReadable() || shared->VertexCount() == 0) continue;
     DamageMeshData m;
     m.Transform.Reset(&filter->GetTransform());
-    m.Mesh.Reset(instance);
-    m.Verts.assign(instance->Data()->Positions().begin(), instance->Data()->Positions().end());
-    m.LocalBounds = VertexBounds(m.Verts);
-    m.Adjacency = instance->Data()->BuildVertexTriangles();
-    m.Moved.reserve(m.Verts.size());
-    m.Affected.reserve(m.Verts.size());
-    m.MovedPass.assign(m.Verts.size(), 0);
-    m.AffectedPass.assign(m.Verts.size(), 0);
+    m.Filter.Reset(filter);
+    m.SharedData = shared->Data();
+    m.LocalBounds = VertexBounds(m.Positions());
     if (engine::MeshCollider* collider = filter->GetComponent<engine::MeshCollider>();
         collider && !Listed(IgnoreDeformColliders, collider)) {
-      // The collider takes the vehicle's own copy now, so it dents with the visual.
-      auto source = std::make_shared<engine::PhysicsMeshSource>();
-      source->name = instance->Name();
-      source->positions = m.Verts;
-      source->indices.assign(instance->Data()->Indices().begin(), instance->Data()->Indices().end());
-      source->version = instance->Version();
       m.Collider.Reset(collider);
-      m.ColliderMesh = source;
-      collider->SetMesh(source);
+      // The collider must collide with the visual's vertices from the start.
+      // One already built from the same positions keeps its shared mesh until
+      // the first dent; any other is given the vehicle's copy now (as one
+      // without a mesh of its own has nothing to collide with).
+      const std::shared_ptr<const engine::PhysicsMeshSource>& current = collider->Mesh();
+      const auto visual = m.Positions();
+      const bool same = current && std::equal(current->positions.begin(), current->positions.end(), visual.begin(),
+                                              visual.end());
+      if (!same) {
+        MakeOwnCopy(m);
+        if (m.ColliderMesh) collider->SetMesh(m.ColliderMesh);
+      }
     }
     mDamageableMeshes.push_back(std::move(m));
   }
@@ -120,11 +120,41 @@ void VehicleDamageController::CollectMeshes() {
     DamageMeshData m;
     m.Transform.Reset(&collider->GetTransform());
     m.Collider.Reset(collider);
-    m.ColliderMesh = std::make_shared<engine::PhysicsMeshSource>(*shared);
-    m.Verts = shared->positions;
-    m.LocalBounds = VertexBounds(m.Verts);
+    m.SharedCollider = shared;
+    m.LocalBounds = VertexBounds(m.Positions());
     mDamageableMeshes.push_back(std::move(m));
   }
+}
+
+void VehicleDamageController::MakeOwnCopy(DamageMeshData& m) {
+  if (m.Owned()) return;
+  if (m.SharedCollider) {
+    // Collider-only: the copy reaches the collider at this pass's commit.
+    m.ColliderMesh = std::make_shared<engine::PhysicsMeshSource>(*m.SharedCollider);
+    m.Verts = m.SharedCollider->positions;
+    m.SharedCollider.reset();
+    return;
+  }
+  engine::MeshFilter* filter = m.Filter.Live();
+  if (!filter || !m.SharedData) return;
+  engine::Mesh* instance = filter->GetMesh();
+  m.Mesh.Reset(instance);
+  const auto data = instance->Data();
+  m.Verts.assign(data->Positions().begin(), data->Positions().end());
+  m.Adjacency = data->BuildVertexTriangles();
+  m.Moved.reserve(m.Verts.size());
+  m.Affected.reserve(m.Verts.size());
+  m.MovedPass.assign(m.Verts.size(), 0);
+  m.AffectedPass.assign(m.Verts.size(), 0);
+  if (m.Collider) {
+    auto source = std::make_shared<engine::PhysicsMeshSource>();
+    source->name = instance->Name();
+    source->positions = m.Verts;
+    source->indices.assign(data->Indices().begin(), data->Indices().end());
+    source->version = instance->Version();
+    m.ColliderMesh = std::move(source);
+  }
+  m.SharedData.reset();
 }
 
 void VehicleDamageController::OnFixedStep() { DamagePass(); }

@@ -159,6 +159,8 @@ class VehicleDamageController : public engine::Behaviour {
   /// Some object of IgnoreFindInChildsMeshesAndColliders is a strict ancestor of o.
   bool BelowIgnoredObject(const engine::SceneObject& o) const;
   void CollectMeshes();
+  /// The first dent of m: its own vertex copy, render-mesh instance, collider copy and pass lists (once).
+  void MakeOwnCopy(DamageMeshData& m);
   /// Normals of the vertices the pass moved and of their neighbours (all of them for a mesh without normals).
   void RecalculateNormals(DamageMeshData& m, engine::Mesh& mesh);
   /// Numbers the damage passes (from 1) for the per-vertex marks of DamageMeshData.

@@ -70,6 +70,20 @@ void VehicleDamageController::ApplyDamage(const DamageData& d) {
     if (!engine::Bounds(p, Vector3(radius)).Intersects(m.LocalBounds)) continue;
     const Vector3 push = t->InverseTransformDirection(force) * dent;
     const float weight = DeformMultiplier;
+    if (!m.Owned()) {
+      // Copy on the first dent: only when a shared vertex is within reach.
+      bool reached = false;
+      for (const Vector3& v : m.Positions()) {
+        const Vector3 delta = v - p;
+        if (glm::dot(delta, delta) < radiusSq) {
+          reached = true;
+          break;
+        }
+      }
+      if (!reached) continue;
+      MakeOwnCopy(m);
+      if (!m.Owned()) continue;
+    }
     bool moved = false;
     const bool track = !m.MovedPass.empty();
     for (size_t i = 0; i < m.Verts.size(); ++i) {

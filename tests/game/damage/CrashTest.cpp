@@ -66,31 +66,38 @@ TEST_F(CrashTest, ABeginningCollisionDentsTheBodyInTheSameStep) {
     auto& dc = body.AddComponent<VehicleDamageController>();
     body.SetActive(true);
 
-    Step();  // start-up: the body now shows its own mesh instances
-    const engine::Mesh& mesh = MeshOf(bottom);
+    // Start-up: the panels keep showing the shared meshes until their first
+    // dent, except the slab whose collider has no mesh of its own, which is
+    // given the body's copy at once.
+    Step();
+    engine::MeshFilter* filter = bottom.GetComponent<engine::MeshFilter>();
     const uint64_t topVersion = MeshOf(top).Version();
-    ASSERT_TRUE(bottom.GetComponent<engine::MeshFilter>()->HasInstance());
+    EXPECT_EQ(filter->HasInstance(), hull);
     int landed = -1;
     for (int step = 1; step < 60 && landed < 0; ++step) {
-      const uint64_t version = mesh.Version();
+      const engine::Mesh* before = filter->SharedMesh();
+      const uint64_t version = before->Version();
       Step();
+      const bool changed = filter->SharedMesh() != before || filter->SharedMesh()->Version() != version;
       if (probe.enters > 0) {
         landed = step;
-        EXPECT_NE(mesh.Version(), version) << "the dent waited for a later step";
+        EXPECT_TRUE(changed) << "the dent waited for a later step";
+        EXPECT_TRUE(filter->HasInstance());
         EXPECT_TRUE(dc.DamageQueue().Empty());
       } else {
-        EXPECT_EQ(mesh.Version(), version) << "dented before any contact";
+        EXPECT_FALSE(changed) << "dented before any contact";
       }
     }
     ASSERT_GE(landed, 0) << "the body never landed";
     // The corners that touched (bottom face: the first 81 vertices) were
     // pushed up into the body; the top is out of reach.
     float highest = 0.0f;
-    const auto positions = mesh.Data()->Positions();
+    const auto positions = filter->SharedMesh()->Data()->Positions();
     for (size_t i = 0; i < 81; ++i)
       highest = std::fmax(highest, body.GetTransform().InverseTransformPoint(bottom.GetTransform().TransformPoint(positions[i])).y);
     EXPECT_GT(highest, 0.001f);
     EXPECT_EQ(MeshOf(top).Version(), topVersion);
+    EXPECT_FALSE(top.GetComponent<engine::MeshFilter>()->HasInstance());
     if (hull) {
       const auto* collider = bottom.GetComponent<engine::MeshCollider>();
       ASSERT_NE(collider->Mesh(), nullptr);
@@ -223,12 +230,12 @@ class WallHitTest : public WallCrashTest {
     mRest.clear();
     for (const Rovan::DamageMeshData& m : dc.DamageableMeshes()) {
       std::vector<Vector3> local;
-      for (const Vector3& v : m.Verts) local.push_back(v);
+      for (const Vector3& v : m.Positions()) local.push_back(v);
       mRest.push_back(std::move(local));
     }
     mFront.clear();
     for (const Rovan::DamageMeshData& m : dc.DamageableMeshes())
-      for (const Vector3& v : m.Verts)
+      for (const Vector3& v : m.Positions())
         mFront.push_back(car.GetTransform().InverseTransformPoint(m.Transform.Get()->TransformPoint(v)).z > 0.0f);
     return car;
   }
@@ -258,7 +265,7 @@ class WallHitTest : public WallCrashTest {
     const auto& dc = *car.GetComponent<VehicleDamageController>();
     size_t k = 0;
     for (size_t i = 0; i < dc.DamageableMeshes().size(); ++i) {
-      const auto& verts = dc.DamageableMeshes()[i].Verts;
+      const auto verts = dc.DamageableMeshes()[i].Positions();
       for (size_t j = 0; j < verts.size(); ++j, ++k)
         if (mFront[k]) f.frontDent = std::fmax(f.frontDent, glm::length(verts[j] - mRest[i][j]));
     }

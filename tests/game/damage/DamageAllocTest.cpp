@@ -4,6 +4,7 @@
 // replaces the global operator new to count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "../GameDataTypes.h"
@@ -64,6 +65,55 @@ TEST_F(DamageAllocTest, CrashImpactsOnTheHatchbackAllocateNothingAfterWarmUp) {
   EXPECT_NE(car->GetTransform().Find("Body")->Owner().GetComponent<engine::MeshFilter>()->SharedMesh()->Version(),
             version)
       << "the body was not dented";
+}
+
+// Cars from one template share the template's body mesh until their first
+// dent: an undamaged car holds no copy of its own, and a dent lands in the hit
+// car's own copy only, never in the shared mesh or the other car.
+TEST_F(DamageAllocTest, CarsFromOneTemplateShareTheBodyUntilTheHitCarsFirstDent) {
+  auto* tmpl = rt.Assets().Load<engine::Template>("generated/templates/Hatchback.json");
+  ASSERT_NE(tmpl, nullptr) << "contentgen did not run";
+  engine::SceneObject* hitCar = engine::Instantiate(*tmpl);
+  engine::SceneObject* other = engine::Instantiate(*tmpl);
+  other->GetTransform().SetPosition(Vector3(10, 0, 0));
+  rt.RunFrames(1, 0.02f);
+  auto* dc = hitCar->GetComponent<Rovan::VehicleDamageController>();
+  auto* otherDc = other->GetComponent<Rovan::VehicleDamageController>();
+  ASSERT_TRUE(dc && otherDc);
+  auto bodyFilter = [](engine::SceneObject& car) {
+    return car.GetTransform().Find("Body")->Owner().GetComponent<engine::MeshFilter>();
+  };
+  engine::Mesh* shared = bodyFilter(*hitCar)->SharedMesh();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(bodyFilter(*other)->SharedMesh(), shared);
+  const std::vector<Vector3> rest(shared->Data()->Positions().begin(), shared->Data()->Positions().end());
+  for (const auto* c : {dc, otherDc}) {
+    ASSERT_FALSE(c->DamageableMeshes().empty());
+    for (const Rovan::DamageMeshData& m : c->DamageableMeshes()) {
+      EXPECT_FALSE(m.Owned()) << m.Transform->Owner().Name();
+      EXPECT_TRUE(m.Verts.empty() && m.Mesh.IsEmpty() && !m.ColliderMesh && m.MovedPass.empty());
+      if (auto* f = m.Filter.Get()) EXPECT_FALSE(f->HasInstance()) << m.Transform->Owner().Name();
+    }
+  }
+
+  const std::vector<engine::ContactPoint> contacts = {{Vector3(0.0f, 0.5f, 2.0f), Vector3(0, 0, -1), 0.0f}};
+  engine::Collision hit;
+  hit.contacts = contacts;
+  hit.relativeVelocity = Vector3(0, 0, -12);
+  hit.impulse = Vector3(0, 0, -9000);
+  dc->CheckCollision(hit, false);
+
+  engine::MeshFilter* dented = bodyFilter(*hitCar);
+  ASSERT_TRUE(dented->HasInstance());
+  EXPECT_NE(dented->SharedMesh(), shared);
+  const auto dentedPositions = dented->SharedMesh()->Data()->Positions();
+  EXPECT_FALSE(std::equal(dentedPositions.begin(), dentedPositions.end(), rest.begin(), rest.end()))
+      << "the hit car's body was not dented";
+  EXPECT_TRUE(std::equal(shared->Data()->Positions().begin(), shared->Data()->Positions().end(), rest.begin(),
+                         rest.end()))
+      << "the dent reached the template's mesh";
+  EXPECT_EQ(bodyFilter(*other)->SharedMesh(), shared);
+  for (const Rovan::DamageMeshData& m : otherDc->DamageableMeshes()) EXPECT_FALSE(m.Owned());
 }
 
 // A hanging door and a bonnet on a speed hinge: their frame updates (drift

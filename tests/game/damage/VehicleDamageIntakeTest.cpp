@@ -98,7 +98,8 @@ TEST_F(DamageIntakeTest, StartUpGathersMeshesPartsAndTheCentreAndHonoursTheIgnor
   // The collider-only mesh keeps its shared mesh until it is dented.
   EXPECT_TRUE(meshes[5].Mesh.IsEmpty());
   EXPECT_NE(hull->GetComponent<engine::MeshCollider>()->Mesh().get(), meshes[5].ColliderMesh.get());
-  EXPECT_EQ(meshes[5].Verts.size(), 4u);
+  EXPECT_EQ(meshes[5].Positions().size(), 4u);
+  EXPECT_FALSE(meshes[5].Owned());
   EXPECT_FALSE(below->GetComponent<engine::MeshFilter>()->HasInstance());
   EXPECT_FALSE(skipped->GetComponent<engine::MeshFilter>()->HasInstance());
 
