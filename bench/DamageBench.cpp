@@ -17,8 +17,22 @@
 //   allocs     heap allocations per impact (aim: 0)
 //   verts      vertices of the body mesh
 // The Time column includes the untimed car set-up; read the counters.
+//
+// WallHit/kmh: the whole generated hatchback (every mesh deformable, its
+// parts and detachable panels live) driven head-on into a wall at 50 or
+// 100 km/h on a box ground, a fresh car per iteration. The body is held at the
+// speed until its first contact with the wall, as the wall-hit tests do. From
+// the runtime's own frame timer (one fixed step per frame):
+//   base_us    median fixed step of the same car on its run-up
+//   impact_us  the fixed step in which the wall contact began (the dent,
+//              normals, bounds, part damage and panel loosening of the hit)
+//   worst_us   the slowest fixed step from the contact to 0.5 s after it
+//              (later contacts of the crumpling car, panels coming off)
+//   ratio      impact_us / base_us
+// Aim: worst_us <= 250.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -29,10 +43,13 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/components/MeshFilter.h"
 #include "engine/render/components/RenderSystem.h"
 #include "game/GameTypes.h"
 #include "game/damage/VehicleDamageController.h"
+#include "game/vehicle/CarController.h"
 #include "tests/support/CountingAllocator.h"
 
 using namespace engine;
@@ -147,6 +164,82 @@ BENCHMARK(BM_BodyImpact)
     ->Args({1, 1})
     ->Args({0, 0})
     ->Unit(benchmark::kMicrosecond);
+
+/// One crash of a fresh whole hatchback into a wall; the figures of WallHit.
+struct WallHitFigures {
+  double baseUs = 0.0, impactUs = 0.0, worstUs = 0.0;
+  bool hit = false;
+};
+
+WallHitFigures WallHitOnce(float kmh) {
+  WallHitFigures out;
+  MakeCar();  // registers the game's types once
+  Runtime rt;
+  rt.Assets().SetRoot(ROVAN_SOURCE_ASSETS);
+  RenderSystem::Of(rt);
+  SceneObject& ground = rt.ActiveScene().CreateObject("Ground");
+  ground.GetTransform().SetPosition(Vector3(0, -0.5f, 0));
+  ground.AddComponent<BoxCollider>().SetSize(Vector3(100, 1, 100));
+  // 2 m high, 6 m wide, 40 m ahead: the run-up is long enough at 100 km/h.
+  SceneObject& wall = rt.ActiveScene().CreateObject("Wall");
+  wall.GetTransform().SetPosition(Vector3(0, 1.0f, 40.5f));
+  wall.AddComponent<BoxCollider>().SetSize(Vector3(6.0f, 2.0f, 1.0f));
+  auto* tmpl = rt.Assets().Load<Template>(cCar);
+  if (!tmpl) return out;
+  SceneObject* o = Instantiate(*tmpl);
+  auto* car = o->GetComponent<Rovan::CarController>();
+  if (!car || !car->RB()) return out;
+  rt.RunFrames(25, 0.02f);  // settled on its wheels
+  RigidBody& rb = *car->RB();
+  bool hit = false;
+  const auto sub = car->CollisionAction.Add([&](Rovan::VehicleController*, const Collision& c) {
+    if (c.collider && c.collider->Owner().Name() == "Wall") hit = true;
+  });
+  std::vector<double> runUp;
+  for (int step = 0; step < 200 && !hit; ++step) {
+    rb.SetVelocity(Vector3(0.0f, rb.Velocity().y, kmh / 3.6f));
+    rt.RunFrame(0.02f);
+    if (hit) {
+      out.impactUs = rt.LastFrameProfile().fixedMs * 1e3;
+      out.worstUs = out.impactUs;
+    } else if (step >= 5) {
+      runUp.push_back(rt.LastFrameProfile().fixedMs * 1e3);
+    }
+  }
+  car->CollisionAction.Remove(sub);
+  if (!hit || runUp.empty()) return out;
+  for (int step = 0; step < 25; ++step) {
+    rt.RunFrame(0.02f);
+    out.worstUs = std::max(out.worstUs, static_cast<double>(rt.LastFrameProfile().fixedMs) * 1e3);
+  }
+  std::nth_element(runUp.begin(), runUp.begin() + static_cast<long>(runUp.size() / 2), runUp.end());
+  out.baseUs = runUp[runUp.size() / 2];
+  out.hit = true;
+  return out;
+}
+
+void BM_WallHit(benchmark::State& state) {
+  double base = 0.0, impact = 0.0, worst = 0.0;
+  long n = 0;
+  for (auto _ : state) {
+    const WallHitFigures f = WallHitOnce(static_cast<float>(state.range(0)));
+    if (!f.hit) {
+      state.SkipWithError("no hatchback, or it never reached the wall");
+      return;
+    }
+    base += f.baseUs;
+    impact += f.impactUs;
+    worst = std::max(worst, f.worstUs);
+    ++n;
+    state.SetIterationTime(f.impactUs * 1e-6);
+  }
+  if (n == 0) return;
+  state.counters["base_us"] = base / static_cast<double>(n);
+  state.counters["impact_us"] = impact / static_cast<double>(n);
+  state.counters["worst_us"] = worst;
+  state.counters["ratio"] = base > 0.0 ? impact / base : 0.0;
+}
+BENCHMARK(BM_WallHit)->ArgName("kmh")->Arg(50)->Arg(100)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
