@@ -116,6 +116,13 @@ if a and b:
     row("each extra visible renderer (test track, null)", f"{(a['cpu_ms'] - b['cpu_ms']) / 2000 * 1e6:.0f} ns", "-", "-",
         "<= 30 ns")
 for b in runs.get("damage", []):
+    if b["name"].startswith("BM_WallHit"):
+        kmh = b["name"].split("kmh:")[1].split("/")[0]
+        row(f"whole-car wall hit at {kmh} km/h: impact fixed step / ordinary step (us)", f"{b['impact_us']:.0f} us",
+            f"{b['base_us']:.1f} us", f"{b['ratio']:.0f}", "<= 250 us")
+        row(f"whole-car wall hit at {kmh} km/h: worst step of the next 0.5 s (us)", f"{b['worst_us']:.0f} us", "-", "-",
+            "<= 250 us")
+        continue
     row(f"crash impact on the body mesh ({b['name'].split('/manual')[0]})", f"{b['impact_us']:.0f} us",
         f"{b['base_us']:.0f} us", f"{b['ratio']:.1f}", "<= 250 us")
 counter("ai", "AIStep/cars:200", "AI car, ms of CPU per simulated car-second", "ms_per_car_s", ".2f", "<= 1.0")

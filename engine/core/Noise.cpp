@@ -37,18 +37,19 @@ inline float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f)
 inline float Mix(float a, float b, float t) { return a + t * (b - a); }
 
 /// Dot of one of eight gradients (the diagonals and the axes) with the offset (x, y).
-/// With these the raw noise stays within [-1, 1].
-inline float Gradient(int hash, float x, float y) {
-  switch (hash & 7) {
-    case 0: return x + y;
-    case 1: return -x + y;
-    case 2: return x - y;
-    case 3: return -x - y;
-    case 4: return x;
-    case 5: return -x;
-    case 6: return y;
-    default: return -y;
-  }
+/// With these the raw noise stays within [-1, 1]. A table, not a switch: the
+/// hash is random, so a branch per corner would mostly be mispredicted. The
+/// products by +-1 and 0 are exact, so this is x + y, -x + y, ..., -y to the
+/// bit (up to the sign of a zero, which the clamp below does not see).
+constexpr float cGradX[8] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 0.0f, 0.0f};
+constexpr float cGradY[8] = {1.0f, 1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 1.0f, -1.0f};
+inline float Gradient(int hash, float x, float y) { return cGradX[hash & 7] * x + cGradY[hash & 7] * y; }
+
+/// The lattice index mod 256 of an integral value. Two's complement & 255 is
+/// the floored modulo; only beyond int64's range does fmod keep it exact.
+inline int Lattice(float f) {
+  if (std::fabs(f) < 4.0e18f) return static_cast<int>(static_cast<int64_t>(f) & 255);
+  return static_cast<int>(std::fmod(static_cast<double>(f), 256.0) + 256.0) & 255;
 }
 
 }  // namespace
@@ -57,9 +58,9 @@ float PerlinNoise(float x, float y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
   const float fx = std::floor(x);
   const float fy = std::floor(y);
-  // Only the lattice index mod 256 matters; fmod keeps huge coordinates in int range.
-  const int ix = static_cast<int>(std::fmod(static_cast<double>(fx), 256.0) + 256.0) & 255;
-  const int iy = static_cast<int>(std::fmod(static_cast<double>(fy), 256.0) + 256.0) & 255;
+  // Only the lattice index mod 256 matters.
+  const int ix = Lattice(fx);
+  const int iy = Lattice(fy);
   const float dx = x - fx;
   const float dy = y - fy;
   const float u = Fade(dx);
