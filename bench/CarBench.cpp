@@ -29,7 +29,7 @@
 //                             controllers off) and ctrl_share =
 //                             (car_us - wheels_us) / car_us.
 //   Parked/cars               the same fleet parked (engine off, hand brake
-//                             on) after 3 s: car_us and render_us per car and
+//                             on) once every body sleeps: car_us and render_us per car and
 //                             step, and asleep, the share of sleeping bodies.
 //                             Aim: car_us <= 0.2.
 //   SoundStep/cars            100 whole frames with the cars' sounds on, then
@@ -205,7 +205,8 @@ void CarStep(benchmark::State& state) {
   state.counters["kph"] = MeanKph(f);
 }
 
-/// Parked cars: engine off, hand brake on, settled for 3 s. Counters per car
+/// Parked cars: engine off, hand brake on, settled until every body sleeps
+/// (or 20 s more). Counters per car
 /// and step (us): car_us (the fixed step, as in CarStep), render_us (the
 /// render walk), and asleep, the share of the cars' bodies Bullet has put to
 /// sleep. Aim: car_us <= 0.2.
@@ -215,6 +216,14 @@ void Parked(benchmark::State& state) {
     state.SkipWithError("no car template");
     return;
   }
+  // Settling takes its time (the body must be still for the sleep delay after
+  // the suspension has come to rest): wait until every car sleeps, up to 20 s.
+  auto asleepCount = [&f] {
+    int asleep = 0;
+    for (const Rovan::CarController* car : f.cars) asleep += car->RB() && car->RB()->IsSleeping();
+    return asleep;
+  };
+  for (int i = 0; i < 1000 && asleepCount() < static_cast<int>(f.cars.size()); ++i) f.rt->RunFrame(cDt);
   const double toUs = 1e3 / (static_cast<double>(f.cars.size()) * cSteps);
   double fixedMs = 0.0, renderMs = 0.0;
   for (auto _ : state) {
@@ -226,8 +235,7 @@ void Parked(benchmark::State& state) {
     }
     state.SetIterationTime(fixedMs * 1e-3);
   }
-  int asleep = 0;
-  for (const Rovan::CarController* car : f.cars) asleep += car->RB() && car->RB()->IsSleeping();
+  const int asleep = asleepCount();
   state.counters["car_us"] = fixedMs * toUs;
   state.counters["render_us"] = renderMs * toUs;
   state.counters["asleep"] = static_cast<double>(asleep) / static_cast<double>(f.cars.size());
