@@ -124,6 +124,11 @@ class Builder {
     };
     box(Vec(0.0f, 0.66f, 0.0f), Vec(0.32f, 0.42f, 1.05f));   // engine, tank and seat
     box(Vec(0.0f, 1.2f, -0.05f), Vec(0.4f, 0.6f, 0.4f));     // the rider's body
+    // Tagged as the cars' collider objects are: a pedestrian's trigger and the
+    // crossings tell a vehicle by the collider's object, so the bike knocks
+    // pedestrians down as a car does. The root stays untagged (scenes tag it
+    // "Player"); the wheels are ray casts, not colliders.
+    colliders["tag"] = "Car";
     root["children"].push_back(colliders);
 
     // Frame, engine, tank, seat, tail.

@@ -211,13 +211,16 @@ TEST_F(PedestrianHitTest, RemovedAfterItsTimeWithOneNewPedestrianQueuedOnItsLane
   EXPECT_GT(lane->walkers[0]->Distance(), 1.0f) << "the newcomer walks from the lane's start";
 }
 
-TEST_F(PedestrianHitTest, ThePlayersCatalogueCarHitsAPedestrianAsTrafficDoes) {
+/// The player's generated vehicles, cars and the motorbike alike.
+class PlayerVehicleHitTest : public PedestrianHitTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlayerVehicleHitTest, ThePlayersCatalogueVehicleHitsAPedestrianAsTrafficDoes) {
   WalkPath& street = Street("Street");
   Walker& w = Pedestrian(street, 0, 5.0f, {{"destroy", true}, {"timeToDestroy", 3.0f}});
   engine::Ref<engine::SceneObject> victim(&w.Owner());
   // 20 km/h from 8 m out: the bumper reaches the lane in about a second, by
   // when the pedestrian has walked about a metre on.
-  engine::SceneObject& car = PlayerCar("Hatchback", 8.0f, 6.0f, 20.0f / 3.6f);
+  engine::SceneObject& car = PlayerCar(GetParam(), 8.0f, 6.0f, 20.0f / 3.6f);
   EXPECT_TRUE(car.CompareTag("Player")) << "the root keeps the tag that picks the player's car";
   // Every solid collider of the car, body boxes and loose panels' hulls alike
   // (the controller's AI-detection trigger is no part of the body).
@@ -238,6 +241,7 @@ TEST_F(PedestrianHitTest, ThePlayersCatalogueCarHitsAPedestrianAsTrafficDoes) {
   engine::crowd::SpawnPoint& lane0 = *street.spawnPoint(0);
   EXPECT_EQ(lane0.PendingSpawns() + lane0.SpawnedCount(), 1) << "exactly one replacement queued on its lane";
 }
+INSTANTIATE_TEST_SUITE_P(Models, PlayerVehicleHitTest, ::testing::Values("Hatchback", "Bike"));
 
 TEST_F(PedestrianHitTest, AHitPedestrianNeverHoldsTheCrossingOrTheWalkersBehind) {
   WalkPath& street = Street("Street");
