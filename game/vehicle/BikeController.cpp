@@ -1,5 +1,6 @@
 #include "game/vehicle/BikeController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -109,9 +110,27 @@ void BikeController::OnFixedStep() {
   }
   const float roll = math::SignedAngle(n, t.Up(), t.Forward());
 
+  // Target lean on the ground: the lean that balances the turn the bike is
+  // making, tan(lean) = lateral acceleration / g = forward speed x yaw rate / g,
+  // limited to SpeedRollAngle(speed) and smoothed over cLeanSmoothing seconds.
+  // The yaw rate is the body's, bounded by the one the steering asks for
+  // (speed x tan(steer) / wheelbase, same sign, no more): riding straight the
+  // bound is zero, so the tyres' jitter and the lean's own effect on the path
+  // cannot tip the bike over; in a turn the tyres' slip makes the body's rate
+  // the smaller one. In the air the rider's steering leans the bike.
   const float k = Bike.SpeedRollAngle.Evaluate(CurrentSpeed());
-  const float target = front->IsGrounded() ? k * math::Clamp(VelocityAngle() / 5.0f, -1.0f, 1.0f)
-                                           : -k * HorizontalControl();
+  if (front->IsGrounded()) {
+    const float wheelbase = std::fabs(t.InverseTransformPoint(front->GetTransform().Position()).z -
+                                      t.InverseTransformPoint(rear->GetTransform().Position()).z);
+    const float steered = wheelbase > 0.1f ? lv.z * std::tan(CurrentSteerAngle * math::cDeg2Rad) / wheelbase : 0.0f;
+    const float turning = math::Dot(rb->AngularVelocity(), n);  // rad/s, + turning right
+    const float yawRate = math::Clamp(turning, std::min(steered, 0.0f), std::max(steered, 0.0f));
+    const float balance = math::cRad2Deg * std::atan(lv.z * yawRate / cGravity);
+    mTurnLean += (math::Clamp(balance, -k, k) - mTurnLean) * math::Clamp01(dt / cLeanSmoothing);
+  } else {
+    mTurnLean = 0.0f;
+  }
+  const float target = front->IsGrounded() ? mTurnLean : -k * HorizontalControl();
 
   if (const ICarControl* driver = CarControl()) {
     AdditionalYawAngular = front->IsGrounded() ? 0.0f : Bike.MaxYawAngularInAir * dt * driver->Horizontal();
@@ -147,12 +166,17 @@ void BikeController::OnFixedStep() {
   la = Vector3(la.x + AdditionalPitchAngular, la.y, math::Sign(e) * Bike.RollAngualrLimit.Evaluate(std::fabs(e)));
   const Vector3 w = t.TransformDirection(la);
 
+  // The wheel objects turn back by the lean about the forward axis: a tyre is
+  // round, so its suspension and contact act along the ground's normal below
+  // the wheel however far the bike leans, not along the tilted frame (which
+  // would push the leaned bike sideways and turn it out of its lean).
   const float shift = -(Bike.WheelOffsetInMaxRoll * math::Clamp(roll / 90.0f, -1.0f, 1.0f));
+  const Quaternion upright = math::AngleAxis(-roll, cForward);
   for (Wheel* wheel : {front, rear}) {
     engine::Transform& wt = wheel->GetTransform();
     Vector3 p = wt.LocalPosition();
     p.x = shift;
-    wt.SetLocalPosition(p);
+    wt.SetLocalPositionAndRotation(p, upright);
   }
   rb->SetAngularVelocity(Vector3(w.x, w.y + AdditionalYawAngular, w.z));
 }
@@ -176,6 +200,7 @@ void BikeController::ResetVehicle() {
   mInCrash = false;
   SetBlockControl(false);
   PrevVelocity = Vector3(0.0f);
+  mTurnLean = 0.0f;
 }
 
 }  // namespace Rovan

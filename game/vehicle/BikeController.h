@@ -9,16 +9,21 @@
  *     raises OnCrashAction once, ignores its driver and falls freely until
  *     ResetVehicle;
  *   - sets its roll rate towards a target lean: with the front wheel on the
- *     ground SpeedRollAngle(speed) x clamp(VelocityAngle / 5, -1, 1) (the
- *     bike leans into the way it slides), in the air -SpeedRollAngle(speed) x
- *     the steering; the rate is RollAngualrLimit(|error|) towards it;
+ *     ground the lean that balances its turn, atan(speed x yaw rate / g),
+ *     the yaw rate bounded by the steered one (so none on a straight),
+ *     limited to SpeedRollAngle(speed) and smoothed; in the air
+ *     -SpeedRollAngle(speed) x the steering; the rate is
+ *     RollAngualrLimit(|error|) towards it;
  *   - moves its centre of mass towards FrontComPosition or RearComPosition
  *     with the rider's pitch on the ground (less the steeper the wheels stand
  *     apart in height), or pitches and yaws the body in the air;
  *   - in reverse, eases the backward speed towards BrakeReverse x
  *     TargetReverseSpeed at 5 m/s^2 (the rear wheel gets a token torque to
  *     wake from its rest hold);
- *   - shifts both wheels sideways by up to WheelOffsetInMaxRoll with the lean.
+ *   - shifts both wheels sideways by up to WheelOffsetInMaxRoll with the lean
+ *     and turns the wheel objects back upright about the forward axis (a
+ *     round tyre's suspension and contact act along the ground's normal; the
+ *     wheel views lean with the bike).
  * Each frame while visible it turns the handlebar with the steering and moves
  * the front fork and the rear swing arm after the wheels' suspension.
  *
@@ -72,6 +77,9 @@ class BikeController : public CarController {
 
   /// Change of the backward speed in reverse (m/s per second).
   static constexpr float cReverseAcceleration = 5.0f;
+  /// Gravity for the balancing lean (m/s^2) and the lean target's smoothing time (s).
+  static constexpr float cGravity = 9.81f;
+  static constexpr float cLeanSmoothing = 0.25f;
 
  private:
   /// False (and errors logged) when the bike lacks a required part.
@@ -84,6 +92,8 @@ class BikeController : public CarController {
   engine::Vector3 PrevVelocity{0.0f};
   float AdditionalPitchAngular = 0.0f;
   float AdditionalYawAngular = 0.0f;
+  /// Smoothed ground lean target (degrees, + right).
+  float mTurnLean = 0.0f;
   bool mInCrash = false;
   bool mReady = false;
 };

@@ -17,7 +17,9 @@ void BikeWheel::OnLateUpdate() {
   // rpm x 6.28 degrees per second (a turn a second is 60 rpm: 377 deg/s, a
   // touch above the true 360), kept in [0, 360) over a long ride.
   CurrentRotateAngle = engine::math::Repeat(CurrentRotateAngle + collider->Rpm() * GetTime().Delta() * 6.28f, 360.0f);
-  view->SetLocalRotation(engine::math::AngleAxis(CurrentRotateAngle, engine::Vector3(1.0f, 0.0f, 0.0f)));
+  // The bike keeps the wheel object upright on the ground; the view leans with the bike.
+  view->SetLocalRotation(engine::math::Inverse(GetTransform().LocalRotation()) *
+                         engine::math::AngleAxis(CurrentRotateAngle, engine::Vector3(1.0f, 0.0f, 0.0f)));
 }
 
 void BikeWheel::MoveObject(const engine::Vector3& damageVelocity) {

@@ -73,9 +73,8 @@ class Builder {
     const float damper = 2.0f * 0.5f * std::sqrt(spring * half);
     const json tyreGrip = {{"ExtremumSlip", 0.15f}, {"ExtremumValue", 1.1f}, {"AsymptoteSlip", 0.8f},
                            {"AsymptoteValue", 0.75f}, {"Stiffness", 1.0f}};
-    // The rear tyre corners stiffly (full grip at 0.04 rad of slip): in a
-    // turn it slips less than the wheelbase turns the bike, so the travel at
-    // the centre of mass points into the turn and the lean follows it.
+    // The rear tyre corners stiffly (full grip at 0.04 rad of slip), so the
+    // bike's path follows its steering closely.
     const json rearSide = {{"ExtremumSlip", 0.04f}, {"ExtremumValue", 1.1f}, {"AsymptoteSlip", 0.5f},
                            {"AsymptoteValue", 0.75f}, {"Stiffness", 1.0f}};
     w["components"].push_back({{"type", "WheelCollider"},
@@ -207,11 +206,11 @@ class Builder {
                         {"SteerChangeSpeedToVelocity", {{0, 90}, {20, 120}, {90, 160}}},
                         {"SteerChangeSpeedFromVelocity", {{0, 50}, {20, 70}, {90, 100}}},
                         {"DriftLimitAngle", 35.0f}, {"ABS", 1.0f}, {"TCS", 1.0f}};
-    // Lean: k degrees per unit of clamp(VelocityAngle / 5), 50 to 60 at
-    // cornering speeds and none at walking pace. A larger k makes the lean
-    // feed the slide and the bike falls. The steering
-    // narrows fast with speed: full lock at 15 m/s is a 30 m turn. Roll rate: a proportional
-    // return that saturates at 2.5 rad/s for large errors.
+    // Lean: the controller leans as far as the turn needs; SpeedRollAngle is
+    // the most it may lean, 50 to 60 degrees at cornering speeds and none at
+    // walking pace. The steering narrows fast with speed: full lock at 15 m/s
+    // is about a 50 m turn. Roll rate: a proportional return that saturates
+    // at 2.5 rad/s for large errors.
     const json bike = {{"SpeedRollAngle", {{0, 0}, {3, 10}, {10, 50}, {60, 60}}},
                        {"RollAngualrLimit", {{0, 0}, {2, 0.35}, {10, 1.3}, {30, 2.5}, {90, 2.5}}},
                        {"WheelOffsetInMaxRoll", 0.1f}, {"MaxHeightDiffWheelsForChangeCom", 1.0f},

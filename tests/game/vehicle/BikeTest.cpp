@@ -1,7 +1,7 @@
 // The game's bike template on the runway, through the real frame loop: it
-// rides a straight upright and leans into turns, crashes on a hard change of
-// velocity or rolling backwards on the ground (not in the air), and eases
-// its reverse speed to 3 m/s.
+// rides a straight upright, leans into a steady turn as far as a real bike
+// balances it, crashes on a hard change of velocity or rolling backwards on
+// the ground (not in the air), and eases its reverse speed to 3 m/s.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,7 +41,7 @@ class BikeTest : public CarTest {
   int crashes = 0;
 };
 
-TEST_F(BikeTest, RidesAStraightAt20UprightFor30SecondsAndLeansIntoTurns) {
+TEST_F(BikeTest, RidesAStraightAt20UprightFor30Seconds) {
   for (int i = 0; i < 750; ++i) Ride(20.0f, 0.0f);  // 15 s to get up to speed
   ASSERT_NEAR(bike->CurrentSpeed(), 20.0f, 1.0f);
   float maxRoll = 0.0f, minSpeed = 1e9f;
@@ -57,22 +57,44 @@ TEST_F(BikeTest, RidesAStraightAt20UprightFor30SecondsAndLeansIntoTurns) {
   EXPECT_FALSE(bike->InCrash());
   EXPECT_TRUE(bike->FrontWheel()->IsGrounded());
   EXPECT_TRUE(bike->RearWheel()->IsGrounded());
+}
 
-  // Into a right-hand turn and out of it into a left-hand one: after the first
-  // moment (the bike rolls out of the turn as it enters, as a counter-steered
-  // bike does) it leans the way it turns, about 2.5 degrees at 15 m/s here.
+TEST_F(BikeTest, LeansIntoASteadyTurnAsFarAsTheTurnNeeds) {
+  // A bike in a steady turn of radius r at speed v balances at
+  // tan(lean) = v^2 / (g r). Each case rides straight up to speed, then
+  // holds the steering for 5 s; the last second is averaged.
   struct Case {
-    float steer;
-    float sign;  ///< +1 right
+    float speed;  ///< m/s
+    float steer;  ///< + right
   };
-  for (const Case& c : {Case{0.6f, 1.0f}, Case{-0.6f, -1.0f}}) {
-    const float yaw0 = bike->GetTransform().EulerAngles().y;
-    for (int i = 0; i < 150; ++i) Ride(15.0f, c.steer);
-    const float turned = math::DeltaAngle(yaw0, bike->GetTransform().EulerAngles().y);
-    EXPECT_GT(turned * c.sign, 12.0f) << "steer " << c.steer;
-    EXPECT_GT(Roll() * c.sign, 2.0f) << "steer " << c.steer << ": does not lean into the turn";
-    EXPECT_LT(std::fabs(Roll()), 45.0f);
+  for (const Case& c : {Case{10.0f, 1.0f}, Case{15.0f, 1.0f}, Case{15.0f, -1.0f}, Case{20.0f, 1.0f}}) {
+    bike->ResetVehicle();
+    Body().SetVelocity(Vector3(0.0f));
+    Body().SetAngularVelocity(Vector3(0.0f));
+    bike->GetTransform().SetPositionAndRotation(Vector3(0.0f, 0.0f, -300.0f), math::Identity());
+    for (int i = 0; i < 500; ++i) Ride(c.speed, 0.0f);
+    float yawRate = 0.0f, roll = 0.0f, speed = 0.0f, maxSlide = 0.0f;
+    constexpr int cSteps = 250, cAveraged = 50;
+    for (int i = 0; i < cSteps; ++i) {
+      Ride(c.speed, c.steer);
+      if (i < cSteps - cAveraged) continue;
+      yawRate += Body().AngularVelocity().y / cAveraged;
+      roll += Roll() / cAveraged;
+      speed += bike->CurrentSpeed() / cAveraged;
+      maxSlide = std::max(maxSlide, std::fabs(bike->VelocityAngle()));
+    }
+    const float radius = speed / std::fabs(yawRate);
+    const float balance = math::cRad2Deg * std::atan(speed * yawRate / 9.81f);
+    SCOPED_TRACE(testing::Message() << c.speed << " m/s, steer " << c.steer << ": radius " << radius << " m, lean "
+                                    << roll << " for " << balance);
+    EXPECT_GT(yawRate * c.steer, 0.0f) << "turns the way it is steered";
+    EXPECT_LT(radius, 150.0f) << "hardly turns";
+    EXPECT_NEAR(roll, balance, 5.0f);
+    EXPECT_GT(std::fabs(roll), 10.0f);
+    EXPECT_LT(maxSlide, 3.0f) << "slides out";
     EXPECT_FALSE(bike->InCrash());
+    EXPECT_TRUE(bike->FrontWheel()->IsGrounded());
+    EXPECT_TRUE(bike->RearWheel()->IsGrounded());
   }
 }
 
