@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "kits/crowd/RagdollRig.h"
 #include "kits/crowd/WalkPath.h"
 #include "kits/crowd/Walker.h"
 
@@ -64,6 +65,13 @@ void SpawnPoint::Spawn(int templateIndex) {
   if (!original->GetComponent<Walker>()) {
     Log::Error("[SpawnPoint] {0}: Templates[{1}] ({2}) has no Walker; spawn request dropped", p->Owner().Name(), index,
                original->Name());
+    return;
+  }
+  // A pedestrian whose ragdoll took its parts over has no skeleton left
+  // where its animator looks: a copy of it would be a broken pedestrian.
+  if (const RagdollRig* rig = original->GetComponent<RagdollRig>(); rig && rig->IsActive()) {
+    Log::Error("[SpawnPoint] {0}: Templates[{1}] ({2}) is a ragdoll, not a pristine pedestrian; spawn request dropped",
+               p->Owner().Name(), index, original->Name());
     return;
   }
   // The copy is made under an inactive staging object and posed there, so its

@@ -10,8 +10,10 @@
  * its walker on the lane.
  *
  * Created by WalkPath, one per lane. A request that cannot be carried out (no
- * templates, a template without a Walker) logs an error naming the path and
- * is dropped.
+ * templates, a missing template, one without a Walker, one whose ragdoll is
+ * active) logs an error naming the path and is dropped. Templates should be
+ * pristine pedestrians kept out of the world (under an inactive object), not
+ * members of the crowd, which may be hit and removed.
  */
 #include <vector>
 

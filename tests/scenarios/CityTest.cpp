@@ -18,16 +18,23 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/components/Animator.h"
 #include "engine/render/components/Material.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/render/components/RenderEnvironment.h"
 #include "engine/render/components/TerrainRenderer.h"
 #include "game/effects/DayNightSwitch.h"
+#include "game/traffic/NPCStats.h"
 #include "game/traffic/SemaphoreMovementSide.h"
 #include "game/traffic/SemaphoreSystem.h"
 #include "game/traffic/StandardSemaphoreSystem.h"
 #include "game/traffic/TogetherArrowSemaphoreSystem.h"
+#include "kits/crowd/RagdollRig.h"
+#include "kits/crowd/SpawnPoint.h"
 #include "kits/crowd/TrafficCar.h"
+#include "kits/crowd/WalkPath.h"
 #include "kits/crowd/Walker.h"
 #include "tests/scenarios/TestTrackFixture.h"
 #include "tests/support/RunCommand.h"
@@ -191,6 +198,77 @@ TEST_F(City, PedestriansAndTrafficMoveOnThroughTheCrossings) {
   };
   check(walkers, 15.0f, -0.05f, "pedestrians");
   check(cars, 40.0f, -1.0f, "traffic cars");
+  for (const engine::LogLine& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+// Hit pedestrians of the crowd and their replacements: six of the crowd (one
+// of each kind) are hit by a car; while they lie as ragdolls, and again after
+// they are removed, every walking path is asked for each of its templates.
+// Every request is carried out, and each newcomer is a whole pedestrian: its
+// animator finds every bone (no error line), its ragdoll is packed away, and
+// it walks from its lane's start.
+TEST_F(City, EveryPathSpawnsEachOfItsTemplatesWholeWhilePedestriansAreHitAndRemoved) {
+  ASSERT_TRUE(Load(false));
+  std::vector<engine::crowd::WalkPath*> paths = All<engine::crowd::WalkPath>();
+  ASSERT_FALSE(paths.empty());
+  std::vector<engine::Ref<engine::SceneObject>> victims, cars;
+  engine::Transform* crowd = Root("Pedestrians") ? &Root("Pedestrians")->GetTransform() : nullptr;
+  ASSERT_NE(crowd, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    engine::Transform* t = crowd->Find("Pedestrian_" + std::to_string(i));
+    ASSERT_NE(t, nullptr) << i;
+    victims.emplace_back(&t->Owner());
+    // A car body dropped onto the pedestrian: its trigger meets it at once.
+    engine::SceneObject& car = engine::SceneObject::Create("HitCar_" + std::to_string(i));
+    car.SetTag("Car");
+    car.GetTransform().SetPosition(t->Position() + engine::Vector3(0.0f, 0.85f, 0.0f));
+    car.AddComponent<engine::BoxCollider>().SetSize(engine::Vector3(2.0f, 1.1f, 1.8f));
+    auto& body = car.AddComponent<engine::RigidBody>();
+    body.SetUseGravity(false);
+    cars.emplace_back(&car);
+  }
+  rt.RunFrames(30, 1.0f / 60.0f);
+  for (auto& c : cars)
+    if (c) rt.Destroy(*c);
+  for (auto& v : victims) ASSERT_TRUE(v && v->GetComponent<Rovan::NPCStats>()->IsHit()) << "a car hit every victim";
+
+  auto requestEveryTemplate = [&](const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<int> before;
+    for (auto* p : paths) {
+      ASSERT_GE(p->Templates.size(), 1u) << p->Owner().Name();
+      engine::crowd::SpawnPoint& sp = *p->spawnPoint(0);
+      before.push_back(sp.SpawnedCount());
+      for (int i = 0; i < static_cast<int>(p->Templates.size()); ++i) sp.queueSpawn({0.0f, i});
+    }
+    // One newcomer per 1.5 m of clear lane start: about 1.2 s each at walking
+    // pace (a pedestrian hit by traffic on the way may add its own replacement).
+    rt.RunFrames(60 * 12, 1.0f / 60.0f);
+    for (size_t k = 0; k < paths.size(); ++k) {
+      engine::crowd::SpawnPoint& sp = *paths[k]->spawnPoint(0);
+      EXPECT_GE(sp.SpawnedCount() - before[k], static_cast<int>(paths[k]->Templates.size())) << paths[k]->Owner().Name();
+      EXPECT_EQ(sp.PendingSpawns(), 0) << paths[k]->Owner().Name();
+    }
+  };
+  requestEveryTemplate("while the victims lie as ragdolls");
+  rt.RunFrames(60 * 10, 1.0f / 60.0f);
+  for (auto& v : victims) EXPECT_FALSE(v) << "removed 10 s after the hit";
+  requestEveryTemplate("after the victims are removed");
+
+  int newcomers = 0;
+  for (auto* w : All<engine::crowd::Walker>()) {
+    const engine::SceneObject& o = w->Owner();
+    if (o.Name().find("(Clone)") == std::string::npos) continue;
+    ++newcomers;
+    if (o.GetComponent<Rovan::NPCStats>()->IsHit()) continue;
+    SCOPED_TRACE(o.Name());
+    EXPECT_TRUE(w->Enabled());
+    EXPECT_TRUE(o.GetComponent<engine::Animator>()->Enabled());
+    EXPECT_FALSE(o.GetComponent<engine::crowd::RagdollRig>()->IsActive());
+    EXPECT_NE(o.GetComponent<engine::RigidBody>(), nullptr) << "its kinematic root body";
+    EXPECT_GT(w->Distance(), 0.5f) << "walks from its lane's start";
+  }
+  EXPECT_GE(newcomers, static_cast<int>(paths.size()) * 6);
   for (const engine::LogLine& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 

@@ -883,8 +883,10 @@ int main(int argc, char** argv) {
       walkPathIds.push_back(GiveId(o));
       paths.push_back(o);
     }
-    // Pedestrians on walker slots spread over the city by the seed; the
-    // first six (one of each kind) are the templates the spawn points copy.
+    // Pedestrians on walker slots spread over the city by the seed. The spawn
+    // points copy six pristine people (one of each kind) kept under an
+    // inactive group: a pedestrian in the crowd can be hit (its parts handed
+    // to its ragdoll) and removed, so none of them may serve as a template.
     std::vector<size_t> order(g.walkerSlots.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -896,9 +898,18 @@ int main(int argc, char** argv) {
       const Slot& s = g.walkerSlots[order[n]];
       json p = Pedestrian("Pedestrian_" + std::to_string(crowd.size()), static_cast<int>(crowd.size() % 6), s.position,
                           s.yaw, walkPathIds[static_cast<size_t>(s.lane)], s.walkLane, s.distance);
-      if (crowd.size() < 6) templateRefs.push_back(RefTo(GiveId(p)));
       crowd.push_back(p);
     }
+    json templates = json::array();
+    for (int kind = 0; kind < 6; ++kind) {
+      json t = {{"name", "PedestrianTemplate_" + std::to_string(kind)},
+                {"template", "generated/templates/Pedestrian" + std::to_string(kind + 1) + ".json"}};
+      templateRefs.push_back(RefTo(GiveId(t)));
+      templates.push_back(t);
+    }
+    json templateGroup = Group("PedestrianTemplates", templates);
+    templateGroup["active"] = false;
+    objects.push_back(templateGroup);
     for (json& p : paths) p["components"][0]["fields"]["Templates"] = templateRefs;
     objects.push_back(Group("WalkPaths", paths));
     objects.push_back(Group("Pedestrians", crowd));
