@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -83,8 +84,12 @@ double RunReport::CurrentRssMiB() {
 
 double RunReport::PeakRssMiB() {
   rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux reports KiB
+  const double current = CurrentRssMiB();
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return current;
+  // The two figures come from different kernel counters (and under a user-mode
+  // emulator from different layers), so the peak can read a little below the
+  // resident size sampled after it; a peak is never less than what is resident.
+  return std::max(current, static_cast<double>(usage.ru_maxrss) / 1024.0);  // Linux reports KiB
 }
 
 RunReport::RunReport() {
