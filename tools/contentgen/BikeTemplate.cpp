@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "tools/content/ContentHash.h"
+#include "tools/contentgen/ManifestFile.h"
 #include "tools/contentgen/CarSounds.h"
 
 namespace engine::content {
@@ -242,23 +242,6 @@ class Builder {
   std::string mPaint, mChrome, mDark;
 };
 
-bool WriteFile(const fs::path& root, const std::string& file, const std::string& text, nlohmann::json& files,
-               std::string& error) {
-  std::error_code ec;
-  fs::create_directories((root / file).parent_path(), ec);
-  FILE* f = std::fopen((root / file).string().c_str(), "wb");
-  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-    if (f) std::fclose(f);
-    error = (root / file).string() + ": cannot write";
-    return false;
-  }
-  std::fclose(f);
-  ContentHasher h;
-  h.Bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  files.push_back(nlohmann::json{{"path", file}, {"hash", fmt::format("{:016x}", h.Value())}});
-  return true;
-}
-
 }  // namespace
 
 bool WriteBikeTemplate(const fs::path& root, nlohmann::json& files, std::string& error) {
@@ -270,10 +253,10 @@ bool WriteBikeTemplate(const fs::path& root, nlohmann::json& files, std::string&
   for (const auto& m : materials) {
     const json material = {{"type", "Material"},
                            {"fields", {{"Color", {m.r, m.g, m.b, 1.0f}}, {"Smoothness", m.smooth}, {"Metallic", m.metal}}}};
-    if (!WriteFile(root, std::string("templates/Bike/") + m.name + ".json", material.dump(2) + "\n", files, error)) return false;
+    if (!WriteManifestedFile(root, std::string("templates/Bike/") + m.name + ".json", material.dump(2) + "\n", files, error)) return false;
   }
   Builder builder;
-  return WriteFile(root, "templates/Bike.json", builder.Build().dump(2) + "\n", files, error);
+  return WriteManifestedFile(root, "templates/Bike.json", builder.Build().dump(2) + "\n", files, error);
 }
 
 }  // namespace engine::content

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "tools/content/ContentHash.h"
+#include "tools/contentgen/ManifestFile.h"
 
 namespace engine::content {
 
@@ -186,23 +186,6 @@ json WalkAnimator() {
                                    {{"Name", "Idle"}, {"Length", 3.0f}, {"Loop", true}, {"Curves", idle}}})}}}};
 }
 
-bool WriteFile(const fs::path& root, const std::string& file, const std::string& text, nlohmann::json& files,
-               std::string& error) {
-  std::error_code ec;
-  fs::create_directories((root / file).parent_path(), ec);
-  FILE* f = std::fopen((root / file).string().c_str(), "wb");
-  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-    if (f) std::fclose(f);
-    error = (root / file).string() + ": cannot write";
-    return false;
-  }
-  std::fclose(f);
-  ContentHasher h;
-  h.Bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  files.push_back(nlohmann::json{{"path", file}, {"hash", fmt::format("{:016x}", h.Value())}});
-  return true;
-}
-
 }  // namespace
 
 bool WriteCharacterTemplate(const fs::path& root, nlohmann::json& files, std::string& error) {
@@ -212,12 +195,12 @@ bool WriteCharacterTemplate(const fs::path& root, nlohmann::json& files, std::st
   } materials[] = {{"Skin", 0.86f, 0.67f, 0.52f}, {"Shirt", 0.16f, 0.45f, 0.62f}, {"Trousers", 0.18f, 0.19f, 0.24f}};
   for (const auto& m : materials) {
     const json material = {{"type", "Material"}, {"fields", {{"Color", {m.r, m.g, m.b, 1.0f}}, {"Smoothness", 0.3f}}}};
-    if (!WriteFile(root, std::string("templates/Character/") + m.name + ".json", material.dump(2) + "\n", files, error))
+    if (!WriteManifestedFile(root, std::string("templates/Character/") + m.name + ".json", material.dump(2) + "\n", files, error))
       return false;
   }
-  if (!WriteFile(root, "templates/Character/WalkAnimator.json", WalkAnimator().dump(2) + "\n", files, error)) return false;
+  if (!WriteManifestedFile(root, "templates/Character/WalkAnimator.json", WalkAnimator().dump(2) + "\n", files, error)) return false;
   Builder builder;
-  return WriteFile(root, "templates/Character.json", builder.Build().dump(2) + "\n", files, error);
+  return WriteManifestedFile(root, "templates/Character.json", builder.Build().dump(2) + "\n", files, error);
 }
 
 }  // namespace engine::content

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "tools/content/ContentHash.h"
+#include "tools/contentgen/ManifestFile.h"
 
 namespace engine::content {
 
@@ -205,32 +205,15 @@ class Builder {
   int mNextId = 0;
 };
 
-bool WriteFile(const fs::path& root, const std::string& file, const std::string& text, nlohmann::json& files,
-               std::string& error) {
-  std::error_code ec;
-  fs::create_directories((root / file).parent_path(), ec);
-  FILE* f = std::fopen((root / file).string().c_str(), "wb");
-  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-    if (f) std::fclose(f);
-    error = (root / file).string() + ": cannot write";
-    return false;
-  }
-  std::fclose(f);
-  ContentHasher h;
-  h.Bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  files.push_back(nlohmann::json{{"path", file}, {"hash", fmt::format("{:016x}", h.Value())}});
-  return true;
-}
-
 }  // namespace
 
 bool WriteTrailerTemplate(const fs::path& root, nlohmann::json& files, std::string& error) {
   const json paint = {{"type", "Material"}, {"fields", {{"Color", {0.78f, 0.32f, 0.12f, 1.0f}}, {"Smoothness", 0.55f}}}};
   const json frame = {{"type", "Material"}, {"fields", {{"Color", {0.12f, 0.12f, 0.13f, 1.0f}}, {"Smoothness", 0.35f}, {"Metallic", 0.5f}}}};
-  if (!WriteFile(root, "templates/Trailer/Paint.json", paint.dump(2) + "\n", files, error)) return false;
-  if (!WriteFile(root, "templates/Trailer/Frame.json", frame.dump(2) + "\n", files, error)) return false;
+  if (!WriteManifestedFile(root, "templates/Trailer/Paint.json", paint.dump(2) + "\n", files, error)) return false;
+  if (!WriteManifestedFile(root, "templates/Trailer/Frame.json", frame.dump(2) + "\n", files, error)) return false;
   Builder builder;
-  return WriteFile(root, "templates/Trailer.json", builder.Build().dump(2) + "\n", files, error);
+  return WriteManifestedFile(root, "templates/Trailer.json", builder.Build().dump(2) + "\n", files, error);
 }
 
 }  // namespace engine::content
