@@ -1,7 +1,7 @@
 #pragma once
 // The peer every car step is measured against: Bullet's own btRaycastVehicle,
 // one per car (a 1300 kg box chassis on four ray wheels, rear-driven, steered
-// into steady circles), on a flat box ground in a plain Bullet world. Returns
+// into steady circles), on a flat box ground (or one the caller passes) in a plain Bullet world. Returns
 // the cost of one vehicle's share of a fixed step (us), timed over `steps`
 // steps after a warm-up, so a benchmark can print its own figure against it
 // in the same run.
@@ -13,17 +13,21 @@
 
 namespace rovan_bench {
 
-inline double RaycastVehicleStepUs(int cars, float spacing, int warmup = 50, int steps = 100, float dt = 0.02f) {
+// `ground` replaces the flat box (a benchmark measuring a mesh ground passes
+// its own shape and where it stands); the world does not take ownership.
+inline double RaycastVehicleStepUs(int cars, float spacing, int warmup = 50, int steps = 100, float dt = 0.02f,
+                                   btCollisionShape* ground = nullptr,
+                                   const btTransform& groundAt = btTransform::getIdentity()) {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher(&config);
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
   world.setGravity(btVector3(0, -9.81f, 0));
-  btBoxShape groundShape(btVector3(2000.0f, 0.5f, 2000.0f));
-  btRigidBody ground(0.0f, nullptr, &groundShape);
-  ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-  world.addRigidBody(&ground);
+  btBoxShape boxShape(btVector3(2000.0f, 0.5f, 2000.0f));
+  btRigidBody groundBody(0.0f, nullptr, ground ? ground : &boxShape);
+  groundBody.setWorldTransform(ground ? groundAt : btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+  world.addRigidBody(&groundBody);
 
   btBoxShape chassisShape(btVector3(0.9f, 0.25f, 2.1f));
   btVector3 inertia;
@@ -67,7 +71,7 @@ inline double RaycastVehicleStepUs(int cars, float spacing, int warmup = 50, int
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   for (auto& v : vehicles) world.removeAction(v.get());
   for (auto& b : bodies) world.removeRigidBody(b.get());
-  world.removeRigidBody(&ground);
+  world.removeRigidBody(&groundBody);
   return s / (static_cast<double>(cars) * steps) * 1e6;
 }
 

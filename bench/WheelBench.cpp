@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/GridMesh.h"
+#include "bench/RaycastVehicleBaseline.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "tests/support/CountingAllocator.h"
@@ -124,16 +125,11 @@ OursResult RunOurs(int cars, int substeps, bool mesh, const std::shared_ptr<Phys
 }
 
 double RunBullet(int cars, bool mesh, const std::shared_ptr<PhysicsMeshSource>& grid) {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-  world.setGravity(btVector3(0, -9.81f, 0));
   std::unique_ptr<btCollisionShape> groundShape;
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
   std::vector<float> verts;
   std::vector<int> idx;
+  btTransform groundAt(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0));
   if (mesh) {
     for (const Vector3& p : grid->positions) verts.insert(verts.end(), {p.x, p.y, p.z});
     for (uint32_t i : grid->indices) idx.push_back(static_cast<int>(i));
@@ -141,54 +137,11 @@ double RunBullet(int cars, bool mesh, const std::shared_ptr<PhysicsMeshSource>& 
                                                              static_cast<int>(verts.size() / 3), verts.data(),
                                                              3 * sizeof(float));
     groundShape = std::make_unique<btBvhTriangleMeshShape>(meshArray.get(), true);
+    groundAt = btTransform::getIdentity();
   } else {
     groundShape = std::make_unique<btBoxShape>(btVector3(cGroundSize / 2, 0.5f, cGroundSize / 2));
   }
-  btRigidBody ground(0.0f, nullptr, groundShape.get());
-  if (!mesh) ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-  world.addRigidBody(&ground);
-
-  btBoxShape chassisShape(btVector3(0.9f, 0.25f, 2.1f));
-  btVector3 inertia;
-  chassisShape.calculateLocalInertia(1300.0f, inertia);
-  btDefaultVehicleRaycaster raycaster(&world);
-  btRaycastVehicle::btVehicleTuning tuning;
-  tuning.m_suspensionStiffness = 27.0f;  // per unit chassis mass: 35 kN/m on a 1300 kg car
-  tuning.m_suspensionDamping = 3.5f;
-  tuning.m_suspensionCompression = 3.0f;
-  tuning.m_maxSuspensionTravelCm = 30.0f;
-  tuning.m_frictionSlip = 1.0f;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
-  for (int c = 0; c < cars; ++c) {
-    const Vector3 p = Slot(c, cars);
-    auto body = std::make_unique<btRigidBody>(1300.0f, nullptr, &chassisShape, inertia);
-    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-    body->setLinearVelocity(btVector3(0, 0, cStartSpeed));
-    body->setActivationState(DISABLE_DEACTIVATION);
-    world.addRigidBody(body.get());
-    auto v = std::make_unique<btRaycastVehicle>(tuning, body.get(), &raycaster);
-    v->setCoordinateSystem(0, 1, 2);
-    for (int i = 0; i < 4; ++i) {
-      const Vector3& a = cWheelAt[i];
-      v->addWheel(btVector3(a.x, a.y, a.z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.3f, 0.35f, tuning, i < 2);
-    }
-    v->setSteeringValue(-cSteer * 3.14159265f / 180.0f, 0);
-    v->setSteeringValue(-cSteer * 3.14159265f / 180.0f, 1);
-    v->applyEngineForce(cTorque / 0.35f, 2);
-    v->applyEngineForce(cTorque / 0.35f, 3);
-    world.addAction(v.get());
-    bodies.push_back(std::move(body));
-    vehicles.push_back(std::move(v));
-  }
-  for (int i = 0; i < cWarmup; ++i) world.stepSimulation(cDt, 0);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < cSteps; ++i) world.stepSimulation(cDt, 0);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  for (auto& v : vehicles) world.removeAction(v.get());
-  for (auto& b : bodies) world.removeRigidBody(b.get());
-  world.removeRigidBody(&ground);
-  return s / (static_cast<double>(cars) * cSteps) * 1e6;
+  return rovan_bench::RaycastVehicleStepUs(cars, cSpacing, cWarmup, cSteps, cDt, groundShape.get(), groundAt);
 }
 
 void CarStep(benchmark::State& state) {
