@@ -40,6 +40,7 @@
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
+#include "tools/content/SceneWriter.h"
 #include "tools/trackgen/TrackMeshes.h"
 #include "tools/trackgen/TrackTerrain.h"
 
@@ -47,70 +48,21 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace engine;
 using namespace engine::citygen;
+using engine::content::BoxCollider;
+using engine::content::Drawn;
+using engine::content::Obj;
+using engine::content::Texture;
+using engine::content::Vec;
 
 namespace {
 
-int gErrors = 0;
-fs::path gRoot;
+content::SceneWriter gScene{"assets/generated", "city", "citygen"};
 int gNextId = 20000;
 
-bool WriteText(const std::string& relative, const std::string& text) {
-  const fs::path path = gRoot / relative;
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  std::ofstream f(path, std::ios::binary);
-  if (!f || !(f << text)) {
-    std::fprintf(stderr, "citygen: %s: cannot write\n", path.string().c_str());
-    ++gErrors;
-    return false;
-  }
-  return true;
-}
-
-std::string Mesh(const MeshData& mesh, const std::string& name) {
-  const std::string relative = "city/meshes/" + name + ".mesh";
-  std::error_code ec;
-  fs::create_directories(gRoot / "city/meshes", ec);
-  std::string error;
-  if (!content::WriteMeshFile(mesh, (gRoot / relative).string(), error)) {
-    std::fprintf(stderr, "citygen: %s\n", error.c_str());
-    ++gErrors;
-  }
-  return "generated/" + relative;
-}
-
-std::string Material(const std::string& name, json fields) {
-  const std::string relative = "city/materials/" + name + ".json";
-  WriteText(relative, json{{"type", "Material"}, {"fields", std::move(fields)}}.dump(2) + "\n");
-  return "generated/" + relative;
-}
-
-std::string Texture(const char* name) { return std::string("generated/textures/") + name + ".png"; }
-
-json Vec(float x, float y, float z) { return json::array({x, y, z}); }
-json Vec(const Vector3& v) { return Vec(v.x, v.y, v.z); }
-json RefTo(int id) { return {{"ref", id}}; }
-
-json Obj(const std::string& name, const Vector3& position, json components = json::array()) {
-  json o = {{"name", name}, {"position", Vec(position)}};
-  if (!components.empty()) o["components"] = std::move(components);
-  return o;
-}
 json Group(const std::string& name, json children) { return {{"name", name}, {"children", std::move(children)}}; }
 int GiveId(json& o) {
   o["id"] = gNextId;
   return gNextId++;
-}
-
-json Drawn(const std::string& mesh, json materials, bool castShadows = true) {
-  if (!materials.is_array()) materials = json::array({materials});
-  return json::array({{{"type", "MeshFilter"}, {"fields", {{"Mesh", mesh}}}},
-                      {{"type", "MeshRenderer"}, {"fields", {{"Materials", materials}, {"CastShadows", castShadows}}}}});
-}
-json BoxCollider(const Vector3& size, const Vector3& centre, bool trigger = false) {
-  json f = {{"Size", Vec(size)}, {"Center", Vec(centre)}};
-  if (trigger) f["IsTrigger"] = true;
-  return {{"type", "BoxCollider"}, {"fields", f}};
 }
 
 float YawTowards(const Vector3& v) { return glm::degrees(std::atan2(v.x, v.z)); }
@@ -127,36 +79,36 @@ struct Materials {
 Materials MakeMaterials() {
   Materials m;
   const json tile4 = {0.25, 0.25};
-  m.asphalt = Material("asphalt", {{"MainTexture", Texture("asphalt")}, {"TextureScale", tile4},
+  m.asphalt = gScene.Material("asphalt", {{"MainTexture", Texture("asphalt")}, {"TextureScale", tile4},
                                    {"Color", {0.78, 0.78, 0.8}}, {"Smoothness", 0.25}});
-  m.sidewalk = Material("sidewalk", {{"MainTexture", Texture("concrete")}, {"TextureScale", {0.5, 0.5}},
+  m.sidewalk = gScene.Material("sidewalk", {{"MainTexture", Texture("concrete")}, {"TextureScale", {0.5, 0.5}},
                                      {"Color", {0.86, 0.84, 0.8}}, {"Smoothness", 0.15}});
-  m.kerb = Material("kerb", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+  m.kerb = gScene.Material("kerb", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
                              {"Color", {0.62, 0.62, 0.63}}, {"Smoothness", 0.2}});
-  m.paintWhite = Material("paint_white", {{"Color", {0.88, 0.88, 0.85}}, {"Smoothness", 0.3}});
-  m.paintYellow = Material("paint_yellow", {{"Color", {0.9, 0.62, 0.05}}, {"Smoothness", 0.3}});
-  m.barrier = Material("barrier", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+  m.paintWhite = gScene.Material("paint_white", {{"Color", {0.88, 0.88, 0.85}}, {"Smoothness", 0.3}});
+  m.paintYellow = gScene.Material("paint_yellow", {{"Color", {0.9, 0.62, 0.05}}, {"Smoothness", 0.3}});
+  m.barrier = gScene.Material("barrier", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
                                    {"Color", {0.9, 0.88, 0.84}}, {"Smoothness", 0.2}});
-  m.metal = Material("lamp_metal", {{"Color", {0.2, 0.22, 0.24}}, {"Smoothness", 0.5}, {"Metallic", 0.6}});
-  m.bulb = Material("lamp_bulb", {{"Color", {0.8, 0.78, 0.7}}, {"Smoothness", 0.9},
+  m.metal = gScene.Material("lamp_metal", {{"Color", {0.2, 0.22, 0.24}}, {"Smoothness", 0.5}, {"Metallic", 0.6}});
+  m.bulb = gScene.Material("lamp_bulb", {{"Color", {0.8, 0.78, 0.7}}, {"Smoothness", 0.9},
                                   {"EmissionColor", {6.0, 4.6, 2.6}}, {"Keywords", json::array()}});
-  m.housing = Material("traffic_housing", {{"Color", {0.08, 0.09, 0.08}}, {"Smoothness", 0.4}});
+  m.housing = gScene.Material("traffic_housing", {{"Color", {0.08, 0.09, 0.08}}, {"Smoothness", 0.4}});
   auto glass = [](const char* name, json colour, json glow) {
-    return Material(std::string("traffic_glass_") + name, {{"Color", std::move(colour)}, {"Smoothness", 0.9},
+    return gScene.Material(std::string("traffic_glass_") + name, {{"Color", std::move(colour)}, {"Smoothness", 0.9},
                                                            {"EmissionColor", std::move(glow)}, {"Keywords", json::array()}});
   };
   m.glassRed = glass("red", {0.25, 0.02, 0.02}, {6.0, 0.2, 0.1});
   m.glassYellow = glass("yellow", {0.25, 0.15, 0.02}, {5.0, 2.6, 0.1});
   m.glassGreen = glass("green", {0.02, 0.2, 0.08}, {0.2, 5.0, 1.2});
-  m.windowWarm = Material("window_warm", {{"Color", {0.1, 0.12, 0.15}}, {"Smoothness", 0.92}, {"Metallic", 0.3},
+  m.windowWarm = gScene.Material("window_warm", {{"Color", {0.1, 0.12, 0.15}}, {"Smoothness", 0.92}, {"Metallic", 0.3},
                                           {"EmissionColor", {1.25, 0.9, 0.45}}, {"Keywords", json::array()}});
-  m.windowCool = Material("window_cool", {{"Color", {0.1, 0.12, 0.15}}, {"Smoothness", 0.92}, {"Metallic", 0.3},
+  m.windowCool = gScene.Material("window_cool", {{"Color", {0.1, 0.12, 0.15}}, {"Smoothness", 0.92}, {"Metallic", 0.3},
                                           {"EmissionColor", {0.8, 0.9, 1.05}}, {"Keywords", json::array()}});
-  m.windowDark = Material("window_dark", {{"Color", {0.08, 0.1, 0.13}}, {"Smoothness", 0.92}, {"Metallic", 0.3}});
+  m.windowDark = gScene.Material("window_dark", {{"Color", {0.08, 0.1, 0.13}}, {"Smoothness", 0.92}, {"Metallic", 0.3}});
   const json tints[] = {{0.78, 0.74, 0.66}, {0.6, 0.64, 0.7}, {0.82, 0.64, 0.52}, {0.66, 0.68, 0.64},
                         {0.9, 0.86, 0.78}, {0.55, 0.5, 0.48}};
   for (int i = 0; i < 6; ++i)
-    m.facades.push_back(Material("facade_" + std::to_string(i), {{"MainTexture", Texture("concrete")},
+    m.facades.push_back(gScene.Material("facade_" + std::to_string(i), {{"MainTexture", Texture("concrete")},
                                                                  {"TextureScale", tile4}, {"Color", tints[i]},
                                                                  {"Smoothness", 0.15}}));
   return m;
@@ -193,7 +145,7 @@ json CarHead(const std::string& name, const Head& h, const TrafficMeshes& t, con
                             Lamp("Green", g, 2.55f, t.lamp, m, m.glassGreen), Lamp("Arrow", a, 2.2f, t.lamp, m, m.glassGreen)});
   json head = Obj("CarHead", Vector3(0.0f, 0.0f, -0.1f),
                   {{{"type", "ViewCarSemaphore"},
-                    {"fields", {{"mshR", RefTo(r)}, {"mshY", RefTo(y)}, {"mshG", RefTo(g)}, {"mshA", RefTo(a)}}}}});
+                    {"fields", {{"mshR", content::Ref(r)}, {"mshY", content::Ref(y)}, {"mshG", content::Ref(g)}, {"mshA", content::Ref(a)}}}}});
   headId = GiveId(head);
   head["children"] = lamps;
   json pole = Obj(name, h.position,
@@ -208,7 +160,7 @@ json PeopleHead(const std::string& name, const Head& h, const TrafficMeshes& t, 
   int r, g;
   json lamps = json::array({Lamp("Red", r, 2.45f, t.walkLamp, m, m.glassRed), Lamp("Green", g, 2.15f, t.walkLamp, m, m.glassGreen)});
   json head = Obj("PeopleHead", Vector3(0.0f, 0.0f, -0.1f),
-                  {{{"type", "ViewPeopleSemaphore"}, {"fields", {{"mshR", RefTo(r)}, {"mshG", RefTo(g)}}}}});
+                  {{{"type", "ViewPeopleSemaphore"}, {"fields", {{"mshR", content::Ref(r)}, {"mshG", content::Ref(g)}}}}});
   headId = GiveId(head);
   head["children"] = lamps;
   json pole = Obj(name, h.position,
@@ -254,21 +206,21 @@ json CrossingObject(const Crossing& c, size_t index, const TrafficMeshes& t, con
   }
   // Approach volumes: the stop zone of one direction with its crosswalk, on the ignore-ray-cast layer.
   for (const Approach& a : c.approaches) {
-    json people = json::array({RefTo(ids.peopleHeads[static_cast<size_t>(a.peopleHeads[0])]),
-                               RefTo(ids.peopleHeads[static_cast<size_t>(a.peopleHeads[1])])});
+    json people = json::array({content::Ref(ids.peopleHeads[static_cast<size_t>(a.peopleHeads[0])]),
+                               content::Ref(ids.peopleHeads[static_cast<size_t>(a.peopleHeads[1])])});
     json o = Obj(std::string("Approach_") + HeadingName(a.heading), Vector3(0.0f),
                  json::array({BoxCollider(a.stopSize, a.stopCentre - c.centre, true),
                               BoxCollider(a.crosswalkSize, a.crosswalkCentre - c.centre, true),
                               {{"type", "SemaphoreMovementSide"},
-                               {"fields", {{"carSemaphores", {RefTo(ids.carHeads[static_cast<size_t>(a.carHead)])}},
+                               {"fields", {{"carSemaphores", {content::Ref(ids.carHeads[static_cast<size_t>(a.carHead)])}},
                                            {"peopleSemaphores", people}}}}}));
     o["layer"] = 2;
     ids.approaches.push_back(GiveId(o));
     children.push_back(o);
   }
   json first = json::array(), second = json::array(), people = json::array();
-  for (size_t i = 0; i < c.carHeads.size(); ++i) (c.carHeads[i].firstWay ? first : second).push_back(RefTo(ids.carHeads[i]));
-  for (int id : ids.peopleHeads) people.push_back(RefTo(id));
+  for (size_t i = 0; i < c.carHeads.size(); ++i) (c.carHeads[i].firstWay ? first : second).push_back(content::Ref(ids.carHeads[i]));
+  for (int id : ids.peopleHeads) people.push_back(content::Ref(id));
   // Phase lengths vary a little by crossing so the city's lights do not all switch together.
   const float jitter = Hash01(seed, 5, static_cast<uint32_t>(index));
   json fields = {{"firstWayCarLights", first},  {"allPeopleLights", people},
@@ -303,7 +255,7 @@ json Pedestrian(const std::string& name, int kind, const Vector3& at, float yaw,
             {"rotation", Vec(0.0f, yaw, 0.0f)}};
   o["overrides"] = json::array({{{"path", ""},
                                  {"type", "Walker"},
-                                 {"fields", {{"Path", RefTo(pathId)}, {"Lane", lane}, {"StartDistance", distance}}}}});
+                                 {"fields", {{"Path", content::Ref(pathId)}, {"Lane", lane}, {"StartDistance", distance}}}}});
   return o;
 }
 
@@ -344,10 +296,10 @@ json LaneObjects(const std::string& prefix, const std::vector<Lane>& lanes, cons
     const Lane& l = lanes[i];
     json points = json::array(), next = json::array();
     for (const Vector3& p : l.points) points.push_back(Vec(p));
-    for (int n : l.next) next.push_back(RefTo(first + n));
+    for (int n : l.next) next.push_back(content::Ref(first + n));
     json fields = {{"Points", points}, {"Next", next}, {"OnArrow", l.onArrow}, {"SpeedLimit", l.speedLimit}};
     if (l.endCrossing >= 0 && l.endApproach >= 0)
-      fields["Approach"] = RefTo(crossingIds[static_cast<size_t>(l.endCrossing)].approaches[static_cast<size_t>(l.endApproach)]);
+      fields["Approach"] = content::Ref(crossingIds[static_cast<size_t>(l.endCrossing)].approaches[static_cast<size_t>(l.endApproach)]);
     json o = Obj(prefix + std::to_string(i), Vector3(0.0f), {{{"type", "TrafficLane"}, {"fields", fields}}});
     o["id"] = first + static_cast<int>(i);
     ids.push_back(first + static_cast<int>(i));
@@ -362,7 +314,7 @@ json TrafficCar(const std::string& name, const std::string& model, const Slot& s
           {"position", Vec(s.position)},
           {"rotation", Vec(0.0f, s.yaw, 0.0f)},
           {"components",
-           {{{"type", "TrafficCar"}, {"fields", {{"Lane", RefTo(laneId)}, {"Choice", choice}}}},
+           {{{"type", "TrafficCar"}, {"fields", {{"Lane", content::Ref(laneId)}, {"Choice", choice}}}},
             {{"type", "TrafficCarControl"}}}}};
 }
 
@@ -374,7 +326,7 @@ json Bicycle(const std::string& name, const Slot& s, int laneId, int choice) {
   json frame = Obj("Frame", Vector3(0.0f), json::array({BoxCollider(Vector3(0.6f, 1.7f, 1.75f), Vector3(0.0f, 0.85f, 0.0f))}));
   json o = Obj(name, s.position,
                {{{"type", "RigidBody"}, {"fields", {{"Mass", 90.0}, {"IsKinematic", true}}}},
-                {{"type", "Bicycle"}, {"fields", {{"Lane", RefTo(laneId)}, {"Choice", choice}}}}});
+                {{"type", "Bicycle"}, {"fields", {{"Lane", content::Ref(laneId)}, {"Choice", choice}}}}});
   o["rotation"] = Vec(0.0f, s.yaw, 0.0f);
   o["children"] = json::array({body, frame});
   return o;
@@ -417,7 +369,7 @@ json RouteObject(const std::string& name, const std::vector<Waypoint>& route, co
     json w = Obj("Waypoint_" + std::to_string(i), route[i].p);
     const int id = GiveId(w);
     children.push_back(w);
-    waypoints.push_back({{"Point", RefTo(id)}, {"OvertakeZoneLeft", route[i].left},
+    waypoints.push_back({{"Point", content::Ref(id)}, {"OvertakeZoneLeft", route[i].left},
                          {"OvertakeZoneRight", route[i].right}, {"SpeedLimit", route[i].limit}});
   }
   json o = Obj(name, Vector3(0.0f),
@@ -431,7 +383,7 @@ json RouteObject(const std::string& name, const std::vector<Waypoint>& route, co
 json AiCar(const std::string& name, const std::string& model, const Vector3& at, float yaw, const std::string& driver,
            const std::string& config, int routeId) {
   json fields = {{"AIConfigAsset", config}};
-  if (routeId) fields["AIPath"] = RefTo(routeId);
+  if (routeId) fields["AIPath"] = content::Ref(routeId);
   return {{"name", name},
           {"template", "generated/templates/" + model + ".json"},
           {"position", Vec(at)},
@@ -504,12 +456,12 @@ json StreetData(const StreetGraph& g, const std::vector<CrossingIds>& ids, const
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
-  gRoot = "assets/generated";
+  gScene.root = "assets/generated";
   uint32_t seed = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--out" && i + 1 < argc) {
-      gRoot = argv[++i];
+      gScene.root = argv[++i];
     } else if (arg == "--seed" && i + 1 < argc) {
       char* end = nullptr;
       const unsigned long v = std::strtoul(argv[++i], &end, 10);
@@ -557,7 +509,7 @@ int main(int argc, char** argv) {
 
   // --- Ground: one box collider under 100 m asphalt tiles ---
   const float groundHalf = 300.0f;
-  const std::string tileMesh = Mesh(trackgen::MakeGround(100.0f, 100.0f, 10.0f, "AsphaltTile"), "asphalt_tile");
+  const std::string tileMesh = gScene.Mesh(trackgen::MakeGround(100.0f, 100.0f, 10.0f, "AsphaltTile"), "asphalt_tile");
   json tiles = json::array();
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j)
@@ -579,14 +531,14 @@ int main(int argc, char** argv) {
   four.edgeLines = false;
   const Vector3 piece[] = {{0.0f, 0.0f, -0.5f * lineLength}, {0.0f, 0.0f, 0.5f * lineLength}};
   const std::string linesMesh =
-      Mesh(trackgen::SubMeshOnly(content::MakeRoadStrip(piece, four, "Road"), 1, "LaneMarkings"), "lane_markings");
+      gScene.Mesh(trackgen::SubMeshOnly(content::MakeRoadStrip(piece, four, "Road"), 1, "LaneMarkings"), "lane_markings");
   const Vector3 halfPiece[] = {{0.0f, 0.0f, -0.25f * lineLength + 2.0f}, {0.0f, 0.0f, 0.25f * lineLength - 2.0f}};
   const std::string halfLinesMesh =
-      Mesh(trackgen::SubMeshOnly(content::MakeRoadStrip(halfPiece, four, "Road"), 1, "LaneMarkingsHalf"),
+      gScene.Mesh(trackgen::SubMeshOnly(content::MakeRoadStrip(halfPiece, four, "Road"), 1, "LaneMarkingsHalf"),
            "lane_markings_half");
-  const std::string centreLine = Mesh(trackgen::MakeBlock(Vector3(0.15f, 0.005f, lineLength), "CentreLine"), "centre_line");
-  const std::string crosswalkMesh = Mesh(MakeCrosswalk(2.0f * cRoadHalf, cCrosswalk), "crosswalk");
-  const std::string stopLineMesh = Mesh(MakeStopLine(cRoadHalf), "stop_line");
+  const std::string centreLine = gScene.Mesh(trackgen::MakeBlock(Vector3(0.15f, 0.005f, lineLength), "CentreLine"), "centre_line");
+  const std::string crosswalkMesh = gScene.Mesh(MakeCrosswalk(2.0f * cRoadHalf, cCrosswalk), "crosswalk");
+  const std::string stopLineMesh = gScene.Mesh(MakeStopLine(cRoadHalf), "stop_line");
   json marks = json::array();
   auto isMidBlock = [&](bool northSouth, int street, int k, Vector3& centre) {
     for (const Crossing& c : g.crossings) {
@@ -648,16 +600,16 @@ int main(int argc, char** argv) {
 
   // --- Blocks: sidewalk slabs on the kerb, kerb stones, buildings; the park ---
   const float blockSize = segment;  // 86 m between kerbs
-  const std::string slabMesh = Mesh(trackgen::MakeBlock(Vector3(blockSize, cKerbHeight, blockSize), "Sidewalk"), "sidewalk");
-  const std::string kerbMesh = Mesh(trackgen::MakeBlock(Vector3(blockSize, cKerbHeight + 0.01f, 0.3f), "Kerb"), "kerb");
+  const std::string slabMesh = gScene.Mesh(trackgen::MakeBlock(Vector3(blockSize, cKerbHeight, blockSize), "Sidewalk"), "sidewalk");
+  const std::string kerbMesh = gScene.Mesh(trackgen::MakeBlock(Vector3(blockSize, cKerbHeight + 0.01f, 0.3f), "Kerb"), "kerb");
   const std::string stripMesh =
-      Mesh(trackgen::MakeBlock(Vector3(blockSize, cKerbHeight, cSidewalk), "SidewalkStrip"), "sidewalk_strip");
+      gScene.Mesh(trackgen::MakeBlock(Vector3(blockSize, cKerbHeight, cSidewalk), "SidewalkStrip"), "sidewalk_strip");
   json blocks = json::array(), buildings = json::array();
   const float parkExtent = blockSize - 2.0f * cSidewalk;
   const TerrainData park = MakeParkTerrain(parkExtent, 1.6f, 65, 128);
   std::error_code ec;
-  fs::create_directories(gRoot / "city", ec);
-  if (!SaveTerrainFile(park, gRoot / "city/park.terrain")) ++gErrors;
+  fs::create_directories(gScene.root / "city", ec);
+  if (!SaveTerrainFile(park, gScene.root / "city/park.terrain")) ++gScene.errors;
   Vector3 parkCentre(0.0f);
   for (int bj = 0; bj < last; ++bj)
     for (int bi = 0; bi < last; ++bi) {
@@ -710,7 +662,7 @@ int main(int argc, char** argv) {
           shape.litShare = 0.35f + 0.35f * Hash01(seed, 15, key);
           shape.seed = seed * 7919u + key;
           const std::string name = "building_" + tag + "_" + std::to_string(lj * 2 + li);
-          const std::string mesh = Mesh(MakeBuilding(shape, name), name);
+          const std::string mesh = gScene.Mesh(MakeBuilding(shape, name), name);
           const Vector3 at = centre + Vector3((li ? 0.5f : -0.5f) * (lot + 4.0f), cKerbHeight, (lj ? 0.5f : -0.5f) * (lot + 4.0f));
           const std::string facade = m.facades[static_cast<size_t>(Hash01(seed, 16, key) * 6.0f) % 6];
           const std::string window = Hash01(seed, 17, key) < 0.7f ? m.windowWarm : m.windowCool;
@@ -721,7 +673,7 @@ int main(int argc, char** argv) {
         }
     }
   // Outer sidewalk strips beyond the perimeter streets.
-  const std::string outerStrip = Mesh(trackgen::MakeBlock(Vector3(2.0f * edge, cKerbHeight, cSidewalk), "OuterSidewalk"), "outer_sidewalk");
+  const std::string outerStrip = gScene.Mesh(trackgen::MakeBlock(Vector3(2.0f * edge, cKerbHeight, cSidewalk), "OuterSidewalk"), "outer_sidewalk");
   for (int s = 0; s < 4; ++s) {
     const float off = edge - 0.5f * cSidewalk;
     const Vector3 at = s == 0 ? Vector3(0, 0, -off) : s == 1 ? Vector3(0, 0, off) : s == 2 ? Vector3(-off, 0, 0) : Vector3(off, 0, 0);
@@ -743,7 +695,7 @@ int main(int argc, char** argv) {
     shape.litShare = 0.5f;
     shape.seed = seed * 31u + static_cast<uint32_t>(k);
     ringSizes.push_back(shape.size);
-    ringMeshes.push_back(Mesh(MakeBuilding(shape, "skyline_" + std::to_string(k)), "skyline_" + std::to_string(k)));
+    ringMeshes.push_back(gScene.Mesh(MakeBuilding(shape, "skyline_" + std::to_string(k)), "skyline_" + std::to_string(k)));
   }
   {
     int n = 0;
@@ -783,7 +735,7 @@ int main(int argc, char** argv) {
 
   // --- Street lamps: two per side of every street between crossings, arms over the road ---
   {
-    const std::string lampMesh = Mesh(MakeStreetLamp(), "street_lamp");
+    const std::string lampMesh = gScene.Mesh(MakeStreetLamp(), "street_lamp");
     json lamps = json::array();
     int n = 0;
     for (int orientation = 0; orientation < 2; ++orientation) {
@@ -819,14 +771,14 @@ int main(int argc, char** argv) {
   objects.push_back({{"name", "DayNight"},
                      {"components",
                       {{{"type", "DayNightSwitch"},
-                        {"fields", {{"DayObjects", {RefTo(dayId)}},
-                                    {"NightObjects", {RefTo(nightId)}},
+                        {"fields", {{"DayObjects", {content::Ref(dayId)}},
+                                    {"NightObjects", {content::Ref(nightId)}},
                                     {"NightMaterials", {m.windowWarm, m.windowCool, m.bulb}}}}}}}});
 
   // --- Barriers round the outer sidewalk (box colliders) ---
   {
     constexpr float cHeight = 1.2f, cThick = 0.6f;
-    const std::string barrierMesh = Mesh(trackgen::MakeBlock(Vector3(2.0f * edge + 2.0f * cThick, cHeight, cThick), "Barrier"), "barrier");
+    const std::string barrierMesh = gScene.Mesh(trackgen::MakeBlock(Vector3(2.0f * edge + 2.0f * cThick, cHeight, cThick), "Barrier"), "barrier");
     json walls = json::array();
     for (int s = 0; s < 4; ++s) {
       const float off = edge + 0.5f * cThick;
@@ -842,17 +794,17 @@ int main(int argc, char** argv) {
 
   // --- Crossings ---
   TrafficMeshes t;
-  t.lamp = Mesh(TrafficLamp(0.34f), "traffic_lamp");
-  t.walkLamp = Mesh(TrafficLamp(0.28f), "traffic_lamp_walk");
-  t.pole = Mesh(content::MakeCylinder(0.07f, 3.4f, 12), "traffic_pole");
-  t.walkPole = Mesh(content::MakeCylinder(0.06f, 2.7f, 12), "traffic_pole_walk");
+  t.lamp = gScene.Mesh(TrafficLamp(0.34f), "traffic_lamp");
+  t.walkLamp = gScene.Mesh(TrafficLamp(0.28f), "traffic_lamp_walk");
+  t.pole = gScene.Mesh(content::MakeCylinder(0.07f, 3.4f, 12), "traffic_pole");
+  t.walkPole = gScene.Mesh(content::MakeCylinder(0.06f, 2.7f, 12), "traffic_pole_walk");
   {
     MeshData pole = content::MakeCylinder(0.07f, 3.4f, 12);
     content::TransformMesh(pole, glm::translate(Matrix4(1.0f), Vector3(0.0f, 1.7f, 0.0f)));
-    t.pole = Mesh(pole, "traffic_pole");
+    t.pole = gScene.Mesh(pole, "traffic_pole");
     MeshData walkPole = content::MakeCylinder(0.06f, 2.7f, 12);
     content::TransformMesh(walkPole, glm::translate(Matrix4(1.0f), Vector3(0.0f, 1.35f, 0.0f)));
-    t.walkPole = Mesh(walkPole, "traffic_pole_walk");
+    t.walkPole = gScene.Mesh(walkPole, "traffic_pole_walk");
   }
   std::vector<CrossingIds> crossingIds(g.crossings.size());
   json crossings = json::array();
@@ -879,7 +831,7 @@ int main(int argc, char** argv) {
                    {{{"type", "WalkPath"},
                      {"fields", {{"Points", points}, {"Lanes", 2}, {"LaneWidth", 1.2}, {"Loop", false},
                                  {"Crosswalks", {{{"From", cCrosswalkFrom}, {"To", cCrosswalkFrom + 1},
-                                                  {"Approach", RefTo(approach)}}}}}}}});
+                                                  {"Approach", content::Ref(approach)}}}}}}}});
       walkPathIds.push_back(GiveId(o));
       paths.push_back(o);
     }
@@ -904,7 +856,7 @@ int main(int argc, char** argv) {
     for (int kind = 0; kind < 6; ++kind) {
       json t = {{"name", "PedestrianTemplate_" + std::to_string(kind)},
                 {"template", "generated/templates/Pedestrian" + std::to_string(kind + 1) + ".json"}};
-      templateRefs.push_back(RefTo(GiveId(t)));
+      templateRefs.push_back(content::Ref(GiveId(t)));
       templates.push_back(t);
     }
     json templateGroup = Group("PedestrianTemplates", templates);
@@ -959,7 +911,7 @@ int main(int argc, char** argv) {
                                     {"MatchWidthOrHeight", 0.5}}}}}},
                      {"children", {timeScale}}});
   objects.push_back({{"name", "GameController"},
-                     {"components", {{{"type", "GameController"}, {"fields", {{"TimeScaleText", RefTo(timeScaleId)}}}}}}});
+                     {"components", {{{"type", "GameController"}, {"fields", {{"TimeScaleText", content::Ref(timeScaleId)}}}}}}});
   // Start: the south perimeter street, kerb-side lane, heading east, with
   // 350 m of street ahead past three side streets (no traffic lanes there;
   // the race car laps the other way on the far side of the centre line).
@@ -967,7 +919,7 @@ int main(int argc, char** argv) {
   objects.push_back({{"name", "Respawn"}, {"tag", "Respawn"}, {"position", Vec(start)}, {"rotation", Vec(0.0f, 90.0f, 0.0f)}});
   // The player's cars, all inactive; GMYeni activates the one chosen in the menu.
   json cars = json::array();
-  const std::vector<content::CatalogueCar> catalogue = content::LoadCarCatalogue(gRoot);
+  const std::vector<content::CatalogueCar> catalogue = content::LoadCarCatalogue(gScene.root);
   for (size_t i = 0; i < catalogue.size(); ++i)
     cars.push_back({{"name", "Car" + std::to_string(i) + " " + catalogue[i].name},
                     {"tag", "Player"},
@@ -1017,7 +969,7 @@ int main(int argc, char** argv) {
 
   // --- A moving prop: a barrier gate sliding 6 m to and fro across the park's south entrance ---
   {
-    const std::string gateMesh = Mesh(trackgen::MakeBlock(Vector3(6.0f, 1.0f, 0.3f), "Gate"), "gate");
+    const std::string gateMesh = gScene.Mesh(trackgen::MakeBlock(Vector3(6.0f, 1.0f, 0.3f), "Gate"), "gate");
     const Vector3 from = parkCentre + Vector3(-3.0f, cKerbHeight, -0.5f * blockSize + cSidewalk + 0.5f);
     const Vector3 to = from + Vector3(6.0f, 0.0f, 0.0f);
     json gate = Obj("MovingGate", from,
@@ -1053,8 +1005,8 @@ int main(int argc, char** argv) {
     objects.push_back(tornado);
     // Its keeper: a red figure beside it that stares at the player's car,
     // screams a second into the scene and puts the fire out four seconds later.
-    const std::string devilMesh = Mesh(DevilMesh(), "devil");
-    const std::string devilSkin = Material("devil", {{"Color", {0.55, 0.05, 0.03}}, {"Smoothness", 0.4},
+    const std::string devilMesh = gScene.Mesh(DevilMesh(), "devil");
+    const std::string devilSkin = gScene.Material("devil", {{"Color", {0.55, 0.05, 0.03}}, {"Smoothness", 0.4},
                                                      {"EmissionColor", {0.6, 0.05, 0.0}}, {"Keywords", {"_EMISSION"}}});
     json devil = Obj("DevilReis", parkCentre + Vector3(8.0f, 0.3f, 9.0f),
                      {Drawn(devilMesh, devilSkin)[0], Drawn(devilMesh, devilSkin)[1],
@@ -1062,12 +1014,12 @@ int main(int argc, char** argv) {
                        {"fields", {{"Clip", "generated/sounds/people_cry.wav"}, {"Pitch", 0.55}, {"Volume", 1.0},
                                    {"SpatialBlend", 1.0}, {"MinDistance", 8.0}, {"MaxDistance", 150.0}}}}});
     const int screamId = GiveId(devil);
-    devil["components"].push_back({{"type", "DevilReisSc"}, {"fields", {{"screamSound", RefTo(screamId)}}}});
+    devil["components"].push_back({{"type", "DevilReisSc"}, {"fields", {{"screamSound", content::Ref(screamId)}}}});
     objects.push_back(devil);
   }
 
-  WriteText("city/streets.json", StreetData(g, crossingIds, walkPathIds).dump(1) + "\n");
-  WriteText("scenes/city.json", json{{"name", "city"}, {"objects", objects}}.dump(1) + "\n");
+  gScene.Text("city/streets.json", StreetData(g, crossingIds, walkPathIds).dump(1) + "\n");
+  gScene.Text("scenes/city.json", json{{"name", "city"}, {"objects", objects}}.dump(1) + "\n");
 
   // city_busy: the same city with 27 traffic cars instead of 16, so that 30
   // cars driven by the game (27 traffic, the race, drift and pursuit AI), 60
@@ -1075,14 +1027,14 @@ int main(int argc, char** argv) {
   {
     json busy = objects;
     busy[trafficAt] = trafficGroup(cBusyTrafficCars);
-    WriteText("scenes/city_busy.json", json{{"name", "city_busy"}, {"objects", busy}}.dump(1) + "\n");
+    gScene.Text("scenes/city_busy.json", json{{"name", "city_busy"}, {"objects", busy}}.dump(1) + "\n");
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (gErrors) {
-    std::fprintf(stderr, "citygen: %d errors\n", gErrors);
+  if (gScene.errors) {
+    std::fprintf(stderr, "citygen: %d errors\n", gScene.errors);
     return 1;
   }
   std::printf("citygen: city (seed %u: %zu crossings, %zu lanes, %zu walking paths) written to %s in %.2f s\n", seed,
-              g.crossings.size(), g.lanes.size(), g.walkPaths.size(), gRoot.string().c_str(), seconds);
+              g.crossings.size(), g.lanes.size(), g.walkPaths.size(), gScene.root.string().c_str(), seconds);
   return 0;
 }

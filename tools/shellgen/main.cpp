@@ -28,52 +28,21 @@
 #include "tools/content/MeshBuilder.h"
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
+#include "tools/content/SceneWriter.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using engine::content::Ref;
+using engine::content::Vec;
 
 namespace {
 
-int gErrors = 0;
-fs::path gRoot;
+engine::content::SceneWriter gScene{"assets/generated", "shell", "shellgen"};
 int gNextId = 20000;
 
 int NewId() { return ++gNextId; }
 
-bool WriteText(const std::string& relative, const std::string& text) {
-  const fs::path path = gRoot / relative;
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  std::ofstream f(path, std::ios::binary);
-  if (!f || !(f << text)) {
-    std::fprintf(stderr, "shellgen: %s: cannot write\n", path.string().c_str());
-    ++gErrors;
-    return false;
-  }
-  return true;
-}
-
-std::string Mesh(const engine::MeshData& mesh, const std::string& name) {
-  const std::string relative = "shell/meshes/" + name + ".mesh";
-  std::error_code ec;
-  fs::create_directories(gRoot / "shell/meshes", ec);
-  std::string error;
-  if (!engine::content::WriteMeshFile(mesh, (gRoot / relative).string(), error)) {
-    std::fprintf(stderr, "shellgen: %s\n", error.c_str());
-    ++gErrors;
-  }
-  return "generated/" + relative;
-}
-
-std::string Material(const std::string& name, json fields) {
-  const std::string relative = "shell/materials/" + name + ".json";
-  WriteText(relative, json{{"type", "Material"}, {"fields", std::move(fields)}}.dump(2) + "\n");
-  return "generated/" + relative;
-}
-
-json Ref(int id) { return {{"ref", id}}; }
 json V2(float x, float y) { return json::array({x, y}); }
-json V3(float x, float y, float z) { return json::array({x, y, z}); }
 
 // --- UI pieces (layout units of a 1920 x 1080 reference screen) ---------------
 
@@ -184,8 +153,8 @@ json CarChildren(const std::vector<CarEntry>& cars, bool player, float yaw) {
     json o = {{"name", "Car" + std::to_string(i) + " " + cars[i].name},
               {"template", cars[i].templatePath},
               {"active", false},
-              {"position", V3(0, 0.05f, 0)},
-              {"rotation", V3(0, yaw, 0)}};
+              {"position", Vec(0, 0.05f, 0)},
+              {"rotation", Vec(0, yaw, 0)}};
     if (player) o["tag"] = "Player";
     children.push_back(o);
   }
@@ -256,8 +225,8 @@ json LevelShell() {
 json MenuScene(const std::vector<CarEntry>& cars) {
   json objects = json::array();
   objects.push_back({{"name", "Sun"},
-                     {"position", V3(0, 20, 0)},
-                     {"rotation", V3(38, 140, 0)},
+                     {"position", Vec(0, 20, 0)},
+                     {"rotation", Vec(38, 140, 0)},
                      {"components",
                       {{{"type", "Light"},
                         {"fields", {{"Type", "Directional"}, {"Color", {1.0, 0.95, 0.88}}, {"Intensity", 1.3},
@@ -270,30 +239,30 @@ json MenuScene(const std::vector<CarEntry>& cars) {
                                     {"FogColor", {0.04, 0.06, 0.12}}, {"FogStart", 20}, {"FogEnd", 90}}}}}}});
   json camera = {{"name", "Main Camera"},
                  {"tag", "MainCamera"},
-                 {"position", V3(6.4f, 2.2f, 7.9f)},
-                 {"rotation", V3(10.0f, 212.0f, 0.0f)},
+                 {"position", Vec(6.4f, 2.2f, 7.9f)},
+                 {"rotation", Vec(10.0f, 212.0f, 0.0f)},
                  {"components", {{{"type", "Camera"}, {"fields", {{"FieldOfView", 42}, {"NearClipPlane", 0.2},
                                                                  {"FarClipPlane", 300}}}}}}};
   objects.push_back(camera);
   objects.push_back({{"name", "GroundDetection"}, {"template", "templates/GroundDetection.json"}});
 
   // The stand: a dark floor, a lit disc under the car and a ring round it.
-  const std::string floorMat = Material("floor", {{"Color", {0.07, 0.08, 0.11}}, {"Smoothness", 0.6}});
-  const std::string discMat = Material("disc", {{"Color", {0.2, 0.22, 0.27}}, {"Smoothness", 0.8}, {"Metallic", 0.3}});
-  const std::string ringMat = Material("ring", {{"Color", {0.95, 0.62, 0.08}}, {"Smoothness", 0.5},
+  const std::string floorMat = gScene.Material("floor", {{"Color", {0.07, 0.08, 0.11}}, {"Smoothness", 0.6}});
+  const std::string discMat = gScene.Material("disc", {{"Color", {0.2, 0.22, 0.27}}, {"Smoothness", 0.8}, {"Metallic", 0.3}});
+  const std::string ringMat = gScene.Material("ring", {{"Color", {0.95, 0.62, 0.08}}, {"Smoothness", 0.5},
                                                 {"EmissionColor", {1.6, 0.9, 0.1}}, {"Keywords", json::array()}});
-  const std::string floorMesh = Mesh(engine::content::MakeBox(engine::Vector3(200.0f, 0.2f, 200.0f)), "floor");
-  const std::string discMesh = Mesh(engine::content::MakeCylinder(4.2f, 0.1f, 96), "disc");
-  const std::string ringMesh = Mesh(engine::content::MakeCylinder(4.35f, 0.06f, 96), "ring");
+  const std::string floorMesh = gScene.Mesh(engine::content::MakeBox(engine::Vector3(200.0f, 0.2f, 200.0f)), "floor");
+  const std::string discMesh = gScene.Mesh(engine::content::MakeCylinder(4.2f, 0.1f, 96), "disc");
+  const std::string ringMesh = gScene.Mesh(engine::content::MakeCylinder(4.35f, 0.06f, 96), "ring");
   auto drawn = [](const std::string& mesh, const std::string& material) {
     return json::array({{{"type", "MeshFilter"}, {"fields", {{"Mesh", mesh}}}},
                         {{"type", "MeshRenderer"}, {"fields", {{"Materials", {material}}}}}});
   };
-  json floor = {{"name", "Floor"}, {"position", V3(0, -0.1f, 0)}, {"components", drawn(floorMesh, floorMat)}};
+  json floor = {{"name", "Floor"}, {"position", Vec(0, -0.1f, 0)}, {"components", drawn(floorMesh, floorMat)}};
   floor["components"].push_back({{"type", "BoxCollider"}, {"fields", {{"Size", {200.0, 0.2, 200.0}}}}});
   objects.push_back(floor);
-  objects.push_back({{"name", "Ring"}, {"position", V3(0, 0.0f, 0)}, {"components", drawn(ringMesh, ringMat)}});
-  json disc = {{"name", "Stand"}, {"position", V3(0, 0.02f, 0)}, {"components", drawn(discMesh, discMat)}};
+  objects.push_back({{"name", "Ring"}, {"position", Vec(0, 0.0f, 0)}, {"components", drawn(ringMesh, ringMat)}});
+  json disc = {{"name", "Stand"}, {"position", Vec(0, 0.02f, 0)}, {"components", drawn(discMesh, discMat)}};
   disc["components"].push_back({{"type", "BoxCollider"}, {"fields", {{"Size", {8.0, 0.1, 8.0}}}}});
   objects.push_back(disc);
 
@@ -458,20 +427,20 @@ json MenuScene(const std::vector<CarEntry>& cars) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  gRoot = "assets/generated";
+  gScene.root = "assets/generated";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--out" && i + 1 < argc) {
-      gRoot = argv[++i];
+      gScene.root = argv[++i];
     } else {
       std::fprintf(stderr, "usage: shellgen [--out DIR]\n");
       return 2;
     }
   }
-  const std::vector<CarEntry> cars = engine::content::LoadCarCatalogue(gRoot);
-  WriteText("templates/LevelShell.json", json{{"template", LevelShell()}}.dump(1) + "\n");
-  WriteText("scenes/menu.json", json{{"name", "menu"}, {"objects", MenuScene(cars)}}.dump(1) + "\n");
-  if (gErrors) std::fprintf(stderr, "shellgen: %d errors\n", gErrors);
-  else std::printf("shellgen: menu and level shell written to %s (%zu cars)\n", gRoot.string().c_str(), cars.size());
-  return gErrors ? 1 : 0;
+  const std::vector<CarEntry> cars = engine::content::LoadCarCatalogue(gScene.root);
+  gScene.Text("templates/LevelShell.json", json{{"template", LevelShell()}}.dump(1) + "\n");
+  gScene.Text("scenes/menu.json", json{{"name", "menu"}, {"objects", MenuScene(cars)}}.dump(1) + "\n");
+  if (gScene.errors) std::fprintf(stderr, "shellgen: %d errors\n", gScene.errors);
+  else std::printf("shellgen: menu and level shell written to %s (%zu cars)\n", gScene.root.string().c_str(), cars.size());
+  return gScene.errors ? 1 : 0;
 }

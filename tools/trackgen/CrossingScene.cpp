@@ -30,8 +30,6 @@
 #include "tools/trackgen/CrossingScene.h"
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +39,7 @@
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
+#include "tools/content/SceneWriter.h"
 #include "tools/trackgen/CrossingPedestrians.h"
 #include "tools/trackgen/TrackMeshes.h"
 
@@ -48,6 +47,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace engine::trackgen {
+
+using content::BoxCollider;
+using content::Drawn;
+using content::Obj;
+using content::Ref;
+using content::Vec;
 
 namespace {
 
@@ -61,63 +66,6 @@ constexpr float cEnd = 185.0f;                     // main street lanes end (x)
 constexpr float cSideEnd = 112.0f;                 // side street lanes end (z)
 constexpr float cOneWayX = -110.0f;
 constexpr float cCrossX[2] = {0.0f, 110.0f};
-
-struct Writer {
-  fs::path root;
-  int errors = 0;
-  int nextId = 12000;
-
-  bool Text(const std::string& relative, const std::string& text) {
-    const fs::path path = root / relative;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream f(path, std::ios::binary);
-    if (!f || !(f << text)) {
-      std::fprintf(stderr, "trackgen: %s: cannot write\n", path.string().c_str());
-      ++errors;
-      return false;
-    }
-    return true;
-  }
-  std::string Mesh(const MeshData& mesh, const std::string& name) {
-    const std::string relative = "crossing/meshes/" + name + ".mesh";
-    std::error_code ec;
-    fs::create_directories(root / "crossing/meshes", ec);
-    std::string error;
-    if (!content::WriteMeshFile(mesh, (root / relative).string(), error)) {
-      std::fprintf(stderr, "trackgen: %s\n", error.c_str());
-      ++errors;
-    }
-    return "generated/" + relative;
-  }
-  std::string Material(const std::string& name, json fields) {
-    const std::string relative = "crossing/materials/" + name + ".json";
-    Text(relative, json{{"type", "Material"}, {"fields", std::move(fields)}}.dump(2) + "\n");
-    return "generated/" + relative;
-  }
-  int Id() { return ++nextId; }
-};
-
-json Vec(float x, float y, float z) { return json::array({x, y, z}); }
-json Ref(int id) { return {{"ref", id}}; }
-
-json Obj(const std::string& name, json position, json components = json::array()) {
-  json o = {{"name", name}, {"position", std::move(position)}};
-  if (!components.empty()) o["components"] = std::move(components);
-  return o;
-}
-
-json Drawn(const std::string& mesh, const json& materials, bool castShadows = true) {
-  const json slots = materials.is_array() ? materials : json::array({materials});
-  return json::array({{{"type", "MeshFilter"}, {"fields", {{"Mesh", mesh}}}},
-                      {{"type", "MeshRenderer"}, {"fields", {{"Materials", slots}, {"CastShadows", castShadows}}}}});
-}
-
-json Box(const Vector3& size, const Vector3& centre, bool trigger = false) {
-  json f = {{"Size", Vec(size.x, size.y, size.z)}, {"Center", Vec(centre.x, centre.y, centre.z)}};
-  if (trigger) f["IsTrigger"] = true;
-  return {{"type", "BoxCollider"}, {"fields", f}};
-}
 
 /// Yaw (degrees) that turns +z onto the plan direction (x, z).
 float Yaw(float x, float z) { return glm::degrees(std::atan2(x, z)); }
@@ -195,7 +143,7 @@ MeshData BicycleModel() {
 
 class Scene {
  public:
-  Scene(Writer& w) : w(w) {}
+  Scene(content::SceneWriter& w) : w(w) {}
 
   json Build() {
     Materials_();
@@ -206,7 +154,7 @@ class Scene {
     FourWayCrossing(1, "TogetherArrowSemaphoreSystem", "Crossing3");
     Lanes();
     Traffic();
-    objects.push_back(CrossingPedestrians(w.nextId, approach, cOneWayX, cCrossX));
+    objects.push_back(CrossingPedestrians(nextId, approach, cOneWayX, cCrossX));
     Buildings();
     StreetLamps();
     Player();
@@ -214,7 +162,9 @@ class Scene {
   }
 
  private:
-  Writer& w;
+  content::SceneWriter& w;
+  int nextId = 12000;
+  int Id() { return ++nextId; }
   Materials m;
   json objects = json::array();
   std::string lampMesh, walkLampMesh, poleMesh, backplateMesh;
@@ -298,7 +248,7 @@ class Scene {
     for (const auto& s : sides) {
       const std::string mesh = w.Mesh(MakeBlock(Vector3(s.sx, 1.2f, s.sz), "Barrier"), "barrier_" + std::to_string(n));
       json c = Drawn(mesh, concrete);
-      c.push_back(Box(Vector3(s.sx, 1.2f, s.sz), Vector3(0.0f, 0.6f, 0.0f)));
+      c.push_back(BoxCollider(Vector3(s.sx, 1.2f, s.sz), Vector3(0.0f, 0.6f, 0.0f)));
       barriers.push_back(Obj("Barrier_" + std::to_string(n++), Vec(s.x, 0.0f, s.z), c));
     }
     objects.push_back({{"name", "Barriers"}, {"children", barriers}});
@@ -365,7 +315,7 @@ class Scene {
   }
   /// A car head on its pole at p facing drivers that travel along h; returns the head's id.
   int CarHead(json& into, const std::string& name, P2 p, Dir h, bool arrow) {
-    const int head = w.Id(), r = w.Id(), y = w.Id(), g = w.Id(), a = w.Id();
+    const int head = Id(), r = Id(), y = Id(), g = Id(), a = Id();
     json fields = {{"mshR", Ref(r)}, {"mshY", Ref(y)}, {"mshG", Ref(g)}, {"mshA", Ref(a)}};
     json headObj = Obj("CarHead", Vec(0.0f, 0.0f, 0.1f), {{{"type", "ViewCarSemaphore"}, {"fields", fields}}});
     headObj["id"] = head;
@@ -382,7 +332,7 @@ class Scene {
   }
   /// A pedestrian head on a short pole at p, its lamps facing along `facing`.
   int PeopleHead(json& into, const std::string& name, P2 p, Dir facing) {
-    const int head = w.Id(), r = w.Id(), g = w.Id();
+    const int head = Id(), r = Id(), g = Id();
     json headObj = Obj("PeopleHead", Vec(0.0f, 0.0f, 0.1f),
                        {{{"type", "ViewPeopleSemaphore"}, {"fields", {{"mshR", Ref(r)}, {"mshG", Ref(g)}}}}});
     headObj["id"] = head;
@@ -398,12 +348,12 @@ class Scene {
   /// stop zone of the incoming half and the arm's whole crosswalk.
   int Approach(json& into, const std::string& name, P2 c, Dir h, float nearEdge, float farEdge, float stopLine,
                int carHead, const std::vector<int>& peopleHeads) {
-    const int id = w.Id();
+    const int id = Id();
     json people = json::array();
     for (int p : peopleHeads) people.push_back(Ref(p));
     json o = Obj(name, Vec(c.x, 1.5f, c.z),
-                 {Box(Vector3(cRoadHalf, 3.0f, 8.0f), Vector3(0.5f * cRoadHalf, 0.0f, -stopLine - 3.8f), true),
-                  Box(Vector3(2 * cRoadHalf, 3.0f, farEdge - nearEdge), Vector3(0.0f, 0.0f, -0.5f * (nearEdge + farEdge)), true),
+                 {BoxCollider(Vector3(cRoadHalf, 3.0f, 8.0f), Vector3(0.5f * cRoadHalf, 0.0f, -stopLine - 3.8f), true),
+                  BoxCollider(Vector3(2 * cRoadHalf, 3.0f, farEdge - nearEdge), Vector3(0.0f, 0.0f, -0.5f * (nearEdge + farEdge)), true),
                   {{"type", "SemaphoreMovementSide"},
                    {"fields", {{"carSemaphores", json::array({Ref(carHead)})}, {"peopleSemaphores", people}}}}});
     // The boxes are in the approach's frame: its yaw turns +z onto h, which puts +x on h's right.
@@ -438,7 +388,7 @@ class Scene {
     fields["allPeopleLights"] = json::array({Ref(p1), Ref(p2)});
     json root = Obj("Crossing1", Vec(c.x, 0.0f, c.z),
                     {{{"type", "OneWaySemaphoreSystem"}, {"fields", fields}},
-                     Box(Vector3(4.0f, 3.0f, 2 * cRoadHalf), Vector3(0.0f, 1.5f, 0.0f), true)});
+                     BoxCollider(Vector3(4.0f, 3.0f, 2 * cRoadHalf), Vector3(0.0f, 1.5f, 0.0f), true)});
     // Children are placed in world coordinates: the root sits at the crossing, so shift back.
     for (json& ch : children) Shift(ch, -c.x, -c.z);
     root["children"] = children;
@@ -484,7 +434,7 @@ class Scene {
     fields["blockFirstWay"] = true;
     json root = Obj(name, Vec(c.x, 0.0f, c.z),
                     {{{"type", type}, {"fields", fields}},
-                     Box(Vector3(2 * cStop, 3.0f, 2 * cStop), Vector3(0.0f, 1.5f, 0.0f), true)});
+                     BoxCollider(Vector3(2 * cStop, 3.0f, 2 * cStop), Vector3(0.0f, 1.5f, 0.0f), true)});
     for (json& ch : children) Shift(ch, -c.x, -c.z);
     root["children"] = children;
     objects.push_back(root);
@@ -492,7 +442,7 @@ class Scene {
 
   // --- Lanes ---
   int Lane(const std::string& name, const std::vector<P2>& pts, float limit, bool onArrow = false) {
-    const int id = w.Id();
+    const int id = Id();
     json points = json::array();
     for (const P2& p : pts) points.push_back(Vec(p.x, 0.0f, p.z));
     json fields = {{"Points", points}, {"SpeedLimit", limit}, {"OnArrow", onArrow}, {"Next", json::array()}};
@@ -627,7 +577,7 @@ class Scene {
     const float bikes[2][3] = {{-165.0f, -cBikeLane, 90.0f}, {150.0f, cBikeLane, -90.0f}};
     for (int i = 0; i < 2; ++i) {
       json body = Obj("Model", Vec(0, 0, 0), Drawn(bikeMesh, json::array({m.bikeFrame, m.rider, m.riderSkin})));
-      json frame = Obj("Frame", Vec(0, 0, 0), {Box(Vector3(0.6f, 1.7f, 1.75f), Vector3(0.0f, 0.85f, 0.0f))});
+      json frame = Obj("Frame", Vec(0, 0, 0), {BoxCollider(Vector3(0.6f, 1.7f, 1.75f), Vector3(0.0f, 0.85f, 0.0f))});
       json o = Obj("Bicycle_" + std::to_string(i), Vec(bikes[i][0], 0.0f, bikes[i][1]),
                    {{{"type", "RigidBody"}, {"fields", {{"Mass", 90.0}, {"IsKinematic", true}}}},
                     {{"type", "Bicycle"}, {"fields", {{"Lane", Ref(bikeLane[i])}}}}});
@@ -649,7 +599,7 @@ class Scene {
     for (const auto& b : blocks) {
       const std::string mesh = w.Mesh(MakeBlock(Vector3(b.sx, b.sy, b.sz), "Block"), "block_" + std::to_string(i));
       json c = Drawn(mesh, m.buildings[i % 4]);
-      c.push_back(Box(Vector3(b.sx, b.sy, b.sz), Vector3(0.0f, 0.5f * b.sy, 0.0f)));
+      c.push_back(BoxCollider(Vector3(b.sx, b.sy, b.sz), Vector3(0.0f, 0.5f * b.sy, 0.0f)));
       out.push_back(Obj("Building_" + std::to_string(i++), Vec(b.x, 0.0f, b.z), c));
     }
     objects.push_back({{"name", "Buildings"}, {"children", out}});
@@ -707,12 +657,13 @@ class Scene {
 
 }  // namespace
 
-int WriteCrossingScene(const fs::path& root) {
-  Writer w{root};
-  Scene scene(w);
+void WriteCrossingScene(content::SceneWriter& out) {
+  const std::string trackFolder = out.folder;
+  out.folder = "crossing";
+  Scene scene(out);
   const json s = scene.Build();
-  w.Text("scenes/crossing.json", s.dump(1) + "\n");
-  return w.errors;
+  out.Text("scenes/crossing.json", s.dump(1) + "\n");
+  out.folder = trackFolder;
 }
 
 }  // namespace engine::trackgen

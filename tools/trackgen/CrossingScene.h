@@ -6,12 +6,12 @@
  * next to the test track (it shares the track's car templates and
  * textures); deterministic.
  */
-#include <filesystem>
+#include "tools/content/SceneWriter.h"
 
 namespace engine::trackgen {
 
-/// Writes scenes/crossing.json and its meshes and materials under crossing/ in root.
-/// Returns the number of files that could not be written.
-int WriteCrossingScene(const std::filesystem::path& root);
+/// Writes scenes/crossing.json and its meshes and materials under crossing/ in
+/// out's root; failures are counted in out.errors. out's folder is restored.
+void WriteCrossingScene(content::SceneWriter& out);
 
 }  // namespace engine::trackgen

@@ -42,6 +42,7 @@
 #include "tools/content/MeshFile.h"
 #include "tools/content/Primitives.h"
 #include "tools/content/Road.h"
+#include "tools/content/SceneWriter.h"
 #include "tools/trackgen/CrossingScene.h"
 #include "tools/trackgen/TrackAI.h"
 #include "tools/trackgen/TrackMeshes.h"
@@ -51,59 +52,14 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace engine;
 using namespace engine::trackgen;
+using engine::content::Drawn;
+using engine::content::Obj;
+using engine::content::Texture;
+using engine::content::Vec;
 
 namespace {
 
-int gErrors = 0;
-fs::path gRoot;
-
-bool WriteText(const std::string& relative, const std::string& text) {
-  const fs::path path = gRoot / relative;
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  std::ofstream f(path, std::ios::binary);
-  if (!f || !(f << text)) {
-    std::fprintf(stderr, "trackgen: %s: cannot write\n", path.string().c_str());
-    ++gErrors;
-    return false;
-  }
-  return true;
-}
-
-/// Writes the mesh and returns its asset path.
-std::string Mesh(const MeshData& mesh, const std::string& name) {
-  const std::string relative = "track/meshes/" + name + ".mesh";
-  std::error_code ec;
-  fs::create_directories(gRoot / "track/meshes", ec);
-  std::string error;
-  if (!content::WriteMeshFile(mesh, (gRoot / relative).string(), error)) {
-    std::fprintf(stderr, "trackgen: %s\n", error.c_str());
-    ++gErrors;
-  }
-  return "generated/" + relative;
-}
-
-/// Writes a material data asset and returns its asset path.
-std::string Material(const std::string& name, json fields) {
-  const std::string relative = "track/materials/" + name + ".json";
-  WriteText(relative, json{{"type", "Material"}, {"fields", std::move(fields)}}.dump(2) + "\n");
-  return "generated/" + relative;
-}
-
-std::string Texture(const char* name) { return std::string("generated/textures/") + name + ".png"; }
-
-json Vec(float x, float y, float z) { return json::array({x, y, z}); }
-
-json Obj(const std::string& name, json position, json components = json::array()) {
-  json o = {{"name", name}, {"position", std::move(position)}};
-  if (!components.empty()) o["components"] = std::move(components);
-  return o;
-}
-
-json Drawn(const std::string& mesh, const std::string& material, bool castShadows = true) {
-  return json::array({{{"type", "MeshFilter"}, {"fields", {{"Mesh", mesh}}}},
-                      {{"type", "MeshRenderer"}, {"fields", {{"Materials", {material}}, {"CastShadows", castShadows}}}}});
-}
+content::SceneWriter gScene{"assets/generated", "track", "trackgen"};
 
 /// Drawn and colliding with its own triangles (submesh 0).
 json Solid(const std::string& mesh, const std::string& material, bool castShadows = true) {
@@ -116,9 +72,9 @@ json Solid(const std::string& mesh, const std::string& material, bool castShadow
 int SubMeshCount(const std::string& generatedRelative) {
   MeshData mesh;
   std::string error;
-  if (!content::ReadMeshFile((gRoot / generatedRelative).string(), mesh, error)) {
+  if (!content::ReadMeshFile((gScene.root / generatedRelative).string(), mesh, error)) {
     std::fprintf(stderr, "trackgen: %s\n", error.c_str());
-    ++gErrors;
+    ++gScene.errors;
     return 1;
   }
   return static_cast<int>(mesh.SubMeshCount());
@@ -126,13 +82,13 @@ int SubMeshCount(const std::string& generatedRelative) {
 
 /// The car's visual model as a template: one child per part of cars/saloon/car.json.
 void WriteCarModel() {
-  std::ifstream in(gRoot / "cars/saloon/car.json");
+  std::ifstream in(gScene.root / "cars/saloon/car.json");
   json car;
   try {
     in >> car;
   } catch (const json::exception& e) {
     std::fprintf(stderr, "trackgen: cars/saloon/car.json: %s\n", e.what());
-    ++gErrors;
+    ++gScene.errors;
     return;
   }
   auto colour = [](const json& c) { return json::array({c[0], c[1], c[2], 1.0}); };
@@ -146,26 +102,26 @@ void WriteCarModel() {
     }
     std::string material;
     if (role == "body" || role == "door" || role == "bonnet" || role == "bootLid") {
-      material = Material("car_paint", {{"Color", colour(part["color"])}, {"Smoothness", 0.85}, {"Metallic", 0.2}});
+      material = gScene.Material("car_paint", {{"Color", colour(part["color"])}, {"Smoothness", 0.85}, {"Metallic", 0.2}});
     } else if (role == "bumper") {
-      material = Material("car_bumper", {{"Color", colour(part["color"])}, {"Smoothness", 0.6}});
+      material = gScene.Material("car_bumper", {{"Color", colour(part["color"])}, {"Smoothness", 0.6}});
     } else if (role == "window") {
-      material = Material("car_glass", {{"Color", {0.04, 0.05, 0.06}}, {"Smoothness", 0.95}});
+      material = gScene.Material("car_glass", {{"Color", {0.04, 0.05, 0.06}}, {"Smoothness", 0.95}});
     } else if (role == "headLamp" || role == "reverseLamp") {
-      material = Material("car_lamp_" + role, {{"Color", {0.85, 0.85, 0.8}}, {"Smoothness", 0.9},
+      material = gScene.Material("car_lamp_" + role, {{"Color", {0.85, 0.85, 0.8}}, {"Smoothness", 0.9},
                                                {"EmissionColor", {4.0, 3.9, 3.5}}, {"Keywords", json::array()}});
     } else if (role == "brakeLamp") {
-      material = Material("car_lamp_brake", {{"Color", {0.45, 0.03, 0.03}}, {"Smoothness", 0.9},
+      material = gScene.Material("car_lamp_brake", {{"Color", {0.45, 0.03, 0.03}}, {"Smoothness", 0.9},
                                              {"EmissionColor", {5.0, 0.15, 0.08}}, {"Keywords", json::array()}});
     } else if (role == "indicator") {
-      material = Material("car_lamp_indicator", {{"Color", {0.7, 0.35, 0.05}}, {"Smoothness", 0.9},
+      material = gScene.Material("car_lamp_indicator", {{"Color", {0.7, 0.35, 0.05}}, {"Smoothness", 0.9},
                                                  {"EmissionColor", {4.0, 1.8, 0.1}}, {"Keywords", json::array()}});
     } else if (role == "wheelTyre") {
-      material = Material("car_tyre", {{"Color", {0.03, 0.03, 0.03}}, {"Smoothness", 0.15}});
+      material = gScene.Material("car_tyre", {{"Color", {0.03, 0.03, 0.03}}, {"Smoothness", 0.15}});
     } else if (role == "wheelRim") {
-      material = Material("car_rim", {{"Color", {0.7, 0.7, 0.72}}, {"Smoothness", 0.8}, {"Metallic", 0.8}});
+      material = gScene.Material("car_rim", {{"Color", {0.7, 0.7, 0.72}}, {"Smoothness", 0.8}, {"Metallic", 0.8}});
     } else {
-      material = Material("car_trim", {{"Color", {0.08, 0.08, 0.08}}, {"Smoothness", 0.4}});
+      material = gScene.Material("car_trim", {{"Color", {0.08, 0.08, 0.08}}, {"Smoothness", 0.4}});
     }
     const std::string mesh = part["mesh"];
     json materials = json::array();
@@ -175,7 +131,7 @@ void WriteCarModel() {
     children.push_back(o);
   }
   json root = {{"name", "SaloonModel"}, {"children", children}};
-  WriteText("track/templates/saloon_model.json", json{{"template", root}}.dump(1) + "\n");
+  gScene.Text("track/templates/saloon_model.json", json{{"template", root}}.dump(1) + "\n");
 }
 
 
@@ -196,12 +152,12 @@ MeshData TrafficLamp(float size) {
 /// top) and a pedestrian head (red, green) below it, run by a
 /// OneWaySemaphoreSystem on the root. Ids 9100.. are its references.
 json TrafficLight(const Vector3& at) {
-  const std::string lamp = Mesh(TrafficLamp(0.34f), "traffic_lamp");
-  const std::string walkLamp = Mesh(TrafficLamp(0.28f), "traffic_lamp_walk");
-  const std::string pole = Mesh(content::MakeCylinder(0.07f, 3.4f, 16), "traffic_pole");
-  const std::string housing = Material("traffic_housing", {{"Color", {0.08, 0.09, 0.08}}, {"Smoothness", 0.4}});
+  const std::string lamp = gScene.Mesh(TrafficLamp(0.34f), "traffic_lamp");
+  const std::string walkLamp = gScene.Mesh(TrafficLamp(0.28f), "traffic_lamp_walk");
+  const std::string pole = gScene.Mesh(content::MakeCylinder(0.07f, 3.4f, 16), "traffic_pole");
+  const std::string housing = gScene.Material("traffic_housing", {{"Color", {0.08, 0.09, 0.08}}, {"Smoothness", 0.4}});
   auto glassOf = [](const char* name, json colour, json glow) {
-    return Material(std::string("traffic_glass_") + name, {{"Color", std::move(colour)}, {"Smoothness", 0.9},
+    return gScene.Material(std::string("traffic_glass_") + name, {{"Color", std::move(colour)}, {"Smoothness", 0.9},
                                                            {"EmissionColor", std::move(glow)}, {"Keywords", json::array()}});
   };
   const std::string red = glassOf("red", {0.25, 0.02, 0.02}, {6.0, 0.2, 0.1});
@@ -247,8 +203,8 @@ constexpr int cStraightTiles = 20;
 /// hull meets a kilometre-long shape.
 json Barriers(const std::string& material) {
   constexpr float cHeight = 1.2f, cThick = 0.6f;
-  const std::string long100 = Mesh(MakeBlock(Vector3(100.0f, cHeight, cThick), "Barrier"), "barrier_100");
-  const std::string short50 = Mesh(MakeBlock(Vector3(50.0f, cHeight, cThick), "Barrier"), "barrier_50");
+  const std::string long100 = gScene.Mesh(MakeBlock(Vector3(100.0f, cHeight, cThick), "Barrier"), "barrier_100");
+  const std::string short50 = gScene.Mesh(MakeBlock(Vector3(50.0f, cHeight, cThick), "Barrier"), "barrier_50");
   // Sides from a to b, with the inside to their left seen from above going from a to b.
   const float sides[][4] = {{-500, -500, 500, -500}, {500, -500, 500, 500}, {500, 500, 50, 500},
                             {50, 500, 50, 2500},     {50, 2500, -50, 2500}, {-50, 2500, -50, 500},
@@ -278,11 +234,11 @@ json Barriers(const std::string& material) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  gRoot = "assets/generated";
+  gScene.root = "assets/generated";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--out" && i + 1 < argc) {
-      gRoot = argv[++i];
+      gScene.root = argv[++i];
     } else {
       std::fprintf(stderr, "usage: trackgen [--out DIR]\n");
       return 2;
@@ -291,48 +247,48 @@ int main(int argc, char** argv) {
 
   // --- Materials (uv in metres: TextureScale 1 / metres per repeat) ---
   const json tile4 = {0.25, 0.25};
-  const std::string asphalt = Material("asphalt", {{"MainTexture", Texture("asphalt")}, {"TextureScale", tile4},
+  const std::string asphalt = gScene.Material("asphalt", {{"MainTexture", Texture("asphalt")}, {"TextureScale", tile4},
                                                    {"Color", {0.9, 0.9, 0.9}}, {"Smoothness", 0.25}});
-  const std::string skidpad = Material("skidpad", {{"MainTexture", Texture("asphalt")}, {"TextureScale", tile4},
+  const std::string skidpad = gScene.Material("skidpad", {{"MainTexture", Texture("asphalt")}, {"TextureScale", tile4},
                                                    {"Color", {0.55, 0.57, 0.6}}, {"Smoothness", 0.45}});
-  const std::string paintWhite = Material("paint_white", {{"Color", {0.85, 0.85, 0.82}}, {"Smoothness", 0.3}});
-  const std::string paintYellow = Material("paint_yellow", {{"Color", {0.9, 0.62, 0.05}}, {"Smoothness", 0.3}});
-  const std::string concrete = Material("concrete", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+  const std::string paintWhite = gScene.Material("paint_white", {{"Color", {0.85, 0.85, 0.82}}, {"Smoothness", 0.3}});
+  const std::string paintYellow = gScene.Material("paint_yellow", {{"Color", {0.9, 0.62, 0.05}}, {"Smoothness", 0.3}});
+  const std::string concrete = gScene.Material("concrete", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
                                                      {"Smoothness", 0.2}});
-  const std::string rampPaint = Material("ramp", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+  const std::string rampPaint = gScene.Material("ramp", {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
                                                   {"Color", {0.95, 0.72, 0.2}}, {"Smoothness", 0.2}});
   const char* surfaces[] = {"sand", "gravel", "grass", "dirt"};
   std::string surfaceMaterial[4];
   for (int i = 0; i < 4; ++i)
-    surfaceMaterial[i] = Material(surfaces[i], {{"MainTexture", Texture(surfaces[i])}, {"TextureScale", tile4},
+    surfaceMaterial[i] = gScene.Material(surfaces[i], {{"MainTexture", Texture(surfaces[i])}, {"TextureScale", tile4},
                                                 {"Smoothness", 0.1}});
   const json buildingColours[] = {{0.75, 0.72, 0.66}, {0.55, 0.6, 0.68}, {0.8, 0.62, 0.5}, {0.62, 0.64, 0.6}};
 
   // --- Meshes ---
-  const std::string tileMesh = Mesh(MakeGround(100.0f, 100.0f, 10.0f, "AsphaltTile"), "asphalt_tile");
+  const std::string tileMesh = gScene.Mesh(MakeGround(100.0f, 100.0f, 10.0f, "AsphaltTile"), "asphalt_tile");
   content::RoadSettings four;
   four.width = 14.0f;
   four.lanes = 4;
   four.markingWidth = 0.15f;
   const Vector3 piece[] = {{0.0f, 0.0f, -50.0f}, {0.0f, 0.0f, 50.0f}};
   const std::string linesMesh =
-      Mesh(SubMeshOnly(content::MakeRoadStrip(piece, four, "Road"), 1, "LaneMarkings"), "lane_markings");
-  const std::string padMesh = Mesh(MakeDisk(60.0f, 0.012f, 0.5f, 0.01f, 160, "SkidPad"), "skidpad");
-  const std::string ringMesh = Mesh(MakeRing(50.0f, 0.3f, 0.004f, 256, "SkidPadCircle"), "skidpad_circle");
-  const std::string innerRingMesh = Mesh(MakeRing(44.0f, 0.15f, 0.004f, 256, "SkidPadInner"), "skidpad_inner");
-  const std::string patchMesh = Mesh(MakePatch(24.0f, 24.0f, 0.03f, 0.6f, 0.01f, "Patch"), "patch");
-  const std::string slope20 = Mesh(MakeHill(12.0f, 5.0f, 0.2f, 15.0f, "Slope20"), "slope_20");
-  const std::string slope30 = Mesh(MakeHill(12.0f, 5.0f, 0.3f, 15.0f, "Slope30"), "slope_30");
-  const std::string ramp = Mesh(MakeWedge(5.0f, 8.0f, 1.2f, "Ramp"), "ramp");
-  const std::string wall = Mesh(MakeBlock(Vector3(60.0f, 3.0f, 0.6f), "Wall"), "wall");
+      gScene.Mesh(SubMeshOnly(content::MakeRoadStrip(piece, four, "Road"), 1, "LaneMarkings"), "lane_markings");
+  const std::string padMesh = gScene.Mesh(MakeDisk(60.0f, 0.012f, 0.5f, 0.01f, 160, "SkidPad"), "skidpad");
+  const std::string ringMesh = gScene.Mesh(MakeRing(50.0f, 0.3f, 0.004f, 256, "SkidPadCircle"), "skidpad_circle");
+  const std::string innerRingMesh = gScene.Mesh(MakeRing(44.0f, 0.15f, 0.004f, 256, "SkidPadInner"), "skidpad_inner");
+  const std::string patchMesh = gScene.Mesh(MakePatch(24.0f, 24.0f, 0.03f, 0.6f, 0.01f, "Patch"), "patch");
+  const std::string slope20 = gScene.Mesh(MakeHill(12.0f, 5.0f, 0.2f, 15.0f, "Slope20"), "slope_20");
+  const std::string slope30 = gScene.Mesh(MakeHill(12.0f, 5.0f, 0.3f, 15.0f, "Slope30"), "slope_30");
+  const std::string ramp = gScene.Mesh(MakeWedge(5.0f, 8.0f, 1.2f, "Ramp"), "ramp");
+  const std::string wall = gScene.Mesh(MakeBlock(Vector3(60.0f, 3.0f, 0.6f), "Wall"), "wall");
   const Vector3 buildingSizes[] = {{30, 14, 20}, {40, 22, 25}, {25, 30, 25}, {35, 10, 30}};
   const float buildingPos[][2] = {{90, 380}, {-110, 420}, {200, 470}, {-300, 340}};
 
   // --- Terrain ---
   const TerrainData terrain = MakeTrackTerrain(120.0f, 7.0f, 129, 128);
   std::error_code ec;
-  fs::create_directories(gRoot / "track", ec);
-  if (!SaveTerrainFile(terrain, gRoot / "track/terrain.terrain")) ++gErrors;
+  fs::create_directories(gScene.root / "track", ec);
+  if (!SaveTerrainFile(terrain, gScene.root / "track/terrain.terrain")) ++gScene.errors;
   const std::string terrainAsset = "generated/track/terrain.terrain";
 
   WriteCarModel();
@@ -397,9 +353,9 @@ int main(int argc, char** argv) {
   objects.push_back(wallObject);
   json blocks = json::array();
   for (int i = 0; i < 4; ++i) {
-    const std::string mesh = Mesh(MakeBlock(buildingSizes[i], "Block"), "block_" + std::to_string(i));
+    const std::string mesh = gScene.Mesh(MakeBlock(buildingSizes[i], "Block"), "block_" + std::to_string(i));
     const std::string material =
-        Material("block_" + std::to_string(i), {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
+        gScene.Material("block_" + std::to_string(i), {{"MainTexture", Texture("concrete")}, {"TextureScale", tile4},
                                                 {"Color", buildingColours[i]}, {"Smoothness", 0.15}});
     blocks.push_back(Obj("Block_" + std::to_string(i), Vec(buildingPos[i][0], 0.0f, buildingPos[i][1]),
                          Solid(mesh, material)));
@@ -530,11 +486,11 @@ int main(int argc, char** argv) {
     aiWorld.push_back(AiCar("AIRacer" + std::to_string(i + 1), tmpl + models[i % 3] + ".json", x, z, -90.0f,
                             "RaceAIControl", raceConfig));
   }
-  WriteText("scenes/ai_test.json", json{{"name", "ai_test"}, {"objects", aiWorld}}.dump(1) + "\n");
+  gScene.Text("scenes/ai_test.json", json{{"name", "ai_test"}, {"objects", aiWorld}}.dump(1) + "\n");
 
-  WriteText("scenes/test_track.json", json{{"name", "test_track"}, {"objects", objects}}.dump(1) + "\n");
-  gErrors += WriteCrossingScene(gRoot);
-  if (gErrors) std::fprintf(stderr, "trackgen: %d errors\n", gErrors);
-  else std::printf("trackgen: test track written to %s\n", gRoot.string().c_str());
-  return gErrors ? 1 : 0;
+  gScene.Text("scenes/test_track.json", json{{"name", "test_track"}, {"objects", objects}}.dump(1) + "\n");
+  WriteCrossingScene(gScene);
+  if (gScene.errors) std::fprintf(stderr, "trackgen: %d errors\n", gScene.errors);
+  else std::printf("trackgen: test track written to %s\n", gScene.root.string().c_str());
+  return gScene.errors ? 1 : 0;
 }
