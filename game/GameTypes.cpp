@@ -11,6 +11,7 @@
 #include "game/damage/GameDamageTypes.h"
 #include "game/effects/GameEffectsTypes.h"
 #include "game/player/GamePlayerTypes.h"
+#include "game/replay/GameReplayTypes.h"
 #include "game/shell/GameShellTypes.h"
 #include "game/traffic/GameTrafficTypes.h"
 #include "game/ui/GameUiTypes.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
   RegisterGameAiTypes();
   RegisterGamePlayerTypes();
   RegisterGameCameraTypes();
+  RegisterGameReplayTypes();
   UI::RegisterGameUiTypes();
   RegisterGameTrafficTypes();
   RegisterGameShellTypes();

@@ -929,6 +929,16 @@ int main(int argc, char** argv) {
                      {"components", {{{"type", "GMYeni"}}}}, {"children", cars}});
   // Pause and end panel with the ad gate, slow-motion buttons, the ad service.
   objects.push_back({{"name", "LevelShell"}, {"template", "generated/templates/LevelShell.json"}});
+  // The replay's trackside cameras, 5 m up on the sidewalk: at the north-east
+  // corner of every crossing and half way along each block to the north of it.
+  std::vector<Vector3> replayCameras;
+  const float kerb = cRoadHalf + 0.5f * cSidewalk;
+  for (int i = 0; i < cStreets; ++i)
+    for (int j = 0; j < cStreets; ++j) {
+      replayCameras.emplace_back(StreetAt(i) + kerb, 5.0f, StreetAt(j) + kerb);
+      if (j < last) replayCameras.emplace_back(StreetAt(i) + kerb, 5.0f, 0.5f * (StreetAt(j) + StreetAt(j + 1)));
+    }
+  objects.push_back(content::ReplayCameras(replayCameras));
 
   // --- AI: a race route round the perimeter, a drift route round the park, a pursuit car ---
   const std::string raceConfig = "ai/RaceAI.json";

@@ -70,4 +70,10 @@ json BoxCollider(const Vector3& size, const Vector3& centre, bool trigger) {
   return {{"type", "BoxCollider"}, {"fields", f}};
 }
 
+json ReplayCameras(const std::vector<Vector3>& points) {
+  json children = json::array();
+  for (const Vector3& p : points) children.push_back(Obj("Replay Camera", p));
+  return {{"name", "Replay Cameras"}, {"children", std::move(children)}};
+}
+
 }  // namespace engine::content

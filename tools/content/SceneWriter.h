@@ -8,6 +8,7 @@
  */
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,5 +45,8 @@ nlohmann::json Obj(const std::string& name, const Vector3& position, nlohmann::j
 /// MeshFilter and MeshRenderer; materials is one asset path or an array of them (one per submesh).
 nlohmann::json Drawn(const std::string& mesh, nlohmann::json materials, bool castShadows = true);
 nlohmann::json BoxCollider(const Vector3& size, const Vector3& centre, bool trigger = false);
+/// The replay's trackside camera points: a "Replay Cameras" group of empty
+/// objects named "Replay Camera" at these world positions.
+nlohmann::json ReplayCameras(const std::vector<Vector3>& points);
 
 }  // namespace engine::content

@@ -652,6 +652,15 @@ class Scene {
                        {"template", "generated/templates/Hatchback.json"},
                        {"position", Vec(-24.0f, 0.0f, -13.0f)},
                        {"rotation", Vec(0.0f, yaw, 0.0f)}});
+    // The replay's trackside cameras: on the pavement at the south-east and
+    // north-west corners of each crossing, 5 m up, and half way between them.
+    std::vector<Vector3> points;
+    for (float x : {cOneWayX, cCrossX[0], cCrossX[1]}) {
+      points.emplace_back(x + 8.0f, 5.0f, -8.0f);
+      points.emplace_back(x - 8.0f, 5.0f, 8.0f);
+    }
+    for (float x : {-170.0f, -55.0f, 55.0f, 170.0f}) points.emplace_back(x, 5.0f, x < 0.0f ? 8.0f : -8.0f);
+    objects.push_back(content::ReplayCameras(points));
   }
 };
 

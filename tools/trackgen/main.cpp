@@ -231,6 +231,29 @@ json Barriers(const std::string& material) {
   return {{"name", "Barriers"}, {"children", blocks}};
 }
 
+/// Where the replay's trackside cameras stand: poles every 75 m on the right
+/// of the main straight (x = 12, clear of its 14 m road) from behind the
+/// start line to the square's far side, every 150 m beside the long
+/// straight, and a 125 m grid over the rest of the square, 6 m up, leaving
+/// out the points inside a building block or over the terrain patch.
+std::vector<Vector3> TracksideCameraPoints(const float (&buildingPos)[4][2], const Vector3 (&buildingSizes)[4]) {
+  std::vector<Vector3> points;
+  for (float z = -75.0f; z <= 450.0f; z += 75.0f) points.emplace_back(12.0f, 5.0f, z);
+  for (float z = 575.0f; z < 2500.0f; z += 150.0f) points.emplace_back(40.0f, 5.0f, z);
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      const float x = -437.5f + 125.0f * static_cast<float>(i), z = -437.5f + 125.0f * static_cast<float>(j);
+      bool clear = !(x > -200.0f && x < -80.0f && z > 130.0f && z < 250.0f);  // the terrain patch
+      for (int b = 0; b < 4; ++b) {
+        const float hx = buildingSizes[b].x * 0.5f + 3.0f, hz = buildingSizes[b].z * 0.5f + 3.0f;
+        if (std::fabs(x - buildingPos[b][0]) < hx && std::fabs(z - buildingPos[b][1]) < hz) clear = false;
+      }
+      if (clear) points.emplace_back(x, 6.0f, z);
+    }
+  }
+  return points;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -398,6 +421,7 @@ int main(int argc, char** argv) {
           {"StepX", terrain.Size().x / static_cast<float>(terrain.AlphamapWidth())},
           {"StepZ", terrain.Size().z / static_cast<float>(terrain.AlphamapHeight())}}}}});
   objects.push_back(terrainObject);
+  objects.push_back(content::ReplayCameras(TracksideCameraPoints(buildingPos, buildingSizes)));
 
   // Driving: the game controller binds the player rig to the first car tagged
   // "Player" (the hatchback on the start line) and N cycles through all three;
@@ -423,6 +447,8 @@ int main(int argc, char** argv) {
                      {"children", {timeScale}}});
   objects.push_back({{"name", "GameController"},
                      {"components", {{{"type", "GameController"}, {"fields", {{"TimeScaleText", {{"ref", 9001}}}}}}}}});
+  // The pause panel (with its replay view), the slow-motion buttons and the ad service.
+  objects.push_back({{"name", "LevelShell"}, {"template", "generated/templates/LevelShell.json"}});
   objects.push_back({{"name", "Respawn"}, {"tag", "Respawn"}, {"position", Vec(0, 0, 0)}});
   const struct {
     const char* name;
@@ -456,8 +482,8 @@ int main(int argc, char** argv) {
   json aiWorld = json::array();
   for (const json& o : objects) {
     const std::string name = o.value("name", "");
-    if (name != "GameController" && name != "Hud" && name != "Respawn" && name != "Trailer" && name != "Character" &&
-        o.value("tag", "") != "Player")
+    if (name != "GameController" && name != "Hud" && name != "LevelShell" && name != "Respawn" && name != "Trailer" &&
+        name != "Character" && o.value("tag", "") != "Player")
       aiWorld.push_back(o);
     // Without a player rig the camera stays put: behind the AI grid, looking west along the route.
     if (name == "Main Camera") {
