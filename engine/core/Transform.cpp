@@ -28,13 +28,42 @@ Transform* Transform::Parent() const {
   return p ? &p->GetTransform() : nullptr;
 }
 
-Matrix4 Transform::LocalToWorldMatrix() const {
-  Matrix4 local = Trs(mLocalPosition, mLocalRotation, mLocalScale);
-  const Transform* p = Parent();
-  return p ? p->LocalToWorldMatrix() * local : local;
+// --- World cache -------------------------------------------------------------
+
+void Transform::MarkStale() {
+  // A node with every bit set has a subtree with every bit set: nothing to do below it.
+  if (mStale == cStaleAll) return;
+  mStale = cStaleAll;
+  for (const auto& child : Owner().Children()) child->GetTransform().MarkStale();
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+void Transform::RefreshMatrix() const {
+  const Matrix4 local = Trs(mLocalPosition, mLocalRotation, mLocalScale);
+  const Transform* p = Parent();
+  mWorld = p ? p->World() * local : local;
+  mStale = static_cast<uint8_t>((mStale & ~cStaleMatrix) | cStaleInverse);
+}
+
+void Transform::RefreshRotationAndScale() const {
+  const Transform* p = Parent();
+  if (p) {
+    mWorldRotation = glm::normalize(p->WorldRotation() * mLocalRotation);
+    mWorldScale = p->WorldScale() * mLocalScale;
+  } else {
+    mWorldRotation = mLocalRotation;
+    mWorldScale = mLocalScale;
+  }
+  mStale = static_cast<uint8_t>(mStale & ~cStaleRotation);
+}
+
+Matrix4 Transform::WorldToLocalMatrix() const {
+  const Matrix4& world = World();
+  if (mStale & cStaleInverse) {
+    mWorldInverse = glm::inverse(world);
+    mStale = static_cast<uint8_t>(mStale & ~cStaleInverse);
+  }
+  return mWorldInverse;
+}
 
 Vector3 Transform::Position() const {
   const Transform* p = Parent();
@@ -54,10 +83,7 @@ void Transform::SetLocalPosition(const Vector3& pos) {
   Touched();
 }
 
-Quaternion Transform::Rotation() const {
-  const Transform* p = Parent();
-  return p ? glm::normalize(p->Rotation() * mLocalRotation) : mLocalRotation;
-}
+Quaternion Transform::Rotation() const { return WorldRotation(); }
 
 void Transform::SetRotation(const Quaternion& q) {
   if (RejectIfDead("SetRotation")) return;
@@ -93,10 +119,7 @@ void Transform::SetLocalScale(const Vector3& s) {
   Touched();
 }
 
-Vector3 Transform::LossyScale() const {
-  const Transform* p = Parent();
-  return p ? p->LossyScale() * mLocalScale : mLocalScale;
-}
+Vector3 Transform::LossyScale() const { return WorldScale(); }
 
 Vector3 Transform::Forward() const { return Rotation() * Vector3(0, 0, 1); }
 Vector3 Transform::Right() const { return Rotation() * Vector3(1, 0, 0); }
@@ -105,7 +128,7 @@ Vector3 Transform::Up() const { return Rotation() * Vector3(0, 1, 0); }
 void Transform::SetForward(const Vector3& forward) { SetRotation(math::LookRotation(forward, Vector3(0, 1, 0))); }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-  return Vector3(LocalToWorldMatrix() * Vector4(p, 1.0f));
+  return Vector3(World() * Vector4(p, 1.0f));
 }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
   return Vector3(WorldToLocalMatrix() * Vector4(p, 1.0f));
@@ -113,7 +136,7 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
 Vector3 Transform::TransformDirection(const Vector3& d) const { return Rotation() * d; }
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(Rotation()) * d; }
 Vector3 Transform::TransformVector(const Vector3& v) const {
-  return Vector3(LocalToWorldMatrix() * Vector4(v, 0.0f));
+  return Vector3(World() * Vector4(v, 0.0f));
 }
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
   return Vector3(WorldToLocalMatrix() * Vector4(v, 0.0f));

@@ -3,9 +3,15 @@
  * The pose of a scene object and its place in the hierarchy.
  *
  * Every scene object has exactly one Transform (its first component). Local
- * position, rotation and scale are stored; world values are computed on
- * demand from the parent chain, so a write is visible at once to descendants,
- * renderer bounds, colliders and queries. Hierarchy edits go through
+ * position, rotation and scale are stored; the world matrix, rotation and
+ * scale are cached. A pose write or a re-parent marks the object and its
+ * subtree stale (stopping at nodes already stale: a stale node's descendants
+ * are always stale too), and the next world query recomputes only the stale
+ * links of the chain, one matrix product each, parent first. So a write is
+ * visible at once to descendants, renderer bounds, colliders and queries, and
+ * an object nobody moves costs nothing per query. The cached values are the
+ * very products the uncached chain would compute (world = parent world x
+ * local, same operand order), bit for bit. Hierarchy edits go through
  * SetParent, which keeps the world pose by default.
  */
 #include <string_view>
@@ -52,8 +58,14 @@ class Transform final : public Component {
   /// Turns the object so that its forward axis is `forward` (world).
   void SetForward(const Vector3& forward);
 
-  Matrix4 LocalToWorldMatrix() const;
+  Matrix4 LocalToWorldMatrix() const { return World(); }
   Matrix4 WorldToLocalMatrix() const;
+  /// The cached world matrix itself, valid until the next pose write or
+  /// hierarchy change of this object or an ancestor.
+  const Matrix4& World() const {
+    if (mStale & cStaleMatrix) RefreshMatrix();
+    return mWorld;
+  }
 
   // --- Space conversions ---
   /// Full transform: position, rotation and scale.
@@ -94,11 +106,35 @@ class Transform final : public Component {
   uint64_t Version() const { return mVersion; }
 
  private:
-  void Touched() { ++mVersion; }
+  friend class Runtime;  // detaches destroyed objects from their parent
+  // Stale bits: each is set on a whole subtree at once and cleared parent first.
+  static constexpr uint8_t cStaleMatrix = 1, cStaleInverse = 2, cStaleRotation = 4, cStaleAll = 7;
+  void Touched() {
+    ++mVersion;
+    MarkStale();
+  }
+  /// This object's and its descendants' cached world values are out of date.
+  void MarkStale();
+  void RefreshMatrix() const;
+  void RefreshRotationAndScale() const;
+  const Quaternion& WorldRotation() const {
+    if (mStale & cStaleRotation) RefreshRotationAndScale();
+    return mWorldRotation;
+  }
+  const Vector3& WorldScale() const {
+    if (mStale & cStaleRotation) RefreshRotationAndScale();
+    return mWorldScale;
+  }
+
   Vector3 mLocalPosition{0.0f};
   Quaternion mLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
   Vector3 mLocalScale{1.0f};
+  mutable uint8_t mStale = cStaleAll;
   uint64_t mVersion = 0;
+  mutable Matrix4 mWorld{1.0f};
+  mutable Matrix4 mWorldInverse{1.0f};
+  mutable Quaternion mWorldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vector3 mWorldScale{1.0f};
 };
 
 }  // namespace engine
