@@ -9,7 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxRayPath.h"
 #include "engine/physics/PhysicsDebugDraw.h"
-#include "engine/physics/PhysicsWorldNative.h"
+#include "engine/physics/PhysicsRayNative.h"
 
 namespace engine {
 
@@ -17,62 +17,6 @@ namespace {
 
 /// Rays longer than this are clipped: single-precision Bullet loses accuracy beyond it.
 constexpr float cMaxRayLength = 10000.0f;  // m
-/// A hit closer than this to the origin means the origin is inside the collider.
-constexpr float cInsideDistance = 1e-4f;  // m
-
-struct RayFilter {
-  LayerMask mask;
-  TriggerQuery triggers;
-  const RigidBody* exclude;
-  btVector3 from, to;
-  float length;
-
-  bool AcceptObject(const btCollisionObject* o) const {
-    const NativeSide s = ClassifyNative(o);
-    if (exclude && s.body == exclude) return false;
-    if (s.collider) return Accept(*s.collider);
-    return s.body != nullptr;
-  }
-  bool Accept(const Collider& c) const {
-    if (exclude && c.AttachedRigidBody() == exclude) return false;
-    if (c.IsTrigger() && triggers == TriggerQuery::Ignore) return false;
-    return mask.Contains(c.Owner().Layer());
-  }
-  /// Fills `hit`; false when the result is filtered out.
-  bool Fill(btCollisionWorld::LocalRayResult& r, bool normalInWorld, RaycastHit& hit) const {
-    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    Collider* c = ResolveCollider(r.m_collisionObject, child);
-    if (!c || !Accept(*c)) return false;
-    const float dist = r.m_hitFraction * length;
-    if (dist < cInsideDistance) return false;
-    btVector3 n = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (n.dot(to - from) > 0) n = -n;
-    hit.collider = c;
-    hit.rigidBody = c->AttachedRigidBody();
-    hit.transform = hit.rigidBody ? &hit.rigidBody->GetTransform() : &c->GetTransform();
-    hit.point = FromBt(from.lerp(to, r.m_hitFraction));
-    hit.normal = math::Normalized(FromBt(n));
-    hit.distance = dist;
-    return true;
-  }
-};
-
-struct NearestRay : btCollisionWorld::RayResultCallback {
-  const RayFilter& filter;
-  RaycastHit best;
-  explicit NearestRay(const RayFilter& f) : filter(f) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-    RaycastHit h;
-    if (r.m_hitFraction > m_closestHitFraction || !filter.Fill(r, normalInWorld, h)) return m_closestHitFraction;
-    best = h;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    return r.m_hitFraction;
-  }
-};
 
 struct AllRay : btCollisionWorld::RayResultCallback {
   const RayFilter& filter;
@@ -163,52 +107,31 @@ struct ChildRay : btCollisionWorld::RayResultCallback {
   }
 };
 
+void RayBoxHit(const btCollisionObject* o, const btBoxShape& box, const btTransform& t, int child, const RaySegment& ray,
+               btCollisionWorld::RayResultCallback& cb) {
+  btScalar f;
+  btVector3 n;
+  if (!RayBox(t, box.getHalfExtentsWithMargin(), ray.from, ray.to, f, n) || f >= cb.m_closestHitFraction) return;
+  btCollisionWorld::LocalShapeInfo info{-1, child};
+  btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, n, f);
+  cb.addSingleResult(r, true);
+}
+
 /// Broadphase walk that hits boxes exactly and hands every other shape to Bullet.
 struct BoxAwareRay : btBroadphaseRayCallback {
-  btVector3 from, to;
-  btTransform fromT, toT;
+  RaySegment ray;
   btCollisionWorld::RayResultCallback& cb;
-  BoxAwareRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c)
-      : from(f), to(t), fromT(btMatrix3x3::getIdentity(), f), toT(btMatrix3x3::getIdentity(), t), cb(c) {
-    const btVector3 d = (to - from).normalized();
+  BoxAwareRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : ray(f, t), cb(c) {
+    const btVector3 d = (t - f).normalized();
     for (int k = 0; k < 3; ++k) m_rayDirectionInverse[k] = d[k] == 0.0f ? btScalar(1e30) : 1.0f / d[k];
     m_signs[0] = m_rayDirectionInverse[0] < 0.0f;
     m_signs[1] = m_rayDirectionInverse[1] < 0.0f;
     m_signs[2] = m_rayDirectionInverse[2] < 0.0f;
-    m_lambda_max = d.dot(to - from);
-  }
-  void Box(const btCollisionObject* o, const btBoxShape& box, const btTransform& t, int child) {
-    btScalar f;
-    btVector3 n;
-    if (!RayBox(t, box.getHalfExtentsWithMargin(), from, to, f, n) || f >= cb.m_closestHitFraction) return;
-    btCollisionWorld::LocalShapeInfo info{-1, child};
-    btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, n, f);
-    cb.addSingleResult(r, true);
+    m_lambda_max = d.dot(t - f);
   }
   bool process(const btBroadphaseProxy* proxy) override {
     if (cb.m_closestHitFraction == 0.0f) return false;
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
-    const btCollisionShape* s = o->getCollisionShape();
-    const btTransform& wt = o->getWorldTransform();
-    if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      Box(o, *static_cast<const btBoxShape*>(s), wt, -1);
-    } else if (s->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-      const auto* c = static_cast<const btCompoundShape*>(s);
-      for (int i = 0; i < c->getNumChildShapes(); ++i) {
-        const btCollisionShape* cs = c->getChildShape(i);
-        const btTransform ct = wt * c->getChildTransform(i);
-        if (cs->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-          Box(o, *static_cast<const btBoxShape*>(cs), ct, i);
-        } else {
-          const btCollisionObjectWrapper w(nullptr, cs, o, ct, -1, i);
-          ChildRay tag(cb, i);
-          btCollisionWorld::rayTestSingleInternal(fromT, toT, &w, tag);
-        }
-      }
-    } else {
-      btCollisionWorld::rayTestSingle(fromT, toT, o, s, wt, cb);
-    }
+    RayAgainstObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), ray, cb);
     return true;
   }
 };
@@ -223,6 +146,51 @@ void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to
   world.getBroadphase()->rayTest(from, to, walk, btVector3(0, 0, 0), btVector3(0, 0, 0));
 }
 
+}  // namespace
+
+bool RayFilter::Fill(btCollisionWorld::LocalRayResult& r, bool normalInWorld, RaycastHit& hit) const {
+  const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+  Collider* c = ResolveCollider(r.m_collisionObject, child);
+  if (!c || !Accept(*c)) return false;
+  const float dist = r.m_hitFraction * length;
+  if (dist < cRayInsideDistance) return false;
+  btVector3 n = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  if (n.dot(to - from) > 0) n = -n;
+  hit.collider = c;
+  hit.rigidBody = c->AttachedRigidBody();
+  hit.transform = hit.rigidBody ? &hit.rigidBody->GetTransform() : &c->GetTransform();
+  hit.point = FromBt(from.lerp(to, r.m_hitFraction));
+  hit.normal = math::Normalized(FromBt(n));
+  hit.distance = dist;
+  return true;
+}
+
+void RayAgainstObject(const btCollisionObject* o, const RaySegment& ray, btCollisionWorld::RayResultCallback& cb) {
+  if (!cb.needsCollision(const_cast<btCollisionObject*>(o)->getBroadphaseHandle())) return;
+  const btCollisionShape* s = o->getCollisionShape();
+  const btTransform& wt = o->getWorldTransform();
+  if (!gExactBoxRays) {
+    btCollisionWorld::rayTestSingle(ray.fromT, ray.toT, const_cast<btCollisionObject*>(o), s, wt, cb);
+  } else if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    RayBoxHit(o, *static_cast<const btBoxShape*>(s), wt, -1, ray, cb);
+  } else if (s->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+    const auto* c = static_cast<const btCompoundShape*>(s);
+    for (int i = 0; i < c->getNumChildShapes(); ++i) {
+      const btCollisionShape* cs = c->getChildShape(i);
+      const btTransform ct = wt * c->getChildTransform(i);
+      if (cs->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        RayBoxHit(o, *static_cast<const btBoxShape*>(cs), ct, i, ray, cb);
+      } else {
+        const btCollisionObjectWrapper w(nullptr, cs, o, ct, -1, i);
+        ChildRay tag(cb, i);
+        btCollisionWorld::rayTestSingleInternal(ray.fromT, ray.toT, &w, tag);
+      }
+    }
+  } else {
+    btCollisionWorld::rayTestSingle(ray.fromT, ray.toT, const_cast<btCollisionObject*>(o), s, wt, cb);
+  }
+}
+
 bool MakeRay(const Vector3& origin, const Vector3& direction, float maxDistance, RayFilter& f) {
   const Vector3 dir = math::Normalized(direction);
   if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z) || dir == Vector3(0.0f) ||
@@ -235,8 +203,6 @@ bool MakeRay(const Vector3& origin, const Vector3& direction, float maxDistance,
   f.to = ToBt(origin + dir * f.length);
   return true;
 }
-
-}  // namespace
 
 void SetExactBoxRays(bool on) { gExactBoxRays = on; }
 bool ExactBoxRays() { return gExactBoxRays; }

@@ -290,6 +290,7 @@ void PhysicsWorld::MakeStandalone(Collider& c) {
   detail::ColliderNative& n = *c.mNative;
   const Vector3 scale = c.GetTransform().LossyScale();
   n.shape.reset();
+  ++mStaticVersion;
   c.BuildShape(n, scale);
   c.mBuiltScale = scale;
   if (!n.shape) return;
@@ -318,6 +319,7 @@ void PhysicsWorld::MakeStandalone(Collider& c) {
 void PhysicsWorld::DestroyStandalone(Collider& c) {
   detail::ColliderNative& n = *c.mNative;
   if (n.object) {
+    ++mStaticVersion;
     if (!c.mTrigger && !c.IsMover()) WakeSupported(n.object.get(), c);
     mNative->world.removeCollisionObject(n.object.get());
     n.object.reset();
@@ -345,6 +347,7 @@ void PhysicsWorld::AttachToBody(Collider& c, RigidBody& b) {
   detail::ColliderNative& n = *c.mNative;
   const Vector3 scale = c.GetTransform().LossyScale();
   n.shape.reset();
+  ++mStaticVersion;
   c.BuildShape(n, scale);
   c.mBuiltScale = scale;
   if (!n.shape) return;

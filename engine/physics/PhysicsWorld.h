@@ -154,6 +154,7 @@ class PhysicsWorld final : public RuntimeSystem {
   friend class RigidBody;
   friend class Joint;
   friend class CharacterMover;
+  friend class WheelRays;
   struct Impl;
   struct Native;
 
@@ -206,6 +207,7 @@ class PhysicsWorld final : public RuntimeSystem {
   uint64_t mNextColliderId = 0;
   uint64_t mNonFiniteRecoveries = 0;
   uint64_t mStepCount = 0;
+  uint64_t mStaticVersion = 0;  ///< Bumped whenever a collider's own Bullet object is made or dropped.
   float mLastDt = 0.02f;
   PhysicsDebugSink* mDebugSink = nullptr;
 };

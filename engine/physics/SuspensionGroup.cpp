@@ -29,6 +29,8 @@ constexpr float cV0Torque = 0.3f;         ///< m/s forward-slip guard with motor
 constexpr float cV0Coast = 1.0f;          ///< m/s forward-slip guard when coasting.
 constexpr float cStopPushback = 0.2f;     ///< Share of a compression beyond full travel undone per step.
 constexpr float cRollFull = 2.0f;         ///< m/s up to which a rolling tyre feels its full rolling resistance.
+constexpr float cKeepMargin = 1.0f;       ///< m of mesh kept around a contact ray beyond its travel...
+constexpr float cKeepSteps = 15.0f;        ///< ...plus this many fixed steps' travel at the body's speed.
 
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -104,6 +106,7 @@ void SuspensionGroup::Add(WheelCollider& wheel) {
   mBlocks.resize((mWheels.size() + 3) / 4);
   mCoupling.resize(mBlocks.size() * mBlocks.size());
   mLaneWheel.resize(mWheels.size());
+  mRays.SetSlots(mWheels.size());
   mCalibrated = false;
   mRestTime = 0.0f;
 }
@@ -114,6 +117,7 @@ void SuspensionGroup::Remove(WheelCollider& wheel) {
   mBlocks.resize((mWheels.size() + 3) / 4);
   mCoupling.resize(mBlocks.size() * mBlocks.size());
   mLaneWheel.resize(mWheels.size());
+  mRays.SetSlots(mWheels.size());
   mCalibrated = false;
   mRestTime = 0.0f;
 }
@@ -459,6 +463,20 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
   for (size_t i = 0; i < n; ++i) torqueOnBody |= mWheels[i]->mMotorTorque != 0.0f;
   int maskLayer = -1;  // the wheels of a car share a layer: build its mask once
   LayerMask mask{0};
+  // One broadphase walk for the box that holds every wheel's ray; the rays then
+  // test only what it found (WheelRays).
+  Vector3 lo(math::cMaxFloat), hi(-math::cMaxFloat);
+  for (size_t i = 0; i < n; ++i) {
+    Work& a = mWork[i];
+    mWheels[i]->ContactRay(a.origin, a.up);
+    const Vector3 end = a.origin - a.up * mWheels[i]->ContactReach();
+    if (!Finite(a.origin) || !Finite(end)) continue;  // that query fails on its own
+    lo = glm::min(lo, glm::min(a.origin, end));
+    hi = glm::max(hi, glm::max(a.origin, end));
+  }
+  mRays.Gather(world, lo, hi, body);
+  // Mesh triangles are kept for a few steps' travel around each ray.
+  const float keep = cKeepMargin + cKeepSteps * dt * glm::length(v);
   for (size_t i = 0; i < n; ++i) {
     WheelCollider& wc = *mWheels[i];
     Work& a = mWork[i];
@@ -466,7 +484,7 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
       maskLayer = wc.Owner().Layer();
       mask = wc.ContactMask(world);
     }
-    a.grounded = wc.QueryContact(world, body, mask, a.up, a.point);
+    a.grounded = wc.QueryContact(world, body, mask, a.origin, a.up, a.point, &mRays, i, keep);
     a.held = false;
     grounded += a.grounded;
   }

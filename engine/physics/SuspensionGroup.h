@@ -21,6 +21,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/WheelFriction.h"
+#include "engine/physics/WheelRays.h"
 
 namespace engine {
 
@@ -103,6 +104,7 @@ class SuspensionGroup {
   /// Per-wheel scratch of one step.
   struct Work {
     Vector3 up, f, s;       ///< Wheel up; tyre forward and right in the ground plane.
+    Vector3 origin;         ///< Where the contact ray starts (world, m).
     Vector3 point;          ///< Contact point (m).
     Vector3 bf, bs;         ///< (point - com) x f, x s: angular part of a tangential impulse.
     float vgx, vgy;         ///< Ground velocity at the contact along f, s (m/s).
@@ -134,6 +136,7 @@ class SuspensionGroup {
   std::vector<wheel::LaneBlock> mBlocks;  ///< This step's rolling wheels, four to a block.
   std::vector<wheel::LaneCoupling> mCoupling;  ///< Block i from block j at [i x blocks + j], this step's blocks.
   std::vector<uint32_t> mLaneWheel;      ///< Rolling wheel k (block k / 4, lane k % 4) is mWheels[mLaneWheel[k]].
+  WheelRays mRays;                       ///< The contact rays, one slot per wheel.
   uint64_t mLastStep = ~0ull;
   bool mCalibrated = false;
   float mRestTime = 0.0f;

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SuspensionGroup.h"
+#include "engine/physics/WheelRays.h"
 
 namespace engine {
 
@@ -308,12 +309,15 @@ LayerMask WheelCollider::ContactMask(const PhysicsWorld& world) const {
   return mask;
 }
 
-bool WheelCollider::QueryContact(PhysicsWorld& world, const RigidBody* exclude, LayerMask mask, Vector3& up,
-                                 Vector3& point) {
+void WheelCollider::ContactRay(Vector3& origin, Vector3& up) const {
   const Transform& t = GetTransform();
   const Quaternion rot = t.Rotation();
   up = rot * Vector3(0, 1, 0);
-  const Vector3 origin = t.Position() + rot * mCenter;
+  origin = t.Position() + rot * mCenter;
+}
+
+bool WheelCollider::QueryContact(PhysicsWorld& world, const RigidBody* exclude, LayerMask mask, const Vector3& origin,
+                                 const Vector3& up, Vector3& point, WheelRays* rays, size_t slot, float keep) {
   mPrevCompression = mCompression;
   mWasGrounded = mGrounded;
   const float travel = mSuspensionDistance;
@@ -327,7 +331,8 @@ bool WheelCollider::QueryContact(PhysicsWorld& world, const RigidBody* exclude, 
   if (!ok) {
     // Ray mode, or a sphere that already overlaps the ground at full compression.
     // Box hits come back exact (slab test); other shapes carry Bullet's ~1 cm cast error.
-    ok = world.Raycast(origin, -up, hit, travel + mRadius, mask, TriggerQuery::Ignore, exclude);
+    ok = rays ? rays->Raycast(slot, origin, -up, travel + mRadius, mask, keep, hit)
+              : world.Raycast(origin, -up, hit, travel + mRadius, mask, TriggerQuery::Ignore, exclude);
     centreDrop = hit.distance - mRadius;
   }
   if (ok && glm::dot(hit.normal, up) < cMaxGroundAngleCos) ok = false;
@@ -365,9 +370,10 @@ void WheelCollider::AdvanceSpinAngle(float dt) {
 
 void WheelCollider::StepWithoutBody(PhysicsWorld& world, float dt) {
   PrepareStep();
-  Vector3 up, point;
+  Vector3 origin, up, point;
+  ContactRay(origin, up);
   RigidBody* body = GetComponentInParent<RigidBody>();
-  if (QueryContact(world, body, ContactMask(world), up, point)) {
+  if (QueryContact(world, body, ContactMask(world), origin, up, point)) {
     const Vector3 n = mHit.normal;
     const Vector3 fwd = SteeredForward();
     Vector3 f = fwd - n * glm::dot(fwd, n);

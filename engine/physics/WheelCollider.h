@@ -48,6 +48,7 @@ namespace engine {
 
 class RigidBody;
 class SuspensionGroup;
+class WheelRays;
 
 enum class WheelContactMode {
   Ray,          ///< One ray through the wheel centre.
@@ -166,9 +167,16 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   void SanitizeAuthored();
   /// Contact, pose and free spin without a dynamic body to push.
   void StepWithoutBody(PhysicsWorld& world, float dt);
-  /// Casts the contact query; fills the hit (collider, point, normal), compression and
-  /// extension. Returns the wheel's world up and the contact point.
-  bool QueryContact(PhysicsWorld& world, const RigidBody* exclude, LayerMask mask, Vector3& up, Vector3& point);
+  /// Where the contact query starts (the fully compressed centre, world) and the wheel's world up.
+  void ContactRay(Vector3& origin, Vector3& up) const;
+  /// How far the contact query reaches from its origin (m).
+  float ContactReach() const { return mSuspensionDistance + mRadius; }
+  /// Casts the contact query from `origin` along -up; fills the hit (collider, point,
+  /// normal), compression and extension, and returns the contact point. The ray goes
+  /// through slot `slot` of `rays` when given (keeping mesh triangles within `keep` m),
+  /// else through the world's general query; both report the same hit.
+  bool QueryContact(PhysicsWorld& world, const RigidBody* exclude, LayerMask mask, const Vector3& origin,
+                    const Vector3& up, Vector3& point, WheelRays* rays = nullptr, size_t slot = 0, float keep = 0.0f);
   /// Layers the contact query sees: those the wheel object's layer collides with.
   LayerMask ContactMask(const PhysicsWorld& world) const;
   /// Once per step before use: validates loaded values.
