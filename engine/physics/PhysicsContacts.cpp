@@ -49,6 +49,8 @@ void PhysicsWorld::GatherContacts() {
     if (n == 0) continue;
     const btCollisionObject* o0 = pm->getBody0();
     const btCollisionObject* o1 = pm->getBody1();
+    // Neither side moved nor was collided: the pair is carried over unchanged (DispatchContacts).
+    if (RestedThroughStep(o0) && RestedThroughStep(o1)) continue;
     for (int i = 0; i < n; ++i) {
       const btManifoldPoint& p = pm->getContactPoint(i);
       Collider* c0 = ResolveCollider(o0, p.m_index0);
@@ -156,9 +158,17 @@ void PhysicsWorld::DispatchContacts() {
         }
         ++i;
       } else if (p && (!c || KeyLess(p->ida, p->idb, c->ida, c->idb))) {
-        if (p->trigger == wantTrigger && p->a.Get() && p->b.Get()) {
-          if (wantTrigger) trigger(*p->a.Get(), *p->b.Get(), Phase::Exit);
-          else collision(*p->a.Get(), *p->b.Get(), nullptr, Phase::Exit);
+        Impl::PrevPair& gone = im.prev[k];
+        if (gone.trigger == wantTrigger && gone.a.Get() && gone.b.Get()) {
+          Collider& a = *gone.a.Get();
+          Collider& b = *gone.b.Get();
+          if (a.InWorld() && b.InWorld() && RestedThroughStep(a) && RestedThroughStep(b)) {
+            gone.resting = true;  // no stay while both rest; the pair goes on
+          } else if (wantTrigger) {
+            trigger(a, b, Phase::Exit);
+          } else {
+            collision(a, b, nullptr, Phase::Exit);
+          }
         }
         ++k;
       } else {
@@ -170,7 +180,22 @@ void PhysicsWorld::DispatchContacts() {
       }
     }
   }
-  for (const Impl::CurPair& c : im.cur) im.next.push_back({c.ida, c.idb, Ref<Collider>(c.a), Ref<Collider>(c.b), c.trigger});
+  // This step's pairs and the resting ones carried over, in key order.
+  i = 0, k = 0;
+  while (i < nc || k < np) {
+    if (k < np && !im.prev[k].resting) {
+      ++k;
+      continue;
+    }
+    if (i < nc && (k == np || KeyLess(im.cur[i].ida, im.cur[i].idb, im.prev[k].ida, im.prev[k].idb))) {
+      const Impl::CurPair& c = im.cur[i++];
+      im.next.push_back({c.ida, c.idb, Ref<Collider>(c.a), Ref<Collider>(c.b), c.trigger, false});
+    } else {
+      Impl::PrevPair& p = im.prev[k++];
+      p.resting = false;
+      im.next.push_back(std::move(p));
+    }
+  }
   im.prev.swap(im.next);
 }
 

@@ -102,6 +102,37 @@ Collider* ResolveCollider(const btCollisionObject* o, int childIndex) {
   return list.empty() ? nullptr : list.front();
 }
 
+bool AtRest(const btCollisionObject* o) {
+  if (!o->isActive()) return true;  // a sleeping body (kinematic bodies never deactivate)
+  if (static_cast<NativeKind>(o->getUserIndex()) != NativeKind::Collider) return false;
+  const auto* c = static_cast<const Collider*>(o->getUserPointer());
+  if (c->IsMover()) return false;
+  const RigidBody* b = c->AttachedRigidBody();
+  return !b || b->IsSleeping();
+}
+
+bool PhysicsWorld::RestedThroughStep(const Collider& c) {
+  if (c.IsMover()) return false;
+  const RigidBody* b = c.AttachedRigidBody();
+  return !b || (b->mPreStepAsleep && b->IsSleeping());
+}
+
+bool PhysicsWorld::RestedThroughStep(const btCollisionObject* o) {
+  switch (static_cast<NativeKind>(o->getUserIndex())) {
+    case NativeKind::Body: {
+      const auto* b = static_cast<const RigidBody*>(o->getUserPointer());
+      return b->mPreStepAsleep && b->IsSleeping();
+    }
+    case NativeKind::Collider: return RestedThroughStep(*static_cast<const Collider*>(o->getUserPointer()));
+    default: return false;
+  }
+}
+
+bool PhysicsWorld::Native::Dispatcher::needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) {
+  if (AtRest(o0) && AtRest(o1)) return false;
+  return btCollisionDispatcher::needsCollision(o0, o1);
+}
+
 bool PhysicsWorld::Native::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -633,7 +664,10 @@ void PhysicsWorld::Step(float dt) {
   mInPreStep = true;
   for (size_t i = 0; i < mListeners.size(); ++i) mListeners[i]->OnPrePhysicsStep(*this, dt);
   mInPreStep = false;
-  for (RigidBody* b : mBodies) b->mPreStepVelocity = FromBt(b->mNative->body->getLinearVelocity());
+  for (RigidBody* b : mBodies) {
+    b->mPreStepVelocity = FromBt(b->mNative->body->getLinearVelocity());
+    b->mPreStepAsleep = !b->mNative->body->isActive();
+  }
 
   mNative->world.stepSimulation(dt, 0);
   ++mStepCount;

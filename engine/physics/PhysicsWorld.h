@@ -29,6 +29,14 @@
  * body's compound wakes the bodies that may rest on it: those sharing a
  * broadphase pair with it and those whose wheels stand on it.
  *
+ * Resting pairs: a pair of which neither side can move through a step (each a
+ * sleeping body, a static collider or trigger, or a trigger riding on a
+ * sleeping body; movers and kinematic bodies always count as moving) is not
+ * collided and hears no stay. The pair itself goes on: no exit while both
+ * rest, and when one side wakes its stays resume without a second enter (or,
+ * if it has left, it hears one exit). A pair that begins while both sides rest
+ * (a static trigger placed round a sleeping body) enters when one wakes.
+ *
  * Trigger exit is also sent when an overlapping collider is disabled or
  * destroyed or its object deactivated: the pair ends at the next step and the
  * remaining side hears the exit (the removed side, no longer active, does not).
@@ -189,6 +197,11 @@ class PhysicsWorld final : public RuntimeSystem {
   /// Re-runs the pair filter for two bodies after a joint rule changed.
   void RefreshPair(RigidBody* a, RigidBody* b);
   void WriteBack();
+  /// At rest (see AtRest in PhysicsWorldNative.h) for the whole of the last
+  /// step: a body counts when it was asleep as the step began (so Bullet did
+  /// not collide it) and still is. Such pairs are left out of the contacts.
+  static bool RestedThroughStep(const Collider& c);
+  static bool RestedThroughStep(const btCollisionObject* o);
   void GatherContacts();
   void DispatchContacts();
   void DispatchJointBreaks();

@@ -26,15 +26,27 @@ NativeSide ClassifyNative(const btCollisionObject* o);
 /// The collider a contact or ray hit refers to (child index for compounds).
 Collider* ResolveCollider(const btCollisionObject* o, int childIndex);
 
+/// Whether a Bullet object stays where it is until something wakes it: a
+/// sleeping body's compound, a static collider or trigger, or a trigger riding
+/// on a sleeping body. Movers and kinematic bodies never rest.
+bool AtRest(const btCollisionObject* o);
+
 struct PhysicsWorld::Native {
   struct Filter : btOverlapFilterCallback {
     const PhysicsWorld* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
   };
+  /// Pairs of which neither side can move (see AtRest) are not collided: their
+  /// manifolds keep the points of the last step either side moved in, which is
+  /// what colliding them again would give.
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) override;
+  };
   /// Bullet's per-child filter for compounds (a process-wide hook; the world comes from the collider).
   static bool ChildShapesMayCollide(const btCollisionShape* s0, const btCollisionShape* s1);
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -62,6 +74,7 @@ struct PhysicsWorld::Impl {
     uint64_t ida, idb;
     Ref<Collider> a, b;
     bool trigger;
+    bool resting = false;  ///< Both sides rested through the step: carried over without a callback.
   };
   struct Broken {
     Ref<Joint> joint;

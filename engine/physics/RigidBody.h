@@ -166,6 +166,7 @@ class RigidBody : public Component {
   int mDepth = 0;                     ///< Hierarchy depth, for parent-first write-back.
   uint64_t mChainVersion = 0;
   Vector3 mPreStepVelocity{0.0f};
+  bool mPreStepAsleep = false;  ///< Asleep when Bullet's step began: its pairs were not collided.
   Vector3 mLastFinitePos{0.0f};
   Quaternion mLastFiniteRot{1.0f, 0.0f, 0.0f, 0.0f};
   bool mHasMove = false, mHasMoveRot = false;

@@ -1,6 +1,7 @@
 // Collision records and trigger callbacks: who hears what, and the sign conventions.
 #include "PhysicsFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/SceneObject.h"
@@ -56,6 +57,84 @@ TEST_F(PhysicsTest, ContinueRecordsEveryStepWhileTouchingThenOneExit) {
   rt.RunFrames(10, 0.02f);
   EXPECT_EQ(rec.Count("CollisionExit:Ground"), 1);
   EXPECT_EQ(rec.Count("CollisionEnter:Ground"), 1);
+}
+
+TEST_F(PhysicsTest, SleepingPairsHearNoStaysAndGoOnOrEndOnceWhenTheBodyWakes) {
+  // A box rests on its own ground tile inside a static trigger zone until it
+  // sleeps; then something wakes it. Asleep, neither pair hears a stay or an
+  // exit; awake again, a pair it still touches goes on without a second enter,
+  // and one it has left ends with one exit.
+  struct Case {
+    const char* name;
+    std::function<void(Runtime&, RigidBody&, BoxCollider&)> wake;
+    bool leavesGround, leavesZone;
+  };
+  const Case cases[] = {
+      {"pushed", [](Runtime&, RigidBody& b, BoxCollider&) { b.AddForce(Vector3(0.5f, 0, 0), ForceMode::VelocityChange); },
+       false, false},
+      {"hit by a falling box",
+       [](Runtime& rt, RigidBody& b, BoxCollider&) {
+         SceneObject& o = rt.ActiveScene().CreateObject("Falling");
+         o.GetTransform().SetPosition(b.Position() + Vector3(0, 1.5f, 0));
+         o.AddComponent<BoxCollider>().SetSize(Vector3(0.8f));
+         o.AddComponent<RigidBody>();
+       },
+       false, false},
+      {"teleported away", [](Runtime&, RigidBody& b, BoxCollider&) { b.SetPosition(b.Position() + Vector3(0, 30, 0)); },
+       true, true},
+      {"ground removed", [](Runtime&, RigidBody&, BoxCollider& g) { g.SetEnabled(false); }, true, false},
+  };
+  std::vector<RigidBody*> boxes;
+  std::vector<BoxCollider*> grounds;
+  std::vector<PhysicsRecorder*> boxRecs, zoneRecs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float x = 20.0f * static_cast<float>(i);
+    grounds.push_back(&StaticBox("Ground", Vector3(x, -0.5f, 0), Vector3(8, 1, 8)));
+    auto& zone = StaticBox("Zone", Vector3(x, 0, 0), Vector3(6, 6, 6));
+    zone.SetTrigger(true);
+    zoneRecs.push_back(&zone.Owner().AddComponent<PhysicsRecorder>());
+    boxes.push_back(&DynamicBox("Box", Vector3(x, 0.5f, 0), Vector3(1.0f)));
+    boxRecs.push_back(&boxes.back()->Owner().AddComponent<PhysicsRecorder>());
+  }
+  auto allAsleep = [&] { return std::all_of(boxes.begin(), boxes.end(), [](RigidBody* b) { return b->IsSleeping(); }); };
+  for (int i = 0; i < 500 && !allAsleep(); ++i) rt.RunFrames(1, 0.02f);
+  ASSERT_TRUE(allAsleep());
+  rt.RunFrames(1, 0.02f);
+  std::vector<std::vector<std::string>> asleep;
+  for (PhysicsRecorder* r : boxRecs) asleep.push_back(r->calls);
+  const std::vector<int> zoneCalls = [&] {
+    std::vector<int> n;
+    for (PhysicsRecorder* z : zoneRecs) n.push_back(static_cast<int>(z->calls.size()));
+    return n;
+  }();
+  rt.RunFrames(25, 0.02f);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(boxRecs[i]->calls, asleep[i]) << cases[i].name << ": a sleeping box heard something";
+    EXPECT_EQ(static_cast<int>(zoneRecs[i]->calls.size()), zoneCalls[i]) << cases[i].name;
+    cases[i].wake(rt, *boxes[i], *grounds[i]);
+  }
+  rt.RunFrames(30, 0.02f);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const PhysicsRecorder& box = *boxRecs[i];
+    EXPECT_FALSE(boxes[i]->IsSleeping()) << c.name;
+    EXPECT_EQ(box.Count("CollisionEnter:Ground"), 1) << c.name;
+    EXPECT_EQ(box.Count("CollisionExit:Ground"), c.leavesGround ? 1 : 0) << c.name;
+    EXPECT_EQ(box.Count("TriggerEnter:Zone"), 1) << c.name;
+    EXPECT_EQ(box.Count("TriggerExit:Zone"), c.leavesZone ? 1 : 0) << c.name;
+    EXPECT_EQ(zoneRecs[i]->Count("TriggerExit:Box"), c.leavesZone ? 1 : 0) << c.name;
+    // The pairs it kept report again.
+    const auto stays = [&](const std::string& call) {
+      return box.Count(call) - static_cast<int>(std::count(asleep[i].begin(), asleep[i].end(), call));
+    };
+    if (!c.leavesGround) {
+      EXPECT_GE(stays("CollisionStay:Ground"), 10) << c.name;
+    }
+    if (!c.leavesZone) {
+      EXPECT_GE(stays("TriggerStay:Zone"), 10) << c.name;
+    }
+  }
+  EXPECT_EQ(boxRecs[1]->Count("CollisionEnter:Falling"), 1);  // the hit itself is heard
 }
 
 TEST_F(PhysicsTest, ChildTriggerEnteringStaticZoneCallsBothSidesStayEveryStepExitOnce) {

@@ -32,6 +32,7 @@ class CountingScript : public Behaviour {
 TEST_F(PhysicsTest, SettledSceneStepsAndRayCastsWithoutAllocating) {
   Ground().Owner().AddComponent<CountingScript>();
   std::vector<CountingScript*> scripts;
+  std::vector<RigidBody*> boxes;
   for (int i = 0; i < 20; ++i) {
     RigidBody& box = DynamicBox("Box", Vector3(static_cast<float>(i % 5) * 1.5f, 0.5f + (i / 5) * 1.01f, 0), Vector3(1.0f));
     // A child trigger on every body keeps trigger pairs with the neighbours alive.
@@ -40,6 +41,7 @@ TEST_F(PhysicsTest, SettledSceneStepsAndRayCastsWithoutAllocating) {
     trigger.SetSize(Vector3(1.6f));
     trigger.SetTrigger(true);
     scripts.push_back(&box.Owner().AddComponent<CountingScript>());
+    boxes.push_back(&box);
   }
   auto& zone = StaticBox("Zone", Vector3(3, 1, 0), Vector3(10, 4, 4));
   zone.SetTrigger(true);
@@ -54,6 +56,8 @@ TEST_F(PhysicsTest, SettledSceneStepsAndRayCastsWithoutAllocating) {
     for (int s = 0; s < steps; ++s) {
       target.x += 0.02f;  // keeps a kinematic body moving through the scene
       walker.MovePosition(target);
+      // Settled but kept awake: sleeping pairs would hear no stays.
+      for (RigidBody* b : boxes) b->WakeUp();
       world.Step(0.02f);
       RaycastHit hit;
       RaycastHit buffer[8];
@@ -77,6 +81,14 @@ TEST_F(PhysicsTest, SettledSceneStepsAndRayCastsWithoutAllocating) {
   const long frameBefore = gAllocations.load();
   rt.RunFrames(50, 0.02f);
   EXPECT_EQ(gAllocations.load() - frameBefore, 0);
+
+  // And once they sleep, their resting pairs carried over from step to step.
+  for (int i = 0; i < 400 && !boxes.back()->IsSleeping(); ++i) rt.RunFrames(1, 0.02f);
+  ASSERT_TRUE(boxes.back()->IsSleeping());
+  rt.RunFrames(5, 0.02f);
+  const long sleepBefore = gAllocations.load();
+  rt.RunFrames(50, 0.02f);
+  EXPECT_EQ(gAllocations.load() - sleepBefore, 0);
 }
 
 TEST_F(PhysicsTest, CouplingLimitWrittenEveryStepAllocatesNothing) {
