@@ -5,6 +5,8 @@
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -25,6 +27,60 @@ void MeshCollider::SetConvex(bool convex) {
   Rebuild();
 }
 
+namespace {
+
+/// The reduced hull of the source's points at `scale`, framed at the centre of
+/// their box; built into the source's cache when it is not there for this
+/// version and scale.
+/// 64-bit FNV-1a over the positions' bits and their count: a few
+/// nanoseconds per point, against microseconds for the hull reduction.
+uint64_t PositionsHash(const std::vector<Vector3>& positions) {
+  uint64_t h = 1469598103934665603ull ^ positions.size();
+  for (const Vector3& p : positions) {
+    for (const float f : {p.x, p.y, p.z}) {
+      h ^= std::bit_cast<uint32_t>(f);
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+const PhysicsMeshSource::ConvexHull& HullOf(const PhysicsMeshSource& m, const Vector3& scale) {
+  PhysicsMeshSource::ConvexHull& cache = m.hull;
+  const uint64_t hash = PositionsHash(m.positions);
+  if (cache.built && cache.hash == hash && cache.scale == scale) return cache;
+  Vector3 lo(math::cMaxFloat), hi(-math::cMaxFloat);
+  for (const Vector3& p : m.positions) {
+    lo = glm::min(lo, p * scale);
+    hi = glm::max(hi, p * scale);
+  }
+  const Vector3 centre = 0.5f * (lo + hi);
+  btConvexHullShape full;
+  for (const Vector3& p : m.positions) full.addPoint(ToBt(p * scale - centre), false);
+  full.recalcLocalAabb();
+  btShapeHull hull(&full);
+  hull.buildHull(full.getMargin());
+  cache.points.clear();
+  const int count = hull.numVertices();
+  const btVector3* pts = hull.getVertexPointer();
+  for (int i = 0; i < count; ++i) cache.points.push_back(FromBt(pts[i]));
+  // A reduction that found nothing (degenerate points) keeps them all.
+  if (count == 0)
+    for (const Vector3& p : m.positions) cache.points.push_back(p * scale - centre);
+  cache.centre = centre;
+  cache.scale = scale;
+  cache.hash = hash;
+  cache.built = true;
+  return cache;
+}
+
+}  // namespace
+
+void MeshCollider::PrepareShape() const {
+  if (!mConvex || !mMesh || mMesh->positions.empty()) return;
+  HullOf(*mMesh, GetTransform().LossyScale());
+}
+
 void MeshCollider::BuildShape(detail::ColliderNative& n, const Vector3& scale) const {
   auto* self = const_cast<MeshCollider*>(this);
   self->mBuiltVersion = mMesh ? mMesh->version : 0;
@@ -32,24 +88,10 @@ void MeshCollider::BuildShape(detail::ColliderNative& n, const Vector3& scale) c
   if (!mMesh || mMesh->positions.empty()) return;  // no mesh: no shape
   const PhysicsMeshSource& m = *mMesh;
   if (mConvex) {
-    Vector3 lo(math::cMaxFloat), hi(-math::cMaxFloat);
-    for (const Vector3& p : m.positions) {
-      lo = glm::min(lo, p * scale);
-      hi = glm::max(hi, p * scale);
-    }
-    const Vector3 centre = 0.5f * (lo + hi);
-    self->mHullCentre = centre;
-    btConvexHullShape full;
-    for (const Vector3& p : m.positions) full.addPoint(ToBt(p * scale - centre), false);
-    full.recalcLocalAabb();
-    btShapeHull hull(&full);
-    hull.buildHull(full.getMargin());
+    const PhysicsMeshSource::ConvexHull& hull = HullOf(m, scale);
+    self->mHullCentre = hull.centre;
     auto shape = std::make_unique<btConvexHullShape>();
-    const int count = hull.numVertices();
-    const btVector3* pts = hull.getVertexPointer();
-    for (int i = 0; i < count; ++i) shape->addPoint(pts[i], false);
-    if (count == 0)
-      for (const Vector3& p : m.positions) shape->addPoint(ToBt(p * scale - centre), false);
+    for (const Vector3& p : hull.points) shape->addPoint(ToBt(p), false);
     // Bullet's margin lies outside a hull: keep it small so resting contact sits on the mesh.
     shape->setMargin(0.005f);
     shape->recalcLocalAabb();

@@ -9,7 +9,8 @@
  * the source's version changed; assigning the same unchanged source is a no-op.
  *
  * Convex mesh colliders (required on dynamic bodies) are the convex hull of a
- * reduced point set (Bullet's hull reduction, at most ~42 points), framed at
+ * reduced point set (Bullet's hull reduction, at most ~42 points, computed
+ * once per source, version and scale and kept in the source), framed at
  * the centre of the points' box: a body shares out its mass and centre by
  * that frame, so a panel whose mesh hangs off its origin (a door hinged at
  * its front edge) weighs where its metal is. Concave
@@ -37,6 +38,20 @@ struct PhysicsMeshSource {
   std::vector<Vector3> positions;  ///< Local space (m).
   std::vector<uint32_t> indices;   ///< Triangle list; 3 per triangle.
   uint64_t version = 0;            ///< Bumped by the owner on every edit.
+
+  /// The reduced convex hull a convex MeshCollider last built from these
+  /// positions, kept with the source so every collider sharing it (the same
+  /// panel on a fleet of cars) reuses the points instead of running the hull
+  /// reduction again. Keyed by the scale and by a hash of the positions, so
+  /// an edit made without bumping `version` (or in a copy) is still seen.
+  struct ConvexHull {
+    bool built = false;
+    uint64_t hash = 0;             ///< Of the positions' bits and count.
+    Vector3 scale{0.0f};
+    Vector3 centre{0.0f};          ///< Centre of the scaled points' box (m).
+    std::vector<Vector3> points;   ///< Hull points, scaled, relative to centre.
+  };
+  mutable ConvexHull hull;
 };
 
 class MeshCollider : public Collider {
@@ -45,6 +60,11 @@ class MeshCollider : public Collider {
   void SetMesh(std::shared_ptr<const PhysicsMeshSource> mesh);
   bool Convex() const { return mConvex; }
   void SetConvex(bool convex);
+  /// Builds the convex hull a convex collider's shape needs at its object's
+  /// current scale into the source now (nothing when it is concave, has no
+  /// mesh, or the hull is already there), so that putting the collider into
+  /// the world later (a panel coming loose) costs no hull reduction.
+  void PrepareShape() const;
 
   template <class B>
   static void Reflect(B& b) {

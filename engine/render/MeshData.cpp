@@ -17,7 +17,10 @@ void Assign(std::vector<T>& dst, std::span<const T> src) {
 void MeshData::SetPositions(std::span<const Vector3> positions) {
   const bool sameCount = positions.size() == mPositions.size();
   Assign(mPositions, positions);
-  if (!sameCount) RecalculateBounds();
+  if (!sameCount) {
+    RecalculateBounds();
+    mVertexTriangles.reset();  // its valid-index test depends on the count
+  }
   ++mVersion;
 }
 
@@ -39,6 +42,7 @@ void MeshData::SetColors(std::span<const Vector4> colors) {
 void MeshData::SetIndices(std::span<const uint32_t> indices) {
   Assign(mIndices, indices);
   mSubMeshes.clear();
+  mVertexTriangles.reset();
   ++mVersion;
 }
 
@@ -50,6 +54,7 @@ void MeshData::AddSubMesh(std::span<const uint32_t> indices) {
   SubMesh range{static_cast<uint32_t>(mIndices.size()), static_cast<uint32_t>(indices.size())};
   mIndices.insert(mIndices.end(), indices.begin(), indices.end());
   mSubMeshes.push_back(range);
+  mVertexTriangles.reset();
   ++mVersion;
 }
 
@@ -95,6 +100,11 @@ MeshData::VertexTriangles MeshData::BuildVertexTriangles() const {
     if (valid(t))
       for (size_t k = 0; k < 3; ++k) a.triangles[fill[mIndices[t + k]]++] = static_cast<uint32_t>(t);
   return a;
+}
+
+std::shared_ptr<const MeshData::VertexTriangles> MeshData::SharedVertexTriangles() const {
+  if (!mVertexTriangles) mVertexTriangles = std::make_shared<const VertexTriangles>(BuildVertexTriangles());
+  return mVertexTriangles;
 }
 
 void MeshData::RecalculateNormals(std::span<const uint32_t> vertices, const VertexTriangles& adjacency) {
@@ -159,6 +169,7 @@ void MeshData::Clear() {
   mIndices.clear();
   mSubMeshes.clear();
   mBounds = engine::Bounds();
+  mVertexTriangles.reset();
   ++mVersion;
 }
 

@@ -19,6 +19,7 @@
  * by backends.
  */
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -89,6 +90,11 @@ class MeshData {
     std::vector<uint32_t> triangles;  ///< Index-list offsets of the triangles, per vertex.
   };
   VertexTriangles BuildVertexTriangles() const;
+  /// BuildVertexTriangles() made once and kept until the triangles or the
+  /// vertex count change. A copy of the data (a mesh instance) shares it, so
+  /// every deformable copy of one mesh reads the same table. Not thread-safe
+  /// (the first call builds it), like the rest of the mesh data.
+  std::shared_ptr<const VertexTriangles> SharedVertexTriangles() const;
   /// The normals RecalculateNormals would give, for `vertices` only: each is
   /// the normalised sum of its triangles' face normals, added in the same
   /// (triangle) order, so the result is bit for bit the full recompute's
@@ -120,6 +126,8 @@ class MeshData {
   std::vector<SubMesh> mSubMeshes;
   engine::Bounds mBounds;
   uint64_t mVersion = 1;
+  /// SharedVertexTriangles(); reset by every change of the topology.
+  mutable std::shared_ptr<const VertexTriangles> mVertexTriangles;
 };
 
 }  // namespace engine

@@ -8,9 +8,11 @@
  *
  * Copy on first dent: until an impact first reaches one of its vertices the
  * mesh reads the shared positions (the template's render mesh or collider
- * mesh) and holds no copy of its own: Verts, Mesh, ColliderMesh, Adjacency and
- * the pass lists are empty. The first dent makes them all once; a fleet of
- * cars from one template therefore shares one body mesh until they crash.
+ * mesh) and holds no copy of its own: Verts, Mesh, ColliderMesh and the pass
+ * lists are empty. The first dent makes them all once; a fleet of cars from
+ * one template therefore shares one body mesh until they crash. The
+ * vertex-triangle table belongs to the mesh's topology, which a dent never
+ * changes: start-up takes the shared mesh's (built once for the whole fleet).
  */
 #include <memory>
 #include <span>
@@ -49,10 +51,11 @@ struct DamageMeshData {
   std::shared_ptr<engine::PhysicsMeshSource> ColliderMesh;
   /// Local box of Verts at the last commit: the quick rejection test of an impact.
   engine::Bounds LocalBounds;
-  /// The visual mesh's triangles per vertex (empty for a collider-only mesh):
-  /// a commit recomputes the normals of the vertices a pass moved and of their
-  /// triangles' other corners only.
-  engine::MeshData::VertexTriangles Adjacency;
+  /// The visual mesh's triangles per vertex, shared with the template's mesh
+  /// and its other copies (null for a collider-only mesh): a commit recomputes
+  /// the normals of the vertices a pass moved and of their triangles' other
+  /// corners only.
+  std::shared_ptr<const engine::MeshData::VertexTriangles> Adjacency;
   /// Vertices moved in the current pass, each once (capacity: every vertex).
   std::vector<uint32_t> Moved;
   /// Vertices whose normals the commit recomputes (capacity: every vertex).

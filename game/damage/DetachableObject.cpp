@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/core/TransformExtensions.h"
 #include "game/damage/VehicleDamageController.h"
@@ -29,7 +30,12 @@ void DetachableObject::OnStart() {
   DestroyableChilds.clear();
   for (DamageableObject* part : GetComponentsInChildren<DamageableObject>()) DestroyableChilds.emplace_back(part);
   Colliders.clear();
-  for (engine::Collider* c : GetComponentsInChildren<engine::Collider>()) Colliders.emplace_back(c);
+  for (engine::Collider* c : GetComponentsInChildren<engine::Collider>()) {
+    Colliders.emplace_back(c);
+    // The hull a loose panel collides with is reduced now, once per mesh for
+    // every car sharing it, rather than in the crash step that loosens it.
+    if (auto* mesh = dynamic_cast<engine::MeshCollider*>(c)) mesh->PrepareShape();
+  }
   ParentBody.Reset(TransformExtensions::GetTopmostParentComponent<engine::RigidBody>(GetTransform()));
   if (Owner().Parent()) {
     mDamageController.Reset(Owner().Parent()->GetComponentInParent<Rovan::VehicleDamageController>());

@@ -10,7 +10,8 @@
  * maxDetachSpeed in carDirection. Each transition happens once.
  *
  * Its colliders (a convex hull of the panel on the generated cars, authored
- * off while the panel is fixed) are switched on when it comes loose, unless
+ * off while the panel is fixed; their hulls are reduced at start-up) are
+ * switched on when it comes loose, unless
  * DisableCollidersBeetwenLoseAndDetach keeps them off until it falls. While
  * it hangs they sit on the hinged-panel layer, which does not collide with
  * itself, so the doors of one side do not jam against each other at their

@@ -87,6 +87,7 @@ void VehicleDamageController::CollectMeshes() {
     m.Transform.Reset(&filter->GetTransform());
     m.Filter.Reset(filter);
     m.SharedData = shared->Data();
+    m.Adjacency = m.SharedData->SharedVertexTriangles();
     m.LocalBounds = VertexBounds(m.Positions());
     if (engine::MeshCollider* collider = filter->GetComponent<engine::MeshCollider>();
         collider && !Listed(IgnoreDeformColliders, collider)) {
@@ -141,7 +142,8 @@ void VehicleDamageController::MakeOwnCopy(DamageMeshData& m) {
   m.Mesh.Reset(instance);
   const auto data = instance->Data();
   m.Verts.assign(data->Positions().begin(), data->Positions().end());
-  m.Adjacency = data->BuildVertexTriangles();
+  // The instance shares the template's table; a mesh edited since start-up has its own.
+  m.Adjacency = data->SharedVertexTriangles();
   m.Moved.reserve(m.Verts.size());
   m.Affected.reserve(m.Verts.size());
   m.MovedPass.assign(m.Verts.size(), 0);

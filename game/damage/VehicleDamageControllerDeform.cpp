@@ -141,7 +141,7 @@ void VehicleDamageController::ApplyDamage(const DamageData& d) {
 void VehicleDamageController::RecalculateNormals(DamageMeshData& m, engine::Mesh& mesh) {
   engine::MeshData& data = mesh.EditData();
   const size_t n = m.Verts.size();
-  if (!mesh.IsReadable() || data.Normals().size() != n || m.Adjacency.first.size() != n + 1 ||
+  if (!mesh.IsReadable() || data.Normals().size() != n || !m.Adjacency || m.Adjacency->first.size() != n + 1 ||
       m.AffectedPass.size() != n) {
     mesh.RecalculateNormals();
     return;
@@ -150,9 +150,10 @@ void VehicleDamageController::RecalculateNormals(DamageMeshData& m, engine::Mesh
   // the normals of all three of their corners: exactly those are recomputed.
   const auto indices = data.Indices();
   m.Affected.clear();
+  const engine::MeshData::VertexTriangles& adjacency = *m.Adjacency;
   for (const uint32_t v : m.Moved) {
-    for (uint32_t i = m.Adjacency.first[v]; i < m.Adjacency.first[v + 1]; ++i) {
-      const uint32_t t = m.Adjacency.triangles[i];
+    for (uint32_t i = adjacency.first[v]; i < adjacency.first[v + 1]; ++i) {
+      const uint32_t t = adjacency.triangles[i];
       for (uint32_t k = 0; k < 3; ++k) {
         const uint32_t u = indices[t + k];
         if (m.AffectedPass[u] == mPass) continue;
@@ -161,7 +162,7 @@ void VehicleDamageController::RecalculateNormals(DamageMeshData& m, engine::Mesh
       }
     }
   }
-  data.RecalculateNormals(m.Affected, m.Adjacency);
+  data.RecalculateNormals(m.Affected, adjacency);
 }
 
 void VehicleDamageController::FinalizeDamage() {

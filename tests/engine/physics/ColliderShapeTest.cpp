@@ -1,6 +1,7 @@
 // Mesh colliders (convex hull and triangle mesh), the terrain heightfield, the capsule mover and debug draw.
 #include "PhysicsFixture.h"
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/SceneObject.h"
@@ -54,6 +55,61 @@ TEST_F(PhysicsTest, ConvexHullBodyRestsOnTriangleMeshAndRebuildsOnReassign) {
   rb.WakeUp();
   rt.RunFrames(100, 0.02f);
   EXPECT_NEAR(rock.GetTransform().Position().y, 1.0f, 0.08f);
+}
+
+TEST_F(PhysicsTest, ASharedConvexSourceKeepsTheHullOfItsCurrentPointsAndScale) {
+  // The hull a collider prepares stays with the source for every collider
+  // sharing it; what it holds must always be the hull a fresh source with
+  // the same points would give at that scale, whatever happened in between.
+  auto shared = Cube(0.5f);
+  shared->positions.push_back(Vector3(0.1f, 0.62f, 0.0f));  // a point above the top face
+  auto freshHull = [&](const Vector3& scale) {
+    auto fresh = std::make_shared<PhysicsMeshSource>();
+    fresh->positions = shared->positions;
+    SceneObject& probe = Object("Probe");
+    probe.GetTransform().SetLocalScale(scale);
+    auto& c = probe.AddComponent<MeshCollider>();
+    c.SetConvex(true);
+    c.SetMesh(fresh);
+    c.PrepareShape();
+    const std::vector<Vector3> points = fresh->hull.points;
+    rt.Destroy(&probe);
+    return points;
+  };
+  SceneObject& a = Object("RockA", Vector3(0, 2, 0));
+  SceneObject& b = Object("RockB", Vector3(3, 2, 0));
+  MeshCollider* rocks[2] = {&a.AddComponent<MeshCollider>(), &b.AddComponent<MeshCollider>()};
+  for (MeshCollider* c : rocks) {
+    c->SetConvex(true);
+    c->SetMesh(shared);
+  }
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Vector3 scale;
+  };
+  const Step steps[] = {
+      {"prepared by the first rock", [&] { rocks[0]->PrepareShape(); }, Vector3(1.0f)},
+      {"the second rock gets a body", [&] { b.AddComponent<RigidBody>(); }, Vector3(1.0f)},
+      {"the second rock is scaled", [&] { b.GetTransform().SetLocalScale(Vector3(2.0f)); rocks[1]->PrepareShape(); },
+       Vector3(2.0f)},
+      {"back to the first rock", [&] { rocks[0]->PrepareShape(); }, Vector3(1.0f)},
+      {"points edited without a new version", [&] { for (Vector3& p : shared->positions) p.y *= 1.5f; rocks[0]->PrepareShape(); },
+       Vector3(1.0f)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ASSERT_TRUE(shared->hull.built);
+    EXPECT_EQ(shared->hull.scale, step.scale);
+    EXPECT_EQ(shared->hull.points, freshHull(step.scale));
+  }
+  // A body on the prepared source rests on its hull.
+  auto& ground = Object("Level").AddComponent<MeshCollider>();
+  ground.SetMesh(Grid(20, 40.0f));
+  a.AddComponent<RigidBody>();
+  rt.RunFrames(150, 0.02f);
+  EXPECT_NEAR(a.GetTransform().Position().y, 0.75f, 0.06f);
 }
 
 TEST_F(PhysicsTest, BodySlidesAcrossTriangleEdgesWithoutBumps) {

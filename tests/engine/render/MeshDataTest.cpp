@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "TestMeshes.h"
 
@@ -104,6 +105,47 @@ TEST(MeshData, SubMeshesAndValidation) {
   const Vector3 n[] = {{0, 1, 0}};
   mesh.SetNormals(n);
   EXPECT_EQ(mesh.Validate(), "1 normals for 4 vertices");
+}
+
+TEST(MeshData, TheVertexTriangleTableIsBuiltOnceSharedByCopiesAndDroppedWithTheTopology) {
+  auto box = testing::MakeBox(Vector3(2.0f));
+  const auto table = box->SharedVertexTriangles();
+  ASSERT_NE(table, nullptr);
+  const MeshData::VertexTriangles fresh = box->BuildVertexTriangles();
+  EXPECT_EQ(table->first, fresh.first);
+  EXPECT_EQ(table->triangles, fresh.triangles);
+  EXPECT_EQ(box->SharedVertexTriangles(), table) << "built again";
+
+  // A copy (a deformable instance) reads the same table; a dent rewriting
+  // the positions keeps it, a change of triangles or vertex count drops it.
+  MeshData copy(*box);
+  EXPECT_EQ(copy.SharedVertexTriangles(), table);
+  std::vector<Vector3> moved(copy.Positions().begin(), copy.Positions().end());
+  moved[0].x += 0.1f;
+  copy.SetPositions(moved);
+  EXPECT_EQ(copy.SharedVertexTriangles(), table);
+
+  struct Change {
+    const char* what;
+    void (*apply)(MeshData&);
+  };
+  const Change changes[] = {
+      {"SetIndices", [](MeshData& m) { const uint32_t t[] = {0, 1, 2}; m.SetIndices(t); }},
+      {"AddSubMesh", [](MeshData& m) { const uint32_t t[] = {2, 1, 0}; m.AddSubMesh(t); }},
+      {"vertex count", [](MeshData& m) { std::vector<Vector3> p(m.Positions().begin(), m.Positions().end() - 1); m.SetPositions(p); }},
+      {"Clear", [](MeshData& m) { m.Clear(); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    MeshData m(*box);
+    c.apply(m);
+    const auto rebuilt = m.SharedVertexTriangles();
+    EXPECT_NE(rebuilt, table);
+    const MeshData::VertexTriangles expected = m.BuildVertexTriangles();
+    EXPECT_EQ(rebuilt->first, expected.first);
+    EXPECT_EQ(rebuilt->triangles, expected.triangles);
+  }
+  EXPECT_EQ(box->SharedVertexTriangles(), table) << "the copies' changes reached the original";
 }
 
 }  // namespace
