@@ -7,6 +7,8 @@
 // SettleCompounds: the same with each body made of two child boxes on their own
 // objects (a compound, so every child pair also passes the per-collider layer filter).
 // RaycastBatch: 5 downward rays against a ~100 000-triangle ground; ns per ray.
+// WheelRayBatch: wheel contact rays of 200 rolling cars on that ground through the
+// wheels' ray batch against the general query; ns per ray and batch / general.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -21,6 +23,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/WheelRays.h"
 
 using namespace engine;
 
@@ -137,6 +140,52 @@ void RaycastBatch(benchmark::State& state) {
   state.counters["hits"] = hits / static_cast<double>(state.iterations());
 }
 BENCHMARK(RaycastBatch);
+
+/// Wheel contact rays on the same ground: four short downward rays per car for 200
+/// cars rolling at 10 m/s, once through the wheels' ray batch (one gather per car
+/// and step, kept mesh triangles) and once through the general query; ns per ray.
+void WheelRayBatch(benchmark::State& state) {
+  constexpr int cCars = 200;
+  constexpr float cReach = 0.65f, cStep = 0.2f;  // m: travel + radius; 10 m/s x 0.02 s
+  Runtime rt;
+  PhysicsWorld& world = PhysicsWorld::Of(rt);
+  rt.ActiveScene().CreateObject("Ground").AddComponent<MeshCollider>().SetMesh(Grid(224, 1000.0f));
+  std::vector<std::unique_ptr<WheelRays>> cars;
+  for (int c = 0; c < cCars; ++c) {
+    cars.push_back(std::make_unique<WheelRays>());
+  }
+  const Vector3 corner[4] = {{-0.8f, 0, 1.35f}, {0.8f, 0, 1.35f}, {-0.8f, 0, -1.35f}, {0.8f, 0, -1.35f}};
+  const Vector3 down(0, -1, 0);
+  double batch = 0.0, general = 0.0;
+  long rays = 0;
+  int hits = 0, step = 0;
+  RaycastHit hit;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int c = 0; c < cCars; ++c) {
+      const Vector3 at((c % 15 - 7) * 40.0f, 0.5f, (c / 15 - 7) * 40.0f + cStep * static_cast<float>(step));
+      cars[static_cast<size_t>(c)]->Gather(world, at + Vector3(-0.8f, -cReach, -1.35f), at + Vector3(0.8f, 0, 1.35f), nullptr);
+      for (size_t w = 0; w < 4; ++w)
+        hits += cars[static_cast<size_t>(c)]->Raycast(at + corner[w], down, cReach, LayerMask::All(), 1.0f, hit);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    for (int c = 0; c < cCars; ++c) {
+      const Vector3 at((c % 15 - 7) * 40.0f, 0.5f, (c / 15 - 7) * 40.0f + cStep * static_cast<float>(step));
+      for (const Vector3& k : corner)
+        hits += world.Raycast(at + k, down, hit, cReach, LayerMask::All(), TriggerQuery::Ignore);
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    batch += std::chrono::duration<double>(t1 - t0).count();
+    general += std::chrono::duration<double>(t2 - t1).count();
+    rays += 4 * cCars;
+    step = (step + 1) % 2000;
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["batch_ns"] = batch / static_cast<double>(rays) * 1e9;
+  state.counters["general_ns"] = general / static_cast<double>(rays) * 1e9;
+  state.counters["ratio"] = batch / general;
+}
+BENCHMARK(WheelRayBatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,8 +29,8 @@ constexpr float cV0Torque = 0.3f;         ///< m/s forward-slip guard with motor
 constexpr float cV0Coast = 1.0f;          ///< m/s forward-slip guard when coasting.
 constexpr float cStopPushback = 0.2f;     ///< Share of a compression beyond full travel undone per step.
 constexpr float cRollFull = 2.0f;         ///< m/s up to which a rolling tyre feels its full rolling resistance.
-constexpr float cKeepMargin = 1.0f;       ///< m of mesh kept around a contact ray beyond its travel...
-constexpr float cKeepSteps = 15.0f;        ///< ...plus this many fixed steps' travel at the body's speed.
+constexpr float cKeepMargin = 0.5f;       ///< m of mesh triangles kept around the wheels' rays...
+constexpr float cKeepSteps = 5.0f;        ///< ...plus this many fixed steps' travel at the body's speed.
 
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -106,7 +106,6 @@ void SuspensionGroup::Add(WheelCollider& wheel) {
   mBlocks.resize((mWheels.size() + 3) / 4);
   mCoupling.resize(mBlocks.size() * mBlocks.size());
   mLaneWheel.resize(mWheels.size());
-  mRays.SetSlots(mWheels.size());
   mCalibrated = false;
   mRestTime = 0.0f;
 }
@@ -117,7 +116,6 @@ void SuspensionGroup::Remove(WheelCollider& wheel) {
   mBlocks.resize((mWheels.size() + 3) / 4);
   mCoupling.resize(mBlocks.size() * mBlocks.size());
   mLaneWheel.resize(mWheels.size());
-  mRays.SetSlots(mWheels.size());
   mCalibrated = false;
   mRestTime = 0.0f;
 }
@@ -475,7 +473,7 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
     hi = glm::max(hi, glm::max(a.origin, end));
   }
   mRays.Gather(world, lo, hi, body);
-  // Mesh triangles are kept for a few steps' travel around each ray.
+  // Mesh triangles are kept for a few steps' travel around the rays.
   const float keep = cKeepMargin + cKeepSteps * dt * glm::length(v);
   for (size_t i = 0; i < n; ++i) {
     WheelCollider& wc = *mWheels[i];
@@ -484,7 +482,7 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
       maskLayer = wc.Owner().Layer();
       mask = wc.ContactMask(world);
     }
-    a.grounded = wc.QueryContact(world, body, mask, a.origin, a.up, a.point, &mRays, i, keep);
+    a.grounded = wc.QueryContact(world, body, mask, a.origin, a.up, a.point, &mRays, keep);
     a.held = false;
     grounded += a.grounded;
   }

@@ -136,7 +136,7 @@ class SuspensionGroup {
   std::vector<wheel::LaneBlock> mBlocks;  ///< This step's rolling wheels, four to a block.
   std::vector<wheel::LaneCoupling> mCoupling;  ///< Block i from block j at [i x blocks + j], this step's blocks.
   std::vector<uint32_t> mLaneWheel;      ///< Rolling wheel k (block k / 4, lane k % 4) is mWheels[mLaneWheel[k]].
-  WheelRays mRays;                       ///< The contact rays, one slot per wheel.
+  WheelRays mRays;                       ///< The contact rays of the set.
   uint64_t mLastStep = ~0ull;
   bool mCalibrated = false;
   float mRestTime = 0.0f;

@@ -317,7 +317,7 @@ void WheelCollider::ContactRay(Vector3& origin, Vector3& up) const {
 }
 
 bool WheelCollider::QueryContact(PhysicsWorld& world, const RigidBody* exclude, LayerMask mask, const Vector3& origin,
-                                 const Vector3& up, Vector3& point, WheelRays* rays, size_t slot, float keep) {
+                                 const Vector3& up, Vector3& point, WheelRays* rays, float keep) {
   mPrevCompression = mCompression;
   mWasGrounded = mGrounded;
   const float travel = mSuspensionDistance;
@@ -331,7 +331,7 @@ bool WheelCollider::QueryContact(PhysicsWorld& world, const RigidBody* exclude, 
   if (!ok) {
     // Ray mode, or a sphere that already overlaps the ground at full compression.
     // Box hits come back exact (slab test); other shapes carry Bullet's ~1 cm cast error.
-    ok = rays ? rays->Raycast(slot, origin, -up, travel + mRadius, mask, keep, hit)
+    ok = rays ? rays->Raycast(origin, -up, travel + mRadius, mask, keep, hit)
               : world.Raycast(origin, -up, hit, travel + mRadius, mask, TriggerQuery::Ignore, exclude);
     centreDrop = hit.distance - mRadius;
   }

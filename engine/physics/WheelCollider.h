@@ -173,10 +173,10 @@ class WheelCollider : public Behaviour, public PhysicsStepListener {
   float ContactReach() const { return mSuspensionDistance + mRadius; }
   /// Casts the contact query from `origin` along -up; fills the hit (collider, point,
   /// normal), compression and extension, and returns the contact point. The ray goes
-  /// through slot `slot` of `rays` when given (keeping mesh triangles within `keep` m),
-  /// else through the world's general query; both report the same hit.
+  /// through `rays` when given (keeping mesh triangles within `keep` m), else through
+  /// the world's general query; both report the same hit.
   bool QueryContact(PhysicsWorld& world, const RigidBody* exclude, LayerMask mask, const Vector3& origin,
-                    const Vector3& up, Vector3& point, WheelRays* rays = nullptr, size_t slot = 0, float keep = 0.0f);
+                    const Vector3& up, Vector3& point, WheelRays* rays = nullptr, float keep = 0.0f);
   /// Layers the contact query sees: those the wheel object's layer collides with.
   LayerMask ContactMask(const PhysicsWorld& world) const;
   /// Once per step before use: validates loaded values.

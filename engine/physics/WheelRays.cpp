@@ -17,34 +17,41 @@ namespace {
 /// counts as inside while it stays within half of that: the broadphase's ray
 /// test may accept bounds a few ulps beyond the ray itself.
 constexpr float cGatherPad = 0.01f;
-/// A slot keeps about this many triangles of a mesh at most: on a fine mesh the
-/// box it keeps shrinks (halving, down to cMinKeep) until its triangles fit, and
-/// grows back towards the caller's margin on a coarse one. The leaves a ray skips
-/// cost a compare each; a tree walk costs about as much as a few hundred.
+/// A set keeps about this many triangles of a mesh: on a fine mesh the margin
+/// around the gathered box shrinks (halving, down to cMinKeep) until they fit,
+/// and grows back towards the caller's margin on a coarse one. The leaves a ray
+/// skips cost a compare each; a tree walk costs about as much as a few hundred.
 constexpr size_t cLeafBudget = 64;
 constexpr float cMinKeep = 0.05f;  // m
 
 /// One leaf of a mesh's quantized tree, with its triangle as the tree's own
 /// ray walk fetches it (mesh scaling applied) and the leaf's quantized bounds.
 struct Leaf {
+  btVector3 bounds[2];  ///< The quantized bounds turned back to the mesh's frame, as the walk unquantizes them.
   btVector3 v[3];
-  unsigned short qmin[3], qmax[3];
   int part, index;
 };
+/// A leaf's quantized bounds, apart from the rest: most kept leaves are rejected on these alone.
+struct LeafBox {
+  unsigned short qmin[3], qmax[3];
+};
 
-/// The leaves of one mesh a slot took for the local box [lo, hi].
+/// The leaves of one mesh the set took for the local box [lo, hi].
 struct MeshKeep {
   const btCollisionObject* object = nullptr;
   uint64_t version = 0;   ///< PhysicsWorld's static shape version they were taken at.
   uint64_t lastUsed = 0;  ///< Step count of the last ray that used them.
   float margin = 1e30f;   ///< Largest margin (m) the next take may use (see cLeafBudget).
   btVector3 lo, hi;
-  std::vector<Leaf> leaves;  ///< In the tree's node order.
+  std::vector<LeafBox> boxes;  ///< In the tree's node order.
+  std::vector<Leaf> leaves;    ///< leaves[i] belongs to boxes[i].
 };
 
 struct Candidate {
   const btCollisionObject* object;
   btBvhTriangleMeshShape* mesh;  ///< Set for a triangle mesh with a quantized tree: tested through kept leaves.
+  btTransform toLocal;           ///< A mesh's world transform inverted, as Bullet's ray test inverts it.
+  btVector3 lo, hi;              ///< A mesh's: the gathered box in its frame.
 };
 
 bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& boxLo, const btVector3& boxHi) {
@@ -74,31 +81,22 @@ struct MeshRayHit : btTriangleRaycastCallback {
 }  // namespace
 
 struct WheelRays::Impl {
-  struct Slot {
-    std::vector<MeshKeep> meshes;
-  };
   PhysicsWorld* world = nullptr;
   const RigidBody* exclude = nullptr;
   btVector3 lo, hi;  ///< Rays inside this world box may use the candidates.
   std::vector<Candidate> candidates;
-  std::vector<Slot> slots;
+  std::vector<MeshKeep> meshes;
   btAlignedObjectArray<const btDbvtNode*> stack;
   uint64_t walks = 0;
 
-  void RayAgainstMesh(Slot& slot, const Candidate& c, const RaySegment& ray, float keep,
-                      btCollisionWorld::RayResultCallback& cb);
-  MeshKeep& Keep(Slot& slot, const Candidate& c, const btVector3& lo, const btVector3& hi, float keep);
+  void RayAgainstMesh(const Candidate& c, const RaySegment& ray, float keep, btCollisionWorld::RayResultCallback& cb);
+  MeshKeep& Keep(const Candidate& c, const btVector3& lo, const btVector3& hi, float keep);
   void Take(MeshKeep& k, const Candidate& c, const btVector3& lo, const btVector3& hi, float keep);
 };
 
 WheelRays::WheelRays() : mImpl(std::make_unique<Impl>()) {}
 WheelRays::~WheelRays() = default;
 
-void WheelRays::SetSlots(size_t slots) {
-  mImpl->slots.clear();
-  mImpl->slots.resize(slots);
-}
-size_t WheelRays::Slots() const { return mImpl->slots.size(); }
 uint64_t WheelRays::TreeWalks() const { return mImpl->walks; }
 
 void WheelRays::Gather(PhysicsWorld& world, const Vector3& lo, const Vector3& hi, const RigidBody* exclude) {
@@ -123,7 +121,13 @@ void WheelRays::Gather(PhysicsWorld& world, const Vector3& lo, const Vector3& hi
         auto* s = static_cast<btBvhTriangleMeshShape*>(const_cast<btCollisionShape*>(o->getCollisionShape()));
         if (s->getOptimizedBvh() && s->getOptimizedBvh()->isQuantized()) mesh = s;
       }
-      m.candidates.push_back({o, mesh});
+      Candidate& c = m.candidates.emplace_back();
+      c.object = o;
+      c.mesh = mesh;
+      if (mesh) {
+        c.toLocal = o->getWorldTransform().inverse();
+        btTransformAabb(m.lo, m.hi, 0.0f, c.toLocal, c.lo, c.hi);
+      }
     }
   } collect(m, filter);
   // Both sets in the order the broadphase's ray test walks them, depth first
@@ -133,7 +137,7 @@ void WheelRays::Gather(PhysicsWorld& world, const Vector3& lo, const Vector3& hi
   for (btDbvt& set : bp.m_sets) set.collideTVNoStackAlloc(set.m_root, box, m.stack, collect);
 }
 
-bool WheelRays::Raycast(size_t slot, const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+bool WheelRays::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
                         float keep, RaycastHit& out) {
   Impl& m = *mImpl;
   if (!m.world) return false;
@@ -142,13 +146,13 @@ bool WheelRays::Raycast(size_t slot, const Vector3& origin, const Vector3& direc
   btVector3 lo = f.from, hi = f.from;
   lo.setMin(f.to);
   hi.setMax(f.to);
-  if (slot >= m.slots.size() || !Inside(lo, hi, m.lo, m.hi))
+  if (!Inside(lo, hi, m.lo, m.hi))
     return m.world->Raycast(origin, direction, out, maxDistance, mask, TriggerQuery::Ignore, m.exclude);
   NearestRay cb(f);
   const RaySegment ray(f.from, f.to);
   for (const Candidate& c : m.candidates) {
     if (cb.m_closestHitFraction == 0.0f) break;  // as the broadphase walk stops
-    if (c.mesh) m.RayAgainstMesh(m.slots[slot], c, ray, std::max(0.0f, keep), cb);
+    if (c.mesh) m.RayAgainstMesh(c, ray, std::max(0.0f, keep), cb);
     else RayAgainstObject(c.object, ray, cb);
   }
   if (!cb.best.collider) return false;
@@ -161,17 +165,16 @@ bool WheelRays::Raycast(size_t slot, const Vector3& origin, const Vector3& direc
 // meet the ray's and whose bounds the ray's slab test accepts has its triangle
 // tested. The same per-leaf tests run here over the kept leaves (a superset of the
 // ones the walk reaches, in the same order), so exactly the same triangles are tested.
-void WheelRays::Impl::RayAgainstMesh(Slot& slot, const Candidate& c, const RaySegment& ray, float keep,
+void WheelRays::Impl::RayAgainstMesh(const Candidate& c, const RaySegment& ray, float keep,
                                      btCollisionWorld::RayResultCallback& cb) {
   if (!cb.needsCollision(const_cast<btCollisionObject*>(c.object)->getBroadphaseHandle())) return;
   const btTransform& wt = c.object->getWorldTransform();
-  const btTransform toLocal = wt.inverse();
-  const btVector3 from = toLocal * ray.fromT.getOrigin();
-  const btVector3 to = toLocal * ray.toT.getOrigin();
+  const btVector3 from = c.toLocal * ray.fromT.getOrigin();
+  const btVector3 to = c.toLocal * ray.toT.getOrigin();
   btVector3 lo = from, hi = from;
   lo.setMin(to);
   hi.setMax(to);
-  const MeshKeep& k = Keep(slot, c, lo, hi, keep);
+  const MeshKeep& k = Keep(c, lo, hi, keep);
   const btOptimizedBvh& bvh = *c.mesh->getOptimizedBvh();
 
   btVector3 inv = to - from;
@@ -185,21 +188,21 @@ void WheelRays::Impl::RayAgainstMesh(Slot& slot, const Candidate& c, const RaySe
 
   MeshRayHit hit(from, to, cb, c.object, wt);
   hit.m_hitFraction = cb.m_closestHitFraction;
-  for (const Leaf& leaf : k.leaves) {
-    if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, leaf.qmin, leaf.qmax)) continue;
-    const btVector3 bounds[2] = {bvh.unQuantize(leaf.qmin), bvh.unQuantize(leaf.qmax)};
+  for (size_t i = 0; i < k.boxes.size(); ++i) {
+    if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, k.boxes[i].qmin, k.boxes[i].qmax)) continue;
+    const Leaf& leaf = k.leaves[i];
     btScalar param = 1.0f;
-    if (!btRayAabb2(from, inv, sign, bounds, param, 0.0f, lambdaMax)) continue;
+    if (!btRayAabb2(from, inv, sign, leaf.bounds, param, 0.0f, lambdaMax)) continue;
     btVector3 triangle[3] = {leaf.v[0], leaf.v[1], leaf.v[2]};
     hit.processTriangle(triangle, leaf.part, leaf.index);
   }
 }
 
-MeshKeep& WheelRays::Impl::Keep(Slot& slot, const Candidate& c, const btVector3& lo, const btVector3& hi, float keep) {
+MeshKeep& WheelRays::Impl::Keep(const Candidate& c, const btVector3& lo, const btVector3& hi, float keep) {
   const uint64_t version = world->mStaticVersion;
   const uint64_t step = world->StepCount();
   MeshKeep* reuse = nullptr;
-  for (MeshKeep& k : slot.meshes) {
+  for (MeshKeep& k : meshes) {
     if (k.object == c.object && k.version == version) {
       k.lastUsed = step;
       if (Inside(lo, hi, k.lo, k.hi)) return k;
@@ -209,7 +212,7 @@ MeshKeep& WheelRays::Impl::Keep(Slot& slot, const Candidate& c, const btVector3&
   }
   if (!reuse) {
     // An entry of a rebuilt mesh or one no ray used this step or the last.
-    for (MeshKeep& k : slot.meshes) {
+    for (MeshKeep& k : meshes) {
       if (k.version != version || k.lastUsed + 1 < step) {
         reuse = &k;
         break;
@@ -217,12 +220,17 @@ MeshKeep& WheelRays::Impl::Keep(Slot& slot, const Candidate& c, const btVector3&
     }
   }
   if (!reuse) {
-    reuse = &slot.meshes.emplace_back();
+    reuse = &meshes.emplace_back();
+    reuse->boxes.reserve(cLeafBudget);
     reuse->leaves.reserve(cLeafBudget);
   }
   if (reuse->object != c.object) reuse->margin = 1e30f;
   reuse->lastUsed = step;
-  Take(*reuse, c, lo, hi, keep);
+  // Taken for the whole gathered box, so the set's other rays find them too.
+  btVector3 takeLo = c.lo, takeHi = c.hi;
+  takeLo.setMin(lo);
+  takeHi.setMax(hi);
+  Take(*reuse, c, takeLo, takeHi, keep);
   return *reuse;
 }
 
@@ -234,6 +242,7 @@ void WheelRays::Impl::Take(MeshKeep& k, const Candidate& c, const btVector3& lo,
   const btVector3 margin(used, used, used);
   k.lo = lo - margin;
   k.hi = hi + margin;
+  k.boxes.clear();
   k.leaves.clear();
   btOptimizedBvh& bvh = *c.mesh->getOptimizedBvh();
   unsigned short qlo[3], qhi[3];
@@ -266,13 +275,16 @@ void WheelRays::Impl::Take(MeshKeep& k, const Candidate& c, const btVector3& lo,
                                             faceCount, indexType, part);
       lockedPart = part;
     }
+    LeafBox& box = k.boxes.emplace_back();
     Leaf& leaf = k.leaves.emplace_back();
     leaf.part = part;
     leaf.index = n.getTriangleIndex();
     for (int a = 0; a < 3; ++a) {
-      leaf.qmin[a] = n.m_quantizedAabbMin[a];
-      leaf.qmax[a] = n.m_quantizedAabbMax[a];
+      box.qmin[a] = n.m_quantizedAabbMin[a];
+      box.qmax[a] = n.m_quantizedAabbMax[a];
     }
+    leaf.bounds[0] = bvh.unQuantize(box.qmin);
+    leaf.bounds[1] = bvh.unQuantize(box.qmax);
     // The triangle as btBvhTriangleMeshShape's ray walk reads it.
     const unsigned char* face = indexBase + leaf.index * indexStride;
     for (int j = 2; j >= 0; --j) {

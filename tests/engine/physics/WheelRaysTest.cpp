@@ -1,11 +1,12 @@
 // The wheels' ray batch (candidates gathered once, triangle meshes tested
-// through the triangles a slot keeps) reports exactly the hits of the general
+// through the triangles the set keeps) reports exactly the hits of the general
 // ray query: the same collider, body and transform, and the same point, normal
 // and distance bit for bit, on a rolling, rotated mesh ground with a box, a
 // dynamic body, a trigger, a masked layer and an excluded car body on it, while
-// the slot's kept triangles are reused, taken again and invalidated by a rebuild.
+// the set's kept triangles are reused, taken again and invalidated by a rebuild.
 #include <cmath>
 #include <memory>
+#include <initializer_list>
 #include <string>
 
 #include "PhysicsFixture.h"
@@ -57,28 +58,38 @@ class WheelRaysTest : public PhysicsTest {
     body.AddComponent<BoxCollider>().SetSize(Vector3(1.8f, 0.6f, 4));
     car = &body.AddComponent<RigidBody>();
     car->SetKinematic(true);
-    rays.SetSlots(2);
     rt.RunFrames(40, 0.02f);  // the crate settles on the ground
   }
 
-  /// The general query and the batch (gathered for this ray's box) for one ray.
-  void ExpectSame(const Vector3& origin, const Vector3& dir, float length, LayerMask mask, const std::string& where,
-                  size_t slot = 0, float keep = 0.5f) {
-    const Vector3 end = origin + glm::normalize(dir) * length;
-    rays.Gather(world, glm::min(origin, end), glm::max(origin, end), car);
-    RaycastHit general, batch;
-    const bool g = world.Raycast(origin, dir, general, length, mask, TriggerQuery::Ignore, car);
-    const bool b = rays.Raycast(slot, origin, dir, length, mask, keep, batch);
-    ASSERT_EQ(g, b) << where;
-    if (!g) return;
-    EXPECT_EQ(general.collider, batch.collider) << where;
-    EXPECT_EQ(general.rigidBody, batch.rigidBody) << where;
-    EXPECT_EQ(general.transform, batch.transform) << where;
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(general.point[k], batch.point[k]) << where;
-      EXPECT_EQ(general.normal[k], batch.normal[k]) << where;
+  struct Ray {
+    Vector3 origin, dir;
+    float length;
+    LayerMask mask;
+  };
+  /// The general query and the batch, gathered once for the box of all `set`'s rays.
+  void ExpectSame(std::initializer_list<Ray> set, const std::string& where, float keep = 0.5f) {
+    Vector3 lo(1e9f), hi(-1e9f);
+    for (const Ray& r : set) {
+      const Vector3 end = r.origin + glm::normalize(r.dir) * r.length;
+      lo = glm::min(lo, glm::min(r.origin, end));
+      hi = glm::max(hi, glm::max(r.origin, end));
     }
-    EXPECT_EQ(general.distance, batch.distance) << where;
+    rays.Gather(world, lo, hi, car);
+    for (const Ray& r : set) {
+      RaycastHit general, batch;
+      const bool g = world.Raycast(r.origin, r.dir, general, r.length, r.mask, TriggerQuery::Ignore, car);
+      const bool b = rays.Raycast(r.origin, r.dir, r.length, r.mask, keep, batch);
+      ASSERT_EQ(g, b) << where;
+      if (!g) continue;
+      EXPECT_EQ(general.collider, batch.collider) << where;
+      EXPECT_EQ(general.rigidBody, batch.rigidBody) << where;
+      EXPECT_EQ(general.transform, batch.transform) << where;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(general.point[k], batch.point[k]) << where;
+        EXPECT_EQ(general.normal[k], batch.normal[k]) << where;
+      }
+      EXPECT_EQ(general.distance, batch.distance) << where;
+    }
   }
   std::string HitName(const Vector3& origin, const Vector3& dir, float length, LayerMask mask) {
     RaycastHit hit;
@@ -111,31 +122,31 @@ TEST_F(WheelRaysTest, ReportsTheGeneralQuerysHitsRayForRay) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HitName(c.origin, c.dir, c.length, c.mask), c.expect) << c.what;
-    ExpectSame(c.origin, c.dir, c.length, c.mask, c.what);
+    ExpectSame({{c.origin, c.dir, c.length, c.mask}}, c.what);
   }
 }
 
-TEST_F(WheelRaysTest, ARollingSlotKeepsReportingTheSameHitsAcrossStepsAndARebuild) {
-  // Two wheels roll in circles over the hills, one ray per step each, crossing
-  // triangle edges, the kerb and the crate; halfway the ground's mesh is rebuilt
-  // higher, so triangles kept from the old mesh would answer wrongly.
+TEST_F(WheelRaysTest, ARollingSetKeepsReportingTheSameHitsAcrossStepsAndARebuild) {
+  // A two-wheel set rolls in a circle over the hills, gathered once per step,
+  // its rays crossing triangle edges, the kerb and the crate; halfway the
+  // ground's mesh is rebuilt higher, so triangles kept from the old mesh would
+  // answer wrongly.
   uint64_t walks = 0;
   for (int step = 0; step < 400; ++step) {
     if (step == 200) {
-      auto raised = Hills(40, 60.0f, 0.9f);
-      ground->SetMesh(raised);
+      ground->SetMesh(Hills(40, 60.0f, 0.9f));
       walks = rays.TreeWalks();
     }
-    for (size_t slot = 0; slot < 2; ++slot) {
-      const float a = 0.013f * step + 2.1f * slot;
-      const float r = 5.0f + 1.5f * slot;
-      const Vector3 origin(r * std::cos(a), 1.8f, r * std::sin(a) - 3.0f);
-      ExpectSame(origin, Vector3(0.02f, -1, 0.01f), 3.0f, LayerMask::All(), "step " + std::to_string(step), slot, 0.6f);
-    }
+    const float a = 0.013f * step;
+    const Vector3 centre(5.5f * std::cos(a), 1.8f, 5.5f * std::sin(a) - 3.0f);
+    const Vector3 axle(1.6f * std::cos(a), 0, 1.6f * std::sin(a));
+    const Vector3 down(0.02f, -1, 0.01f);
+    ExpectSame({{centre - axle, down, 3.0f, LayerMask::All()}, {centre + axle, down, 3.0f, LayerMask::All()}},
+               "step " + std::to_string(step), 0.6f);
     rt.RunFrames(1, 0.02f);
   }
   EXPECT_GT(rays.TreeWalks(), walks) << "the rebuilt mesh's triangles were taken afresh";
-  EXPECT_LT(rays.TreeWalks(), 400u) << "kept triangles served most rays";
+  EXPECT_LT(rays.TreeWalks(), 200u) << "kept triangles served most rays";
 }
 
 }  // namespace
