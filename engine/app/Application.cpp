@@ -19,6 +19,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Haptics.h"
 #include "engine/render/gles3/WindowEvents.h"
+#include "engine/replay/ReplaySystem.h"
 
 namespace engine {
 
@@ -37,6 +38,25 @@ void LeaveBackground(Runtime& runtime, int pausedFrames) {
   Log::Info("Focus back after {0} paused frames: the game goes on", pausedFrames);
   if (auto* audio = runtime.FindSystem<AudioSystem>()) audio->SetDevicePaused(false);
   if (auto* haptics = runtime.FindSystem<Haptics>()) haptics->SetFocused(true);
+}
+
+/// The replay ring's figures in every run report.
+void AddReplayCounters() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  RunReport::AddCounter("replayBytes", [](Runtime& runtime) {
+    const auto* replay = runtime.FindSystem<ReplaySystem>();
+    return replay ? static_cast<double>(replay->UsedBytes()) : 0.0;
+  });
+  RunReport::AddCounter("replaySeconds", [](Runtime& runtime) {
+    const auto* replay = runtime.FindSystem<ReplaySystem>();
+    return replay ? replay->RecordedSeconds() : 0.0;
+  });
+  RunReport::AddCounter("replayBudgetBytes", [](Runtime& runtime) {
+    const auto* replay = runtime.FindSystem<ReplaySystem>();
+    return replay ? static_cast<double>(replay->BudgetBytes()) : 0.0;
+  });
 }
 
 /// Longest sleep of a paused window run between looks at the event queue (ms).
@@ -76,6 +96,9 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   }
   AppInput input;  // before the first scene, so its components find their input
   if (!input.Start(runtime, options)) return 2;
+  // The last minute, for the pause panel's replay; after input, so it sees each frame's events.
+  ReplaySystem& replay = ReplaySystem::Of(runtime);
+  AddReplayCounters();
 
   if (!runtime.LoadBuildSceneList() || runtime.BuildCount() == 0) {
     Log::Error("No scenes to run: the scene list {0} is missing or empty",
@@ -180,6 +203,8 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   const bool recorded = input.Finish();
   Log::Info("Ran {0} frames ({1} s of game time) in scene \"{2}\"", frames, runtime.GetTime().TimeF(),
             runtime.ActiveScene().Name());
+  Log::Info("Replay ring: {0} of {1} bytes hold {2} s", replay.UsedBytes(), replay.BudgetBytes(),
+            replay.RecordedSeconds());
   const bool shot = options.screenshot.empty() || renderer.SaveScreenshot(options.screenshot);
   renderer.LogFramesDrawn(frames - pausedTotal);  // paused frames draw nothing
   const bool audioWritten = !capture || capture->Finish();

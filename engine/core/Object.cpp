@@ -23,6 +23,7 @@ Object::~Object() {
 }
 
 size_t Object::LiveCount() { return gLiveCount; }
+uint64_t Object::LastInstanceId() { return gNextInstanceId - 1; }
 
 bool Object::RejectIfDead(std::string_view operation) const {
   if (mControl->alive) return false;

@@ -56,6 +56,9 @@ class Object {
 
   /// Engine objects whose memory exists right now (alive or zombie), process-wide.
   static size_t LiveCount();
+  /// The id given to the object made last (0 before any): an object with a larger
+  /// id was made later, so a watcher finds new objects without a lookup.
+  static uint64_t LastInstanceId();
 
  protected:
   Object();

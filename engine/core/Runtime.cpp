@@ -111,6 +111,7 @@ void Runtime::RunFrame(float realDelta) {
   FlushStarts();
   mLateList->ForEach([](Behaviour* b) { b->OnLateUpdate(); });
   FlushDestruction();
+  for (RuntimeSystem* s : mSystems) s->OnPreRender();
   mProfile.updateMs = MsSince(phaseStart);
 
   for (RuntimeSystem* s : mSystems) {

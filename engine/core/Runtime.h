@@ -13,7 +13,8 @@
  *   5. systems' UI events; starts; OnUpdate; destruction flush
  *   6. sequences waiting for the next frame or for seconds; destruction flush
  *   7. systems' animation phase; starts; OnLateUpdate; destruction flush
- *   8. systems' render phase (particles, cameras, UI)
+ *   8. systems' pre-render phase (poses applied over the late update's),
+ *      then their render phase (particles, cameras, UI)
  *   9. end-of-frame sequences; destruction flush
  *  10. a requested scene load is carried out; zombies are released
  *
@@ -59,6 +60,8 @@ class RuntimeSystem {
   virtual void OnPhysicsStep() {}
   virtual void OnUiEvents() {}
   virtual void OnAnimate() {}
+  /// After every late update (and its destruction flush), before any system's render phase.
+  virtual void OnPreRender() {}
   virtual void OnRender() {}
   /// After the old scene's objects were destroyed, before the new one is built.
   virtual void OnSceneUnloaded(Scene&) {}

@@ -113,6 +113,15 @@ void Transform::SetEulerAngles(const Vector3& d) { SetRotation(math::Euler(d)); 
 Vector3 Transform::LocalEulerAngles() const { return math::EulerAngles(mLocalRotation); }
 void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(math::Euler(d)); }
 
+void Transform::RestoreState(const TransformState& state) {
+  if (RejectIfDead("RestoreState")) return;
+  mLocalPosition = state.localPosition;
+  mLocalRotation = state.localRotation;
+  mLocalScale = state.localScale;
+  mVersion = state.version;
+  MarkStale();
+}
+
 void Transform::SetLocalScale(const Vector3& s) {
   if (RejectIfDead("SetLocalScale")) return;
   mLocalScale = s;

@@ -23,6 +23,15 @@ namespace engine {
 
 enum class Space { World, Self };
 
+/// A transform's local pose together with its version, saved to be put back
+/// exactly (see Transform::RestoreState).
+struct TransformState {
+  Vector3 localPosition{0.0f};
+  Quaternion localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  Vector3 localScale{1.0f};
+  uint64_t version = 0;
+};
+
 class Transform final : public Component {
  public:
   Transform() = default;
@@ -104,6 +113,14 @@ class Transform final : public Component {
 
   /// Bumped on every pose write of this transform (not of ancestors).
   uint64_t Version() const { return mVersion; }
+
+  /// The local pose and version now.
+  TransformState CaptureState() const { return {mLocalPosition, mLocalRotation, mLocalScale, mVersion}; }
+  /// Undoes temporary pose writes (a replay shown over a frozen scene): the
+  /// pose and the version become the captured ones, bit for bit, so whatever
+  /// keys on the version (the physics sync) sees the object as never moved.
+  /// Only for a state captured from this transform with no lasting write since.
+  void RestoreState(const TransformState& state);
 
  private:
   friend class Runtime;  // detaches destroyed objects from their parent

@@ -59,6 +59,9 @@ class InputSystem : public RuntimeSystem {
   const InputTimeline& Recording() const { return mRecord; }
   bool SaveRecording(const std::filesystem::path& file) const { return mRecord.SaveFile(file); }
 
+  /// The events applied in this frame's input step, in order (valid until the next one).
+  const std::vector<InputEvent>& FrameEvents() const { return mEvents; }
+
   /// Input frames run so far (the current one during a frame).
   uint64_t Frame() const { return mFrame; }
 

@@ -610,6 +610,7 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
 }
 
 void PhysicsWorld::SyncTransforms() {
+  if (mSyncSuspended) return;
   if (mBodiesDirty) {
     for (RigidBody* b : mBodies) b->mDepth = Depth(b->GetTransform());
     std::stable_sort(mBodies.begin(), mBodies.end(),

@@ -132,6 +132,12 @@ class PhysicsWorld final : public RuntimeSystem {
                   const RigidBody* exclude = nullptr);
   /// Applies pending transform writes to bodies and shapes now.
   void SyncTransforms();
+  /// While suspended, transform writes reach neither bodies nor shapes (queries
+  /// see the simulated poses): a replay poses the scene's objects over a frozen
+  /// simulation and puts their transforms back, versions included, before it
+  /// resumes, so Bullet never sees the replayed poses.
+  void SetSyncSuspended(bool suspended) { mSyncSuspended = suspended; }
+  bool SyncSuspended() const { return mSyncSuspended; }
 
   // --- Step listeners (wheel colliders) ---
   void AddStepListener(PhysicsStepListener* listener);
@@ -216,6 +222,7 @@ class PhysicsWorld final : public RuntimeSystem {
   std::vector<Joint*> mJoints;
   std::vector<PhysicsStepListener*> mListeners;
   bool mBodiesDirty = false;
+  bool mSyncSuspended = false;
   bool mInPreStep = false;  ///< Listeners run on poses synced just before them: queries skip the sync.
   uint64_t mNextColliderId = 0;
   uint64_t mNonFiniteRecoveries = 0;
