@@ -52,6 +52,8 @@ void RegisterGameShellTypes() {
   ENGINE_METHOD(PausePanel, Pause);
   ENGINE_METHOD(PausePanel, Resume);
   ENGINE_METHOD(PausePanel, RestartLevel);
+  ENGINE_METHOD(PausePanel, OpenReplay);
+  ENGINE_METHOD(PausePanel, CloseReplay);
 }
 
 }  // namespace Rovan

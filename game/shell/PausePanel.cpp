@@ -50,18 +50,53 @@ void PausePanel::Open(bool end) {
   SetActive(ResumeBtn, !end);
   if (engine::ui::Label* title = Title.Live()) title->SetText(end ? "Your car is wrecked" : "Paused");
   // Activating the panel the first time starts its gate (before the next frame), which picks the buttons.
+  ShowReplayButtons();
   SetActive(Panel, true);
   mLoggedFrame = static_cast<int>(GetRuntime().GetTime().FrameCount());
 }
 
+void PausePanel::ShowReplayButtons() {
+  const ReplayView* view = Replay.Live();
+  const bool available = view && view->Available();
+  SetActive(ReplayBtn, available);
+}
+
+bool PausePanel::ReplayOpen() const {
+  const ReplayView* view = Replay.Live();
+  return view && view->IsOpen();
+}
+
+void PausePanel::OpenReplay() {
+  ReplayView* view = Replay.Live();
+  if (!view || view->IsOpen() || !view->Available()) return;
+  if (!mOpen) Open(false);
+  if (!view->Open()) return;
+  SetActive(Panel, false);
+}
+
+void PausePanel::CloseReplay() {
+  ReplayView* view = Replay.Live();
+  if (!view || !view->IsOpen()) return;
+  view->Close();
+  ShowReplayButtons();
+  SetActive(Panel, true);
+}
+
 void PausePanel::Close() {
+  CloseReplay();
   mOpen = false;
   SetActive(Panel, false);
   SetActive(PauseBtn, true);
   GetRuntime().GetTime().SetScale(mScaleBefore);
 }
 
+void PausePanel::OnStart() {
+  // Replay buttons outside the shell (the mobile rig's) reach the panel through the view.
+  if (ReplayView* view = Replay.Live()) view->OpenRequested.Add(this, &PausePanel::OpenReplay);
+}
+
 void PausePanel::OnDestroy() {
+  if (ReplayView* view = Replay.Live()) view->OpenRequested.RemoveAll(this);
   // A restart or a trip to the menu from the panel must not leave the game frozen.
   if (mOpen) GetRuntime().GetTime().SetScale(mScaleBefore);
 }
@@ -92,12 +127,20 @@ void PausePanel::OnUpdate() {
   if (!mOpen) {
     if (input.GetKeyDown(engine::KeyCode::Escape) || AnyPadDown(input, engine::GamepadButton::Start)) {
       Pause();
+    } else if (input.GetKeyDown(engine::KeyCode::P)) {
+      OpenReplay();
     } else if (PlayerCarWrecked()) {
       ShowEnd();
     }
     return;
   }
-  if (!mEnd && (input.GetKeyDown(engine::KeyCode::Escape) || AnyPadDown(input, engine::GamepadButton::B) ||
+  if (ReplayView* view = Replay.Live(); view && view->IsOpen()) {
+    if (view->HandleInput(input)) CloseReplay();
+    return;
+  }
+  if (input.GetKeyDown(engine::KeyCode::P) || AnyPadDown(input, engine::GamepadButton::X)) {
+    OpenReplay();
+  } else if (!mEnd && (input.GetKeyDown(engine::KeyCode::Escape) || AnyPadDown(input, engine::GamepadButton::B) ||
                 AnyPadDown(input, engine::GamepadButton::Start))) {
     Resume();
   } else if (input.GetKeyDown(engine::KeyCode::Return) || AnyPadDown(input, engine::GamepadButton::A)) {

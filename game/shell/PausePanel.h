@@ -14,6 +14,14 @@
  * Start resume; Return or gamepad A press the restart button that is shown;
  * M or gamepad Y the menu button that is shown.
  *
+ * The panel's "Replay" button is shown only while the runtime has a replay
+ * to show (ReplayView::Available). Replay (the button,
+ * P, or gamepad X while open; P while driving opens the panel first) hides
+ * the panel's card and opens the ReplayView; while the view is open its own
+ * keys are read instead of the panel's, and its Back (Escape, gamepad B)
+ * closes it and shows the card again, still paused, so Resume goes on from
+ * where the player left.
+ *
  * Each opening logs
  *   Panel "NAME" shown: paused|wrecked (gate start N, ad buttons shown|hidden)
  */
@@ -22,6 +30,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Label.h"
+#include "game/replay/ReplayView.h"
 
 namespace Rovan {
 
@@ -37,6 +46,9 @@ class PausePanel : public engine::Behaviour {
   engine::Ref<engine::SceneObject> MenuBtn;
   engine::Ref<engine::SceneObject> RestartBtnAds;
   engine::Ref<engine::SceneObject> MenuBtnAds;
+  engine::Ref<engine::SceneObject> ReplayBtn;
+  /// The replay view; without one the replay buttons stay hidden.
+  engine::Ref<ReplayView> Replay;
 
   bool IsOpen() const { return mOpen; }
   bool IsEnd() const { return mEnd; }
@@ -46,7 +58,13 @@ class PausePanel : public engine::Behaviour {
   void ShowEnd();
   /// The plain restart button: reloads the active scene by its build index.
   void RestartLevel();
+  /// Opens the replay view over the (opened) pause panel; nothing without a replay.
+  void OpenReplay();
+  /// The replay view's Back: ends the replay and shows the panel again.
+  void CloseReplay();
+  bool ReplayOpen() const;
 
+  void OnStart() override;
   void OnUpdate() override;
   void OnDestroy() override;
 
@@ -61,6 +79,8 @@ class PausePanel : public engine::Behaviour {
     b.Field("MenuBtn", &PausePanel::MenuBtn);
     b.Field("RestartBtnAds", &PausePanel::RestartBtnAds);
     b.Field("MenuBtnAds", &PausePanel::MenuBtnAds);
+    b.Field("ReplayBtn", &PausePanel::ReplayBtn);
+    b.Field("Replay", &PausePanel::Replay);
   }
 
  private:
@@ -68,6 +88,7 @@ class PausePanel : public engine::Behaviour {
   void Close();
   void PressShown(const engine::Ref<engine::SceneObject>& plain, const engine::Ref<engine::SceneObject>& ads);
   bool PlayerCarWrecked() const;
+  void ShowReplayButtons();
 
   bool mOpen = false;
   bool mEnd = false;

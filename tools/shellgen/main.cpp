@@ -163,12 +163,91 @@ json CarChildren(const std::vector<CarEntry>& cars, bool player, float yaw) {
 
 // --- The level shell ------------------------------------------------------------
 
+/// A slider with its fill and handle (the menu's steering slider and the replay's time bar).
+json SliderObj(const std::string& name, json aMin, json aMax, json pos, json size, float min, float max, float value,
+               int sliderId, json calls = json::array()) {
+  json slider = Rect(name, aMin, aMax, pos, size);
+  slider["components"].push_back(Image("#E6E9EECC", "generated/ui/bar_frame.png"));
+  const int fillRect = NewId(), handleRect = NewId();
+  json fields = {{"MinValue", min}, {"MaxValue", max}, {"Value", value}, {"FillRect", Ref(fillRect)},
+                 {"HandleRect", Ref(handleRect)}};
+  if (!calls.empty()) fields["OnValueChanged"] = calls;
+  slider["components"].push_back({{"type", "Slider"}, {"id", sliderId}, {"fields", fields}});
+  json fill = {{"name", "Fill"},
+               {"components",
+                {{{"type", "LayoutRect"}, {"id", fillRect},
+                  {"fields", {{"AnchorMin", {0, 0}}, {"AnchorMax", {0.5, 1}}, {"SizeDelta", {0, 0}}}}},
+                 Image("#F29E14E6", "generated/ui/bar_fill.png", false)}}};
+  json handle = {{"name", "Handle"},
+                 {"components",
+                  {{{"type", "LayoutRect"}, {"id", handleRect},
+                    {"fields", {{"AnchorMin", {0.5, 0}}, {"AnchorMax", {0.5, 1}}, {"SizeDelta", {56, 44}}}}},
+                   Image("#F2F4F7FF", "generated/ui/button_round.png")}}};
+  slider["children"] = json::array({fill, handle});
+  return slider;
+}
+
+/// The replay view (inactive until the pause panel opens it): the method
+/// label at the top left, and along the bottom the time bar with its
+/// read-out, then rewind, play/pause, the four speeds, the camera choice and
+/// Back. No backdrop: the replay fills the screen and drags off the bar turn
+/// the orbit camera. `view` is the ReplayView component's id; `hidden` an
+/// object the view hides while open (the slow-motion buttons); Back goes to
+/// the pause panel's object `pausePanel`.
+json ReplayViewObj(int view, int hidden, int pausePanel) {
+  const int root = NewId(), method = NewId(), time = NewId(), bar = NewId(), play = NewId(), camera = NewId();
+  json v = Rect("ReplayView", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0));
+  v["id"] = root;
+  v["active"] = false;
+  json& plate = Child(v, Rect("MethodPlate", V2(0, 1), V2(0, 1), V2(370, -60), V2(680, 76)));
+  Add(plate, Image(cCard, "generated/ui/button_rounded.png", false));
+  Child(plate, Text("Method", V2(0, 0), V2(1, 1), V2(0, 0), V2(-20, 0), "Replay", 36, cAmber, "Center", method));
+  json& strip = Child(v, Rect("Controls", V2(0, 0), V2(1, 0), V2(0, 130), V2(0, 260)));
+  Add(strip, Image(cCard));
+  Child(strip, SliderObj("TimeBar", V2(0.5f, 0), V2(0.5f, 0), V2(-130, 200), V2(1400, 40), 0, 1, 0, bar,
+                         json::array({{{"Target", Ref(view)}, {"Method", "SeekFraction"}, {"Argument", "Value"}}})));
+  Child(strip, Text("Time", V2(0.5f, 0), V2(0.5f, 0), V2(750, 200), V2(280, 50), "0.0 / 0.0 s", 34, cSoft, "Center", time));
+  Child(strip, ButtonObj("Rewind", V2(0.5f, 0), V2(0.5f, 0), V2(-800, 85), V2(140, 96), "|<", 44,
+                         json::array({Call(view, "Rewind")}), NewId()));
+  Child(strip, ButtonObj("Play", V2(0.5f, 0), V2(0.5f, 0), V2(-615, 85), V2(210, 96), "Pause", 40,
+                         json::array({Call(view, "TogglePlay")}), NewId(), cAmber, cDark, play));
+  const char* speeds[] = {"0.25x", "0.5x", "1x", "2x"};
+  json speedImages = json::array();
+  for (int i = 0; i < 4; ++i) {
+    const int button = NewId(), image = NewId();
+    json b = ButtonObj(std::string("Speed") + speeds[i], V2(0.5f, 0), V2(0.5f, 0), V2(-420.0f + 140.0f * i, 85),
+                       V2(130, 96), speeds[i], 34,
+                       json::array({{{"Target", Ref(view)}, {"Method", "SetSpeedIndex"}, {"Argument", "Int"}, {"Int", i}}}),
+                       button);
+    b["components"][1]["id"] = image;  // the button's image, tinted amber for the speed in use
+    speedImages.push_back(Ref(image));
+    Child(strip, b);
+  }
+  Child(strip, ButtonObj("Camera", V2(0.5f, 0), V2(0.5f, 0), V2(330, 85), V2(360, 96), "Camera: Chase", 34,
+                         json::array({Call(view, "NextCamera")}), NewId(), cButton, cWhite, camera));
+  Child(strip, ButtonObj("Back", V2(0.5f, 0), V2(0.5f, 0), V2(720, 85), V2(260, 96), "Back", 40,
+                         json::array({Call(pausePanel, "CloseReplay")}), NewId()));
+  Child(v, Text("Keys", V2(0.5f, 0), V2(0.5f, 0), V2(0, 290), V2(1500, 40),
+                "Space: play / pause    Home: rewind    1-4: speed    C: camera    drag, wheel: orbit    Esc: back", 28,
+                cDim));
+  json o = Rect("Replay", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0));
+  Add(o, {{"type", "ReplayCamera"}});
+  Add(o, {{"type", "ReplayView"},
+          {"id", view},
+          {"fields", {{"View", Ref(root)}, {"MethodText", Ref(method)}, {"TimeText", Ref(time)}, {"TimeBar", Ref(bar)},
+                      {"PlayCaption", Ref(play)}, {"CameraCaption", Ref(camera)}, {"SpeedButtons", speedImages},
+                      {"HiddenWhileOpen", json::array({Ref(hidden)})}}}});
+  o["children"] = json::array({v});
+  return o;
+}
+
 json LevelShell() {
   json root = Canvas("LevelShell", 10);
   root["components"].push_back({{"type", "AdsService"}, {"fields", {{"Settings", "settings/AdsSettings.json"}}}});
   const int pausePanel = NewId(), panel = NewId(), title = NewId(), resume = NewId(), pauseBtn = NewId();
   const int restart = NewId(), menu = NewId(), restartAds = NewId(), menuAds = NewId(), ad = NewId();
   const int speed = NewId(), slow = NewId(), fast = NewId(), menuLoader = NewId();
+  const int replayBtn = NewId(), replayView = NewId();
   root["id"] = pausePanel;
 
   // Slow motion and pause, top left under the time-scale read-out's row.
@@ -192,31 +271,36 @@ json LevelShell() {
   Add(p, {{"type", "AdsGate"},
           {"fields", {{"adloader", Ref(ad)}, {"restartBtn", Ref(restart)}, {"menuBtn", Ref(menu)},
                       {"restartBtnAds", Ref(restartAds)}, {"menuBtnAds", Ref(menuAds)}}}});
-  json& card = Child(p, Rect("Card", cCentre, cCentre, V2(0, 0), V2(900, 640)));
+  json& card = Child(p, Rect("Card", cCentre, cCentre, V2(0, 0), V2(900, 760)));
   Add(card, Image(cCardSolid));
   Child(card, Rect("Band", V2(0, 1), V2(1, 1), V2(0, -6), V2(0, 12)));
   Add(card["children"].back(), Image(cAmber, "", false));
   Child(card, Text("Title", V2(0.5f, 1), V2(0.5f, 1), V2(0, -90), V2(820, 100), "Paused", 72, cWhite, "Center", title));
-  Child(card, ButtonObj("Resume", cCentre, cCentre, V2(0, 90), V2(520, 96), "Resume", 44,
+  Child(card, ButtonObj("Resume", cCentre, cCentre, V2(0, 150), V2(520, 96), "Resume", 44,
                         json::array({Call(pausePanel, "Resume")}), resume, cAmber, cDark));
-  Child(card, ButtonObj("Restart", cCentre, cCentre, V2(0, -30), V2(520, 96), "Restart", 44,
+  // Shown only while there is a replay to show.
+  Child(card, ButtonObj("Replay", cCentre, cCentre, V2(0, 35), V2(520, 96), "Replay", 44,
+                        json::array({Call(pausePanel, "OpenReplay")}), replayBtn));
+  Child(card, ButtonObj("Restart", cCentre, cCentre, V2(0, -80), V2(520, 96), "Restart", 44,
                         json::array({Call(pausePanel, "RestartLevel")}), restart));
-  json menuButton = ButtonObj("Menu", cCentre, cCentre, V2(0, -150), V2(520, 96), "Menu", 44,
+  json menuButton = ButtonObj("Menu", cCentre, cCentre, V2(0, -195), V2(520, 96), "Menu", 44,
                               json::array({Call(menuLoader, "LevelGit")}), menu);
   menuButton["components"].push_back({{"type", "LevelManager"}, {"id", menuLoader}, {"fields", {{"gidilecekLevel", "menu"}}}});
   Child(card, menuButton);
-  Child(card, ButtonObj("RestartAds", cCentre, cCentre, V2(0, -30), V2(520, 96), "Restart  (ad)", 44,
+  Child(card, ButtonObj("RestartAds", cCentre, cCentre, V2(0, -80), V2(520, 96), "Restart  (ad)", 44,
                         json::array({Call(panel, "restartWithsAdsMethods")}), restartAds));
-  Child(card, ButtonObj("MenuAds", cCentre, cCentre, V2(0, -150), V2(520, 96), "Menu  (ad)", 44,
+  Child(card, ButtonObj("MenuAds", cCentre, cCentre, V2(0, -195), V2(520, 96), "Menu  (ad)", 44,
                         json::array({Call(panel, "menuWithAdsMethod")}), menuAds));
-  Child(card, Text("Keys", V2(0.5f, 0), V2(0.5f, 0), V2(0, 50), V2(860, 44),
-                   "Esc: resume    Enter: restart    M: menu", 28, cDim));
+  Child(card, Text("Keys", V2(0.5f, 0), V2(0.5f, 0), V2(0, 45), V2(860, 44),
+                   "Esc: resume    P: replay    Enter: restart    M: menu", 28, cDim));
   Child(root, p);
+  Child(root, ReplayViewObj(replayView, speed, pausePanel));
   root["components"].push_back({{"type", "PausePanel"},
                                  {"fields", {{"Panel", Ref(panel)}, {"Title", Ref(title)}, {"ResumeBtn", Ref(resume)},
                                              {"PauseBtn", Ref(pauseBtn)}, {"RestartBtn", Ref(restart)},
                                              {"MenuBtn", Ref(menu)}, {"RestartBtnAds", Ref(restartAds)},
-                                             {"MenuBtnAds", Ref(menuAds)}}}});
+                                             {"MenuBtnAds", Ref(menuAds)}, {"ReplayBtn", Ref(replayBtn)},
+                                             {"Replay", Ref(replayView)}}}});
   return root;
 }
 

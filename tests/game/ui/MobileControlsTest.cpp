@@ -280,7 +280,7 @@ TEST_F(MobileRigTest, TheDrawerRemembersItsStateAndSlidesAt1000UnitsPerSecond) {
   MakeRig();
   auto* rect = Ui("ButtonsPanel").GetComponent<engine::ui::LayoutRect>();
   auto* drawer = Ui("ButtonsPanel").GetComponent<Rovan::UI::MobileButtonsPanel>();
-  EXPECT_FLOAT_EQ(rect->AnchoredPosition().y, -560.0f) << "stored open: open at once";
+  EXPECT_FLOAT_EQ(rect->AnchoredPosition().y, -680.0f) << "stored open: open at once";
   EXPECT_TRUE(Shown("ButtonsPanel/CloseButton"));
   EXPECT_FALSE(Shown("ButtonsPanel/OpenButton"));
 
@@ -289,10 +289,10 @@ TEST_F(MobileRigTest, TheDrawerRemembersItsStateAndSlidesAt1000UnitsPerSecond) {
   EXPECT_FLOAT_EQ(drawer->TargetY(), 0.0f);
   EXPECT_TRUE(Shown("ButtonsPanel/OpenButton"));
   // Two frames slid since the click: 2 * 1000/60 units.
-  EXPECT_NEAR(rect->AnchoredPosition().y, -560.0f + 2000.0f / 60.0f, 1e-3f);
+  EXPECT_NEAR(rect->AnchoredPosition().y, -680.0f + 2000.0f / 60.0f, 1e-3f);
   Frame(30);
-  EXPECT_NEAR(rect->AnchoredPosition().y, -560.0f + 32000.0f / 60.0f, 1e-3f);
-  Frame(2);
+  EXPECT_NEAR(rect->AnchoredPosition().y, -680.0f + 32000.0f / 60.0f, 1e-3f);
+  Frame(9);  // 680 units take 40.8 frames
   EXPECT_FLOAT_EQ(rect->AnchoredPosition().y, 0.0f) << "stops at the closed position";
 
   Tap(0, Centre("ButtonsPanel/OpenButton"));

@@ -26,6 +26,7 @@
 #include "game/player/CarControllerInput.h"
 #include "game/player/GamePlayerTypes.h"
 #include "game/player/PlayerController.h"
+#include "game/replay/GameReplayTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/MobileUI.h"
 #include "game/vehicle/CarController.h"
@@ -43,6 +44,7 @@ class MobileRigTest : public VehicleTest {
     engine::ui::RegisterUiTypes();
     Rovan::RegisterGamePlayerTypes();
     Rovan::RegisterGameCameraTypes();
+    Rovan::RegisterGameReplayTypes();  // the drawer's replay button
     Rovan::UI::RegisterGameUiTypes();
     engine::Application::SetMobilePlatform(true);
     engine::InputSystem& input = engine::InputSystem::Of(rt);
