@@ -3,7 +3,9 @@
 // the level from the open panel never leaves the next scene frozen.
 #include "ShellFixture.h"
 #include "engine/core/SceneFile.h"
+#include "engine/replay/ReplaySystem.h"
 #include "engine/ui/Label.h"
+#include "game/replay/GameReplayTypes.h"
 #include "game/shell/PausePanel.h"
 
 namespace rovan_test {
@@ -56,6 +58,90 @@ TEST_F(PausePanelTest, TheEndPanelHasNoResumeAndALoadFromItUnfreezesTheGame) {
   rt.RunFrame(cFrame);
   EXPECT_FLOAT_EQ(rt.GetTime().Scale(), 1.0f);
   EXPECT_FALSE(Panel().IsOpen()) << "a fresh panel in the reloaded level";
+}
+
+// The panel with its replay view and a box that moves every frame, recorded by
+// the runtime's replay system.
+constexpr const char* cLevelWithReplay = R"([
+  {"name": "Box"},
+  {"name": "Shell", "components": [{"type": "PausePanel", "fields": {"Panel": {"ref": 1}, "Title": {"ref": 2},
+      "ResumeBtn": {"ref": 3}, "PauseBtn": {"ref": 4}, "ReplayBtn": {"ref": 5}, "Replay": {"ref": 6}}}],
+   "children": [{"name": "PauseBtn", "id": 4},
+                {"name": "Panel", "id": 1, "active": false, "children": [
+                  {"name": "Title", "id": 2, "components": [{"type": "Label"}]}, {"name": "Resume", "id": 3},
+                  {"name": "Replay", "id": 5}]},
+                {"name": "Replay", "components": [{"type": "ReplayCamera"}, {"type": "ReplayView", "id": 6,
+                   "fields": {"View": {"ref": 7}}}],
+                 "children": [{"name": "ReplayView", "id": 7, "active": false}]}]}
+])";
+
+class PausePanelReplayTest : public ShellTest {
+ protected:
+  PausePanelReplayTest() {
+    Rovan::RegisterGameReplayTypes();
+    replay = &engine::ReplaySystem::Of(rt);
+    Build({{"level", [this](engine::Scene& s) {
+              EXPECT_EQ(engine::SceneFile::Load(engine::Json::parse(cLevelWithReplay), "level", rt.Assets(), &s, nullptr), 0);
+            }}});
+    Load("level");
+    rt.RunFrame(cFrame);
+  }
+  void Drive(int frames) {
+    engine::Transform& box = Named("Box")->GetTransform();
+    for (int i = 0; i < frames; ++i) {
+      box.SetPosition(box.Position() + engine::Vector3(0.0f, 0.0f, 0.1f));
+      rt.RunFrame(cFrame);
+    }
+  }
+  Rovan::PausePanel& Panel() { return *Named("Shell")->GetComponent<Rovan::PausePanel>(); }
+  bool Shown(const char* name) { return Named(name)->ActiveInHierarchy(); }
+  engine::ReplaySystem* replay = nullptr;
+};
+
+// Replay only once a replay can be shown; it hides the panel's card and takes
+// the keys (Escape goes back to the panel, still paused, not to the game); the
+// second Escape resumes at the scale the panel found.
+TEST_F(PausePanelReplayTest, ReplayShowsOnceRecordedTakesTheKeysAndBackReturnsToThePausedPanel) {
+  Key(engine::KeyCode::Escape);
+  ASSERT_TRUE(Panel().IsOpen());
+  EXPECT_FALSE(Shown("Replay")) << "nothing recorded yet";
+  Key(engine::KeyCode::P);
+  EXPECT_FALSE(replay->Active());
+  Key(engine::KeyCode::Escape);
+  ASSERT_FALSE(Panel().IsOpen());
+
+  rt.GetTime().SetScale(0.5f);
+  Drive(150);  // 1.25 s of game time
+  Key(engine::KeyCode::Escape);
+  EXPECT_TRUE(Shown("Replay"));
+  Key(engine::KeyCode::P);
+  EXPECT_TRUE(replay->Active());
+  EXPECT_TRUE(Panel().ReplayOpen());
+  EXPECT_FALSE(Shown("Panel")) << "the card makes way for the replay";
+  EXPECT_TRUE(Shown("ReplayView"));
+  const double fixed = rt.GetTime().FixedTime();
+  rt.RunFrames(30, cFrame);
+  EXPECT_GT(replay->Time(), 0.4) << "playing on real time";
+  EXPECT_DOUBLE_EQ(rt.GetTime().FixedTime(), fixed) << "the game stays frozen";
+
+  Key(engine::KeyCode::Escape);
+  EXPECT_FALSE(replay->Active());
+  EXPECT_TRUE(Panel().IsOpen()) << "back to the panel, not to the game";
+  EXPECT_TRUE(Shown("Panel"));
+  EXPECT_FALSE(Shown("ReplayView"));
+  EXPECT_FLOAT_EQ(rt.GetTime().Scale(), 0.0f);
+  Key(engine::KeyCode::Escape);
+  EXPECT_FALSE(Panel().IsOpen());
+  EXPECT_FLOAT_EQ(rt.GetTime().Scale(), 0.5f);
+
+  // P while driving pauses and opens the replay at once; Resume from there is not possible until Back.
+  Key(engine::KeyCode::P);
+  EXPECT_TRUE(Panel().IsOpen());
+  EXPECT_TRUE(replay->Active());
+  Key(engine::KeyCode::Escape);
+  Key(engine::KeyCode::Escape);
+  EXPECT_FALSE(Panel().IsOpen());
+  EXPECT_FLOAT_EQ(rt.GetTime().Scale(), 0.5f);
 }
 
 }  // namespace
