@@ -47,9 +47,19 @@ bool AppInput::Start(Runtime& runtime, const AppOptions& options) {
   return true;
 }
 
+void AppInput::SetRecordingStart(std::string scene, std::vector<std::pair<std::string, int>> prefs, uint32_t seed) {
+  mStartScene = std::move(scene);
+  mStartPrefs = std::move(prefs);
+  mStartSeed = seed;
+}
+
 bool AppInput::Finish() {
   if (!mSystem || mRecord.empty()) return true;
-  if (!mSystem->SaveRecording(mRecord)) return false;
+  InputTimeline recording = mSystem->Recording();
+  recording.scene = mStartScene;
+  recording.prefs = mStartPrefs;
+  recording.seed = mStartSeed;
+  if (!recording.SaveFile(mRecord)) return false;
   Log::Info("Recorded {0} input events to {1}", mSystem->Recording().events.size(), mRecord.string());
   return true;
 }

@@ -7,7 +7,11 @@
  * reports quit requests and the screenshot key (F12) through the
  * application's platform hooks.
  */
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app/CommandLine.h"
 
@@ -26,6 +30,8 @@ class AppInput {
   /// False when the --input timeline cannot be read or has any bad event
   /// (each problem logged with file and event index): the run must not start.
   bool Start(Runtime& runtime, const AppOptions& options);
+  /// Where the run started, written into the --record file so `rovan --replay` can run it again.
+  void SetRecordingStart(std::string scene, std::vector<std::pair<std::string, int>> prefs, uint32_t seed);
   /// Writes the --record file (if asked); false with an error line when it cannot be written.
   bool Finish();
 
@@ -40,6 +46,9 @@ class AppInput {
   InputSystem* mSystem = nullptr;
   bool mLive = false;  ///< Device input (no --input script).
   std::filesystem::path mRecord;
+  std::string mStartScene;
+  std::vector<std::pair<std::string, int>> mStartPrefs;
+  uint32_t mStartSeed = 0;
 };
 
 }  // namespace engine

@@ -19,7 +19,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Haptics.h"
 #include "engine/render/gles3/WindowEvents.h"
+#include "engine/replay/ReplayFile.h"
 #include "engine/replay/ReplaySystem.h"
+#include "engine/input/InputTimeline.h"
 
 namespace engine {
 
@@ -59,12 +61,59 @@ void AddReplayCounters() {
   });
 }
 
+/// Takes a replay's start for this run: its scene, settings and seed (a --seed
+/// or --pref given as well still wins).
+void TakeReplayStart(AppOptions& options, const std::string& scene, const std::vector<std::pair<std::string, int>>& prefs,
+                     std::optional<uint32_t> seed) {
+  if (!options.scene.empty() && options.scene != scene)
+    Log::Info("--replay: the recording's scene \"{0}\" is run instead of \"{1}\"", scene, options.scene);
+  options.scene = scene;
+  options.prefs.insert(options.prefs.begin(), prefs.begin(), prefs.end());
+  if (!options.seed) options.seed = seed;
+}
+
+/// Reads the --replay file: a replay file is kept to play over its scene; an
+/// input timeline recorded with --record becomes this run's --input. False
+/// (after an error line naming the file, place and problem) when it is neither.
+bool PrepareReplay(AppOptions& options, std::unique_ptr<ReplayFileData>& file) {
+  const std::filesystem::path path = options.replay;
+  if (ReplayFile::LooksLikeReplay(path)) {
+    auto data = std::make_unique<ReplayFileData>();
+    std::string error;
+    if (!ReplayFile::Read(path, *data, error)) {
+      Log::Error("{0}; the replay does not run", error);
+      return false;
+    }
+    TakeReplayStart(options, data->scene, data->prefs, data->seed);
+    file = std::move(data);
+    return true;
+  }
+  InputTimeline timeline;
+  if (!InputTimeline::LoadFile(path, nullptr, timeline)) {
+    Log::Error("{0}: neither a replay file nor a sound input timeline; the replay does not run", path.string());
+    return false;
+  }
+  if (timeline.scene.empty()) {
+    Log::Error("{0}: the timeline names no scene to run it from (a script, or a recording older than the scene "
+               "field); play it with --scene and --input instead",
+               path.string());
+    return false;
+  }
+  TakeReplayStart(options, timeline.scene, timeline.prefs, timeline.seed);
+  options.input = path;
+  return true;
+}
+
 /// Longest sleep of a paused window run between looks at the event queue (ms).
 constexpr int cPausedWaitMs = 100;
 }  // namespace
 
-int Application::Run(const AppOptions& options, const std::function<void(Runtime&)>& onStart) {
-  Log::SetLevel(options.logLevel);
+int Application::Run(const AppOptions& given, const std::function<void(Runtime&)>& onStart) {
+  Log::SetLevel(given.logLevel);
+  AppOptions options = given;
+  std::unique_ptr<ReplayFileData> replayFile;
+  if (!options.replay.empty() && !PrepareReplay(options, replayFile)) return 2;
+  const bool replaying = !options.replay.empty();
   sMobile = options.mobile;
   sQuit = false;
   if (options.mobile) sTargetFrameRate = 30;
@@ -72,13 +121,13 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   AppRenderer renderer;  // before the runtime: its context outlives the runtime's backend
   Runtime runtime;
   const auto dataDir = ResolveDataDirectory(options.dataDir);
-  runtime.SetPrefs(std::make_unique<Prefs>(dataDir / "prefs.json"));
+  // A replay runs on the recording's settings alone, in memory: the player's
+  // stored settings neither change it nor are changed by it.
+  runtime.SetPrefs(replaying ? std::make_unique<Prefs>() : std::make_unique<Prefs>(dataDir / "prefs.json"));
   for (const auto& [key, value] : options.prefs) runtime.GetPrefs().SetInt(key, value);
-  if (options.seed) {
-    Random::SetSeed(*options.seed);
-  } else {
-    Random::SetSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  }
+  const uint32_t seed = options.seed ? *options.seed
+                                     : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  Random::SetSeed(seed);
   renderer.Start(runtime, options);
   ProfilerOverlay profiler;  // after the runtime: it lets go of the render system first
   profiler.Attach(runtime);
@@ -99,6 +148,10 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   // The last minute, for the pause panel's replay; after input, so it sees each frame's events.
   ReplaySystem& replay = ReplaySystem::Of(runtime);
   AddReplayCounters();
+  if (replaying && !replayFile) {
+    replay.SetMethod("re-simulated");
+    Log::Info("Replay: re-simulating {0} from the load of scene \"{1}\"", options.replay.string(), options.scene);
+  }
 
   if (!runtime.LoadBuildSceneList() || runtime.BuildCount() == 0) {
     Log::Error("No scenes to run: the scene list {0} is missing or empty",
@@ -116,18 +169,28 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   } else {
     runtime.LoadScene(options.scene);
   }
+  // What a --record timeline needs to be run again: where it started.
+  {
+    std::vector<std::pair<std::string, int>> prefs(runtime.GetPrefs().Ints().begin(), runtime.GetPrefs().Ints().end());
+    const std::string first = options.scene.empty() ? runtime.BuildScenes().front().name : options.scene;
+    input.SetRecordingStart(first, std::move(prefs), seed);
+  }
   const auto loadStart = std::chrono::steady_clock::now();
   runtime.ApplyPendingSceneLoad();
   const float firstLoadMs =
       std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
   if (onStart) onStart(runtime);
+  const bool playsFile = replayFile != nullptr;
+  if (playsFile) replay.PlayFile(std::move(*replayFile));
   std::optional<RunReport> report;
   if (!options.report.empty()) report.emplace().Begin(runtime, firstLoadMs);
 
   constexpr float cHeadlessDelta = 1.0f / 60.0f;
   // --seconds is game time, so a run under a time scale covers the same stretch of the game;
   // half a frame of slack keeps 5 s at 1/60 s frames at 300 frames.
-  const int64_t frameLimit = options.frames ? *options.frames : options.seconds ? -1 : (options.headless ? 300 : -1);
+  // A replay file plays to its end unless told otherwise, and --seconds counts its seconds (the scene stands still).
+  const int64_t frameLimit =
+      options.frames ? *options.frames : options.seconds || playsFile ? -1 : (options.headless ? 300 : -1);
   const double gameTimeLimit = options.seconds ? *options.seconds - 0.5 * cHeadlessDelta : -1.0;
   const double startTime = runtime.GetTime().FrameTime();
   using Clock = std::chrono::steady_clock;
@@ -136,8 +199,10 @@ int Application::Run(const AppOptions& options, const std::function<void(Runtime
   bool paused = false;
   int pausedFrames = 0;  // of the current pause
   int pausedTotal = 0;
-  while (!sQuit && (frameLimit < 0 || frames < frameLimit) &&
-         (gameTimeLimit < 0.0 || runtime.GetTime().FrameTime() - startTime < gameTimeLimit)) {
+  const bool toTheEnd = playsFile && !options.frames && !options.seconds;
+  auto elapsed = [&] { return playsFile ? replay.Time() : runtime.GetTime().FrameTime() - startTime; };
+  while (!sQuit && (frameLimit < 0 || frames < frameLimit) && (gameTimeLimit < 0.0 || elapsed() < gameTimeLimit) &&
+         !(toTheEnd && frames > 0 && !replay.Playing())) {
     if (paused) {
       // Only input is read while paused: no simulation, rendering or sound, and game
       // time stands still. Headless, each loop is one 1/60 s paused frame; a window run

@@ -37,8 +37,8 @@ class Runtime;
 
 class Application {
  public:
-  /// Runs the game; returns the process exit status (2 for a bad scene name or
-  /// --input timeline, 3 when a requested --screenshot could not be written,
+  /// Runs the game; returns the process exit status (2 for a bad scene name,
+  /// --input timeline or --replay file, 3 when a requested --screenshot could not be written,
   /// 4 when the --record file could not be written).
   static int Run(const AppOptions& options, const std::function<void(Runtime&)>& onStart = {});
 

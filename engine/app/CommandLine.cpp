@@ -21,7 +21,7 @@ const char* UsageText() {
          "             [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]\n"
          "             [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]\n"
          "             [--report FILE] [--debug-physics] [--size WxH] [--audio-out FILE]\n"
-         "             [--pref KEY=INT]";
+         "             [--pref KEY=INT] [--replay FILE]";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -142,17 +142,21 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         return false;
       }
       out.telemetryCar = v;
-    } else if (a == "--input" || a == "--record" || a == "--telemetry") {
+    } else if (a == "--input" || a == "--record" || a == "--telemetry" || a == "--replay") {
       if (!value(v)) return false;
       if (v.empty()) {
         error = a + " needs a file name";
         return false;
       }
-      (a == "--input" ? out.input : a == "--record" ? out.record : out.telemetry) = v;
+      (a == "--input" ? out.input : a == "--record" ? out.record : a == "--replay" ? out.replay : out.telemetry) = v;
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;
     }
+  }
+  if (!out.replay.empty() && !out.input.empty()) {
+    error = "--replay plays its own input; it cannot be given with --input";
+    return false;
   }
   if (!out.telemetryCar.empty() && out.telemetry.empty()) {
     error = "--telemetry-car needs --telemetry FILE";

@@ -5,6 +5,7 @@
  *         [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]
  *         [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]
  *         [--debug-physics] [--size WxH] [--audio-out FILE] [--pref KEY=INT]
+ *         [--replay FILE]
  * Parsing never exits; the caller prints the error and the usage.
  */
 #include <cstdint>
@@ -31,6 +32,8 @@ struct AppOptions {
   bool debugPhysics = false;      ///< Draw physics shapes and contacts (debug-tool builds).
   std::filesystem::path input;    ///< An input timeline to play instead of live input.
   std::filesystem::path record;   ///< Where to write the run's input as a timeline.
+  /// A replay file to show, or a --record timeline to run again from its scene's load.
+  std::filesystem::path replay;
   std::filesystem::path telemetry;  ///< Where to write one CSV row per fixed step of the player's car.
   std::string telemetryCar;       ///< Record the vehicle with this object name instead (needs telemetry).
   int width = 1280;               ///< Window or offscreen surface size, pixels (--size WxH).

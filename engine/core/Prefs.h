@@ -63,6 +63,8 @@ class Prefs {
   /// Stores the value; saves at once when it differs from what was stored.
   void SetInt(std::string_view key, int value);
   bool HasKey(std::string_view key) const;
+  /// Every integer setting, by key.
+  const std::map<std::string, int, std::less<>>& Ints() const { return mInts; }
   void DeleteKey(std::string_view key);
   /// Removes every integer setting (and any unreadable entries among them).
   void DeleteAll();

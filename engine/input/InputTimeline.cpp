@@ -289,11 +289,45 @@ bool InputTimeline::Parse(const Json& json, std::string_view file, const InputCo
     return false;
   }
   bool ok = true;
-  for (auto it = json.begin(); it != json.end(); ++it)
-    if (it.key() != "events") {
+  out.scene.clear();
+  out.prefs.clear();
+  out.seed.reset();
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    const Json& v = it.value();
+    if (it.key() == "events") continue;
+    if (it.key() == "scene") {
+      if (v.is_string() && !v.get<std::string>().empty()) {
+        out.scene = v.get<std::string>();
+      } else {
+        Log::Error("{0}: scene: must be a scene name; ignored", file);
+        ok = false;
+      }
+    } else if (it.key() == "seed") {
+      if (IntIn(v, 0, UINT32_MAX)) {
+        out.seed = static_cast<uint32_t>(v.get<long long>());
+      } else {
+        Log::Error("{0}: seed: must be a whole number 0..4294967295; ignored", file);
+        ok = false;
+      }
+    } else if (it.key() == "prefs") {
+      if (!v.is_object()) {
+        Log::Error("{0}: prefs: must be an object of integer settings; ignored", file);
+        ok = false;
+        continue;
+      }
+      for (auto p = v.begin(); p != v.end(); ++p) {
+        if (IntIn(p.value(), INT32_MIN, INT32_MAX)) {
+          out.prefs.emplace_back(p.key(), p.value().get<int>());
+        } else {
+          Log::Error("{0}: prefs.{1}: must be an integer; ignored", file, p.key());
+          ok = false;
+        }
+      }
+    } else {
       Log::Error("{0}: {1}: unknown key; ignored", file, it.key());
       ok = false;
     }
+  }
   std::vector<InputEvent> parsed;
   const Json& list = json["events"];
   for (size_t i = 0; i < list.size(); ++i) {
@@ -348,7 +382,15 @@ bool InputTimeline::LoadFile(const std::filesystem::path& file, const InputConfi
 }
 
 std::string InputTimeline::ToText() const {
-  std::string text = "{\"events\": [\n";
+  std::string text = "{";
+  if (!scene.empty()) text += "\"scene\": " + OrderedJson(scene).dump() + ",\n ";
+  if (!prefs.empty()) {
+    OrderedJson p = OrderedJson::object();
+    for (const auto& [key, value] : prefs) p[key] = value;
+    text += "\"prefs\": " + p.dump() + ",\n ";
+  }
+  if (seed) text += "\"seed\": " + std::to_string(*seed) + ",\n ";
+  text += "\"events\": [\n";
   for (size_t i = 0; i < events.size(); ++i) {
     text += "  " + EventJson(events[i]).dump();
     text += i + 1 < events.size() ? ",\n" : "\n";

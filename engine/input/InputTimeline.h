@@ -12,7 +12,10 @@
  */
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Reflection.h"
@@ -32,11 +35,18 @@ struct TimedInputEvent {
 class InputTimeline {
  public:
   std::vector<TimedInputEvent> events;
+  /// What a recording started from, so `rovan --replay` can run it again from
+  /// the same start: the scene, the integer settings and the random seed.
+  /// Empty / absent in hand-written scripts and in older recordings.
+  std::string scene;
+  std::vector<std::pair<std::string, int>> prefs;
+  std::optional<uint32_t> seed;
 
   /// Appends an event stamped with both its frame and its time (recording).
   void Add(uint64_t frame, double time, const InputEvent& event);
 
-  /// Reads {"events": [...]}. Every problem is one error line
+  /// Reads {"events": [...]}, optionally with "scene" (a name), "prefs" (an
+  /// object of integers) and "seed" (0..4294967295). Every problem is one error line
   /// "FILE: events[i]: PROBLEM" and the event is left out; returns false when
   /// there was any. With a config, axis and button names must be configured.
   static bool Parse(const Json& json, std::string_view fileForErrors, const InputConfig* config,

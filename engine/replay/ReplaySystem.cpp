@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -72,35 +74,70 @@ void ReplaySystem::ForgetSlot(int32_t slot) {
   mFreeSlots.push_back(slot);
 }
 
-void ReplaySystem::DiscoverObject(SceneObject& o, bool initial) {
-  if (o.InstanceId() > mSeenInstanceId && !mSlotOf.contains(o.Control().get())) {
-    const int32_t index = NewSlot();
-    Slot& s = mSlots[static_cast<size_t>(index)];
-    Transform& t = o.GetTransform();
-    s.transform = Ref<Transform>(t);
-    s.id = o.Control().get();
-    s.parentId = o.Parent() ? o.Parent()->Control().get() : nullptr;
-    s.parent = SlotOf(o.Parent());
-    s.version = t.Version();
-    s.position = t.LocalPosition();
-    s.rotation = t.LocalRotation();
-    s.scale = t.LocalScale();
-    s.active = o.ActiveSelf();
-    s.ignored = o.GetComponent<Camera>() != nullptr;
-    mSlotOf.emplace(s.id, index);
-    if (!initial && !s.ignored) {
-      // Made during the window: shown only from now on, and in every keyframe.
-      s.moved = true;
-      WriteItem(index, cFull | cCreate, s);
+bool ReplaySystem::IsNew(const SceneObject& o) const {
+  return o.InstanceId() > mSeenInstanceId && !mSlotOf.contains(o.Control().get());
+}
+
+void ReplaySystem::Register(SceneObject& o, bool initial, std::string path) {
+  const int32_t index = NewSlot();
+  Slot& s = mSlots[static_cast<size_t>(index)];
+  Transform& t = o.GetTransform();
+  s.transform = Ref<Transform>(t);
+  s.id = o.Control().get();
+  s.parentId = o.Parent() ? o.Parent()->Control().get() : nullptr;
+  s.parent = SlotOf(o.Parent());
+  s.version = t.Version();
+  s.position = t.LocalPosition();
+  s.rotation = t.LocalRotation();
+  s.scale = t.LocalScale();
+  s.active = o.ActiveSelf();
+  s.ignored = o.GetComponent<Camera>() != nullptr;
+  s.path = std::move(path);
+  s.name = o.Name();
+  mSlotOf.emplace(s.id, index);
+  if (!initial && !s.ignored) {
+    // Made during the window: shown only from now on, and in every keyframe.
+    s.moved = true;
+    WriteItem(index, cFull | cCreate, s);
+  }
+}
+
+void ReplaySystem::DiscoverObject(SceneObject& o, bool initial, const std::string* path) {
+  // Paths are built for new objects only; a known parent's is looked up when it has a new child.
+  std::string own;
+  const auto& children = o.Children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    SceneObject& child = *children[i];
+    if (IsNew(child)) {
+      if (!path) {
+        const int32_t slot = SlotOf(&o);
+        own = slot >= 0 ? mSlots[static_cast<size_t>(slot)].path : std::string();
+        path = &own;
+      }
+      std::string childPath = *path + "/" + std::to_string(i);
+      Register(child, initial, childPath);
+      DiscoverObject(child, initial, &childPath);
+    } else {
+      DiscoverObject(child, initial, nullptr);
     }
   }
-  for (const auto& child : o.Children()) DiscoverObject(*child, initial);
 }
 
 void ReplaySystem::Discover() {
   const bool initial = !mDiscovered;
-  for (Scene* scene : {&mRuntime.ActiveScene(), &mRuntime.PersistentScene()})
-    for (const auto& root : scene->Roots()) DiscoverObject(*root, initial);
+  for (Scene* scene : {&mRuntime.ActiveScene(), &mRuntime.PersistentScene()}) {
+    const char* prefix = scene == &mRuntime.ActiveScene() ? "a/" : "p/";
+    const auto& roots = scene->Roots();
+    for (size_t i = 0; i < roots.size(); ++i) {
+      if (IsNew(*roots[i])) {
+        std::string path = prefix + std::to_string(i);
+        Register(*roots[i], initial, path);
+        DiscoverObject(*roots[i], initial, &path);
+      } else {
+        DiscoverObject(*roots[i], initial, nullptr);
+      }
+    }
+  }
   mSeenInstanceId = Object::LastInstanceId();
   mDiscovered = true;
 }
@@ -226,6 +263,10 @@ bool ReplaySystem::Available() const { return mActive || Duration() >= 1.0; }
 // --- Frame phases -----------------------------------------------------------------
 
 void ReplaySystem::OnInputPhase() {
+  if (mPendingFile) {
+    mRuntime.GetTime().SetScale(0.0f);  // the scene is only the stage: frozen from its first frame
+    return;
+  }
   if (mActive) {
     // Whatever runs this frame sees the frozen live game, not the replay.
     RestoreLive();
@@ -251,6 +292,10 @@ void ReplaySystem::OnAnimate() {
 }
 
 void ReplaySystem::OnPreRender() {
+  if (mPendingFile) {
+    StartFilePlayback();  // after the first frame's start calls made what the scene makes
+    return;
+  }
   if (mActive) {
     ApplyPoses();  // over whatever the late updates wrote
     return;
@@ -260,24 +305,34 @@ void ReplaySystem::OnPreRender() {
 
 void ReplaySystem::OnSceneUnloaded(Scene&) {
   if (mActive) End();
+  if (!mPendingFile) ResetRecording();
+}
+
+void ReplaySystem::ResetRecording() {
   mRing.Clear();
   mSlots.clear();
   mSlotOf.clear();
   mFreeSlots.clear();
   mSeenInstanceId = 0;
   mDiscovered = false;
+  mFileMode = false;
   mLastSampleTime = -1.0;
   mLastKeyframeTime = cNever;
+  mBytesSinceKeyframe = 0;
   mInputHead = mInputCount = 0;
 }
 
 // --- Playback ---------------------------------------------------------------------
 
 bool ReplaySystem::Begin() {
-  if (mActive || !Available()) return false;
+  if (mActive || mPendingFile || !Available()) return false;
   Sample(true);  // the live state closes the window, so its end is where the player stopped
+  return StartPlayback();
+}
+
+bool ReplaySystem::StartPlayback() {
   BuildPlayback();
-  if (mFrames.size() < 2) return false;
+  if (mFrames.empty()) return false;
   mPhysics = mRuntime.FindSystem<PhysicsWorld>();
   if (mPhysics) mPhysics->SetSyncSuspended(true);
   mSavedScale = mRuntime.GetTime().Scale();
@@ -288,7 +343,8 @@ bool ReplaySystem::Begin() {
   mTime = 0.0;
   SeekState(mStartTime);
   ApplyPoses();
-  Log::Info("Replay: {0} s of the last minute, {1} objects, by {2}", Duration(), mWindowSlots.size(), mMethod);
+  Log::Info("Replay: {0} s, {1} objects, by {2}", std::round(Duration() * 100.0) / 100.0, mWindowSlots.size(),
+            mMethod);
   mBegan.Invoke();
   return true;
 }
@@ -302,7 +358,96 @@ void ReplaySystem::End() {
   mRuntime.GetTime().SetScale(mSavedScale);
   mActive = false;
   mPlaying = false;
+  // A file's slots name its objects, not this run's: recording starts afresh.
+  if (mFileMode) ResetRecording();
   mEnded.Invoke();
+}
+
+// --- Files ------------------------------------------------------------------------
+
+bool ReplaySystem::Save(const std::filesystem::path& file) const {
+  if (mRing.Empty()) {
+    Log::Error("{0}: nothing recorded yet; no replay written", file.string());
+    return false;
+  }
+  ReplayFileData data;
+  data.scene = mRuntime.ActiveScene().Name();
+  for (const auto& [key, value] : mRuntime.GetPrefs().Ints()) data.prefs.emplace_back(key, value);
+  data.seed = Random::Seed();
+  data.method = mMethod;
+  data.duration = mRing.At(mRing.Count() - 1).time - mRing.At(0).time;
+  data.objects.resize(mSlots.size());
+  for (size_t i = 0; i < mSlots.size(); ++i)
+    if (!mSlots[i].path.empty()) data.objects[i] = {mSlots[i].path, mSlots[i].name};
+  data.records.reserve(mRing.Count());
+  for (size_t i = 0; i < mRing.Count(); ++i) {
+    const ReplayRing::Record& r = mRing.At(i);
+    const auto items = mRing.Data(r);
+    data.records.push_back({r.kind, r.time, std::vector<uint8_t>(items.begin(), items.end())});
+  }
+  if (!ReplayFile::Write(file, data)) return false;
+  Log::Info("Replay of {0} s in scene \"{1}\" saved to {2}", std::round(data.duration * 100.0) / 100.0, data.scene,
+            file.string());
+  return true;
+}
+
+void ReplaySystem::PlayFile(ReplayFileData data) {
+  if (mActive) End();
+  mPendingFile = std::make_unique<ReplayFileData>(std::move(data));
+}
+
+namespace {
+/// The object a replay file's path names in the live scene, or null.
+SceneObject* Resolve(Runtime& runtime, const std::string& path, const std::string& name) {
+  const auto& roots = path[0] == 'p' ? runtime.PersistentScene().Roots() : runtime.ActiveScene().Roots();
+  const std::vector<std::unique_ptr<SceneObject>>* list = &roots;
+  SceneObject* o = nullptr;
+  size_t at = 2;
+  while (at < path.size()) {
+    const size_t slash = path.find('/', at);
+    const std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    at = slash == std::string::npos ? path.size() : slash + 1;
+    const unsigned long index = std::stoul(part);
+    if (index >= list->size()) return nullptr;
+    o = (*list)[index].get();
+    list = &o->Children();
+  }
+  return o && o->Name() == name ? o : nullptr;
+}
+}  // namespace
+
+void ReplaySystem::StartFilePlayback() {
+  std::unique_ptr<ReplayFileData> data = std::move(mPendingFile);
+  ResetRecording();
+  size_t bytes = 64;
+  for (const auto& r : data->records) bytes += r.items.size();
+  mRing = ReplayRing(bytes, data->records.size() + 2);
+  for (const auto& r : data->records) mRing.Append(r.kind, r.time, r.items);
+  mSlots.resize(data->objects.size());
+  size_t listed = 0, missing = 0;
+  for (size_t i = 0; i < data->objects.size(); ++i) {
+    const auto& o = data->objects[i];
+    if (o.path.empty()) continue;
+    ++listed;
+    SceneObject* live = Resolve(mRuntime, o.path, o.name);
+    if (!live) {
+      ++missing;
+      continue;
+    }
+    Slot& s = mSlots[i];
+    s.transform = Ref<Transform>(live->GetTransform());
+    s.id = live->Control().get();
+    s.path = o.path;
+    s.name = o.name;
+    mSlotOf.emplace(s.id, static_cast<int32_t>(i));
+  }
+  if (missing > 0)
+    Log::Info("Replay: {0} of the {1} objects in the file are not in scene \"{2}\"; they are skipped", missing, listed,
+              mRuntime.ActiveScene().Name());
+  mFileMode = true;
+  mDiscovered = true;
+  mMethod = data->method;
+  if (!StartPlayback()) Log::Error("Replay: the file holds no frames to show");
 }
 
 void ReplaySystem::SetPlaying(bool playing) {

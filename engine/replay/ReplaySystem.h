@@ -50,6 +50,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputTimeline.h"
+#include "engine/replay/ReplayFile.h"
 #include "engine/replay/ReplayItems.h"
 #include "engine/replay/ReplayRing.h"
 
@@ -108,6 +109,18 @@ class ReplaySystem final : public RuntimeSystem {
   std::string_view Method() const { return mMethod; }
   void SetMethod(std::string method) { mMethod = std::move(method); }
 
+  /// Writes the window (while recording: what is held now) as a replay file
+  /// (ReplayFile); false with an error line when there is nothing to save or
+  /// the file cannot be written.
+  bool Save(const std::filesystem::path& file) const;
+  /// Plays a replay file over the scene that is loading (`rovan --replay`):
+  /// the scene is frozen from its first frame, and after that frame's start
+  /// calls the file's objects are found in it (those missing are skipped, in
+  /// one log line) and the replay begins. Recording stays off.
+  void PlayFile(ReplayFileData data);
+  /// Playing a replay file (pending or begun).
+  bool PlaysFile() const { return mFileMode || mPendingFile != nullptr; }
+
   /// Raised when a replay begins and when it ends.
   Event<>& Began() { return mBegan; }
   Event<>& Ended() { return mEnded; }
@@ -145,6 +158,8 @@ class ReplaySystem final : public RuntimeSystem {
     bool moved = false;             ///< Changed (or made) since the scene loaded: in keyframes.
     bool ignored = false;           ///< Carries a camera: never recorded or posed.
     uint64_t deathSerial = 0;       ///< Record serial when it went (slot reuse waits for it to leave the ring).
+    std::string path;               ///< Identity for replay files: sibling indices when first seen ("a/3/0").
+    std::string name;
   };
   /// One object's state at a sample, as playback rebuilds it.
   struct PlayState {
@@ -159,7 +174,9 @@ class ReplaySystem final : public RuntimeSystem {
   // Recording.
   void Sample(bool force);
   void Discover();
-  void DiscoverObject(SceneObject& o, bool initial);
+  bool IsNew(const SceneObject& o) const;
+  void Register(SceneObject& o, bool initial, std::string path);
+  void DiscoverObject(SceneObject& o, bool initial, const std::string* path);
   int32_t NewSlot();
   void ForgetSlot(int32_t slot);
   int32_t SlotOf(const SceneObject* o) const;
@@ -167,6 +184,9 @@ class ReplaySystem final : public RuntimeSystem {
   void RecordInput();
 
   // Playback.
+  bool StartPlayback();
+  void StartFilePlayback();
+  void ResetRecording();
   void BuildPlayback();
   void DecodeInto(size_t record, std::vector<PlayState>& into, bool markChanged);
   void SeekState(double seconds);
@@ -196,6 +216,8 @@ class ReplaySystem final : public RuntimeSystem {
   size_t mInputHead = 0, mInputCount = 0;
 
   // Playback.
+  std::unique_ptr<ReplayFileData> mPendingFile;
+  bool mFileMode = false;
   bool mActive = false;
   bool mPlaying = false;
   float mSpeed = 1.0f;

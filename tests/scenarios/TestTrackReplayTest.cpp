@@ -5,9 +5,11 @@
 // and leaving the replay continues the drive bit for bit as a drive that was
 // only paused for as long.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -15,6 +17,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/replay/ReplayFile.h"
 #include "engine/replay/ReplaySystem.h"
 #include "game/player/GameController.h"
 #include "game/vehicle/CarController.h"
@@ -131,6 +134,48 @@ TEST(TestTrackReplay, ReplayEndsWhereTheDriveStoppedAndDrivingGoesOnExactly) {
   paused.rt.RunFrames(replayFrames, cFrame);
   EXPECT_EQ(DriveOn(paused), replayedHash);
   EXPECT_TRUE(SameBits(paused.car->GetTransform().Position(), replayedPos));
+}
+
+// The drive saved to a file, then played over a fresh load of the test track
+// (what `rovan --replay FILE` does): the car goes where it went.
+TEST(TestTrackReplay, ASavedDrivePlaysOverAFreshLoad) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("rovan-trackreplay-" + std::to_string(::getpid()) + ".rvr");
+  std::map<int, Vector3> carAt;
+  std::map<int, double> timeAt;
+  {
+    Drive drive;
+    ASSERT_TRUE(drive.Start());
+    ASSERT_TRUE(drive.replay->Save(file));
+    carAt = drive.carAt;
+    timeAt = drive.timeAt;
+  }
+  engine::ReplayFileData data;
+  std::string error;
+  ASSERT_TRUE(engine::ReplayFile::Read(file, data, error)) << error;
+  std::filesystem::remove(file);
+  EXPECT_EQ(data.scene, "test_track");
+  EXPECT_EQ(data.seed, 7u);
+
+  engine::Runtime rt;
+  engine::Random::SetSeed(*data.seed);
+  ASSERT_TRUE(LoadTestTrack(rt, ROVAN_SOURCE_ASSETS));
+  auto& replay = static_cast<engine::ReplaySystem&>(rt.AdoptSystem(std::make_unique<engine::ReplaySystem>(rt)));
+  replay.PlayFile(data);
+  rt.RunFrame(cFrame);
+  ASSERT_TRUE(replay.Active());
+  Rovan::CarController* car = Rovan::GameController::Instance().Live()->PlayerCar1.Live();
+  ASSERT_NE(car, nullptr);
+  replay.SetPlaying(false);
+  for (int second = 1; second <= 28; second += 3) {
+    SCOPED_TRACE(second);
+    replay.Seek(timeAt[second * 60] - data.records.front().time);
+    rt.RunFrame(cFrame);
+    EXPECT_LT(glm::distance(car->GetTransform().Position(), carAt[second * 60]), 0.02f);
+  }
+  replay.Seek(replay.Duration());
+  rt.RunFrame(cFrame);
+  EXPECT_LT(glm::distance(car->GetTransform().Position(), carAt.rbegin()->second), 0.3f) << "the last sample";
 }
 
 }  // namespace
