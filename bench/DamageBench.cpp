@@ -27,13 +27,20 @@
 //   impact_us  the fixed step in which the wall contact began (the dent,
 //              normals, bounds, part damage and panel loosening of the hit)
 //   worst_us   the slowest fixed step from the contact to 0.5 s after it
-//              (later contacts of the crumpling car, panels coming off)
+//              (later contacts of the crumpling car, panels coming off, the
+//              rest of a dent spread over the next steps), over all iterations
+//   warm_worst_us  the same without the first iteration, whose crash is the
+//              process's first (cold caches, the copies' memory touched for
+//              the first time)
 //   ratio      impact_us / base_us
+//   reruns     crashes run again because the machine's scheduler took the
+//              thread off the processor during one of their frames
 // Aim: worst_us <= 250.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -169,7 +176,23 @@ BENCHMARK(BM_BodyImpact)
 struct WallHitFigures {
   double baseUs = 0.0, impactUs = 0.0, worstUs = 0.0;
   bool hit = false;
+  /// The thread lost the processor during a frame of the crash.
+  bool preempted = false;
 };
+
+/// One frame; true when its wall time exceeded the thread's CPU time by more
+/// than 0.5 ms (the machine's scheduler took the processor away, typically
+/// for a whole 4 ms tick), so its step times say nothing about the code.
+bool FramePreempted(Runtime& rt) {
+  timespec c0{}, c1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+  const auto w0 = std::chrono::steady_clock::now();
+  rt.RunFrame(0.02f);
+  const auto w1 = std::chrono::steady_clock::now();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+  const double cpuUs = (c1.tv_sec - c0.tv_sec) * 1e6 + (c1.tv_nsec - c0.tv_nsec) * 1e-3;
+  return std::chrono::duration<double, std::micro>(w1 - w0).count() - cpuUs > 500.0;
+}
 
 WallHitFigures WallHitOnce(float kmh) {
   WallHitFigures out;
@@ -198,8 +221,9 @@ WallHitFigures WallHitOnce(float kmh) {
   std::vector<double> runUp;
   for (int step = 0; step < 200 && !hit; ++step) {
     rb.SetVelocity(Vector3(0.0f, rb.Velocity().y, kmh / 3.6f));
-    rt.RunFrame(0.02f);
+    const bool preempted = FramePreempted(rt);
     if (hit) {
+      out.preempted = out.preempted || preempted;
       out.impactUs = rt.LastFrameProfile().fixedMs * 1e3;
       out.worstUs = out.impactUs;
     } else if (step >= 5) {
@@ -209,7 +233,7 @@ WallHitFigures WallHitOnce(float kmh) {
   car->CollisionAction.Remove(sub);
   if (!hit || runUp.empty()) return out;
   for (int step = 0; step < 25; ++step) {
-    rt.RunFrame(0.02f);
+    out.preempted = FramePreempted(rt) || out.preempted;
     out.worstUs = std::max(out.worstUs, static_cast<double>(rt.LastFrameProfile().fixedMs) * 1e3);
   }
   std::nth_element(runUp.begin(), runUp.begin() + static_cast<long>(runUp.size() / 2), runUp.end());
@@ -219,10 +243,14 @@ WallHitFigures WallHitOnce(float kmh) {
 }
 
 void BM_WallHit(benchmark::State& state) {
-  double base = 0.0, impact = 0.0, worst = 0.0;
-  long n = 0;
+  double base = 0.0, impact = 0.0, worst = 0.0, warmWorst = 0.0;
+  long n = 0, rerun = 0;
   for (auto _ : state) {
-    const WallHitFigures f = WallHitOnce(static_cast<float>(state.range(0)));
+    // A crash during which the thread was preempted is run again (each is a
+    // fresh car, so the same crash), at most eight times.
+    WallHitFigures f = WallHitOnce(static_cast<float>(state.range(0)));
+    for (int again = 0; again < 8 && f.hit && f.preempted; ++again, ++rerun)
+      f = WallHitOnce(static_cast<float>(state.range(0)));
     if (!f.hit) {
       state.SkipWithError("no hatchback, or it never reached the wall");
       return;
@@ -230,6 +258,7 @@ void BM_WallHit(benchmark::State& state) {
     base += f.baseUs;
     impact += f.impactUs;
     worst = std::max(worst, f.worstUs);
+    if (n > 0) warmWorst = std::max(warmWorst, f.worstUs);
     ++n;
     state.SetIterationTime(f.impactUs * 1e-6);
   }
@@ -237,6 +266,8 @@ void BM_WallHit(benchmark::State& state) {
   state.counters["base_us"] = base / static_cast<double>(n);
   state.counters["impact_us"] = impact / static_cast<double>(n);
   state.counters["worst_us"] = worst;
+  state.counters["warm_worst_us"] = warmWorst;
+  state.counters["reruns"] = static_cast<double>(rerun);
   state.counters["ratio"] = base > 0.0 ? impact / base : 0.0;
 }
 BENCHMARK(BM_WallHit)->ArgName("kmh")->Arg(50)->Arg(100)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);

@@ -122,6 +122,9 @@ for b in runs.get("damage", []):
             f"{b['base_us']:.1f} us", f"{b['ratio']:.0f}", "<= 250 us")
         row(f"whole-car wall hit at {kmh} km/h: worst step of the next 0.5 s (us)", f"{b['worst_us']:.0f} us", "-", "-",
             "<= 250 us")
+        if "warm_worst_us" in b:
+            row(f"whole-car wall hit at {kmh} km/h: the same, not the process's first crash (us)",
+                f"{b['warm_worst_us']:.0f} us", "-", "-", "<= 250 us")
         continue
     row(f"crash impact on the body mesh ({b['name'].split('/manual')[0]})", f"{b['impact_us']:.0f} us",
         f"{b['base_us']:.0f} us", f"{b['ratio']:.1f}", "<= 250 us")

@@ -33,8 +33,14 @@ struct DamageMeshData {
   engine::Ref<engine::Transform> Transform;
   /// Collider rebuilt from the dented vertices; empty when none.
   engine::Ref<engine::MeshCollider> Collider;
-  /// A vertex moved in the current pass; cleared at commit.
+  /// A vertex moved since the last commit; cleared at commit.
   bool Damaged = false;
+  /// A vertex moved by the dents of the pass being worked on: its reach
+  /// bounds are taken again when that pass is done.
+  bool PassDamaged = false;
+  /// Sum of the move bounds of the dents queued since LocalBounds was taken,
+  /// and of those among them already done (taken off when their pass is).
+  double WaitingReach = 0.0, DoneReach = 0.0;
   /// Working copy of the vertex positions (object space, m); empty until the first dent.
   std::vector<engine::Vector3> Verts;
   /// The render mesh component whose instance the first dent makes; empty for a collider-only mesh.
@@ -49,18 +55,18 @@ struct DamageMeshData {
   /// The vehicle's own physics copy of the mesh, made at the first dent and
   /// given to Collider at that pass's commit; null before and without a collider.
   std::shared_ptr<engine::PhysicsMeshSource> ColliderMesh;
-  /// Local box of Verts at the last commit: the quick rejection test of an impact.
+  /// Local box of Verts when the last pass's dents were done: the quick rejection test of an impact.
   engine::Bounds LocalBounds;
   /// The visual mesh's triangles per vertex, shared with the template's mesh
   /// and its other copies (null for a collider-only mesh): a commit recomputes
   /// the normals of the vertices a pass moved and of their triangles' other
   /// corners only.
   std::shared_ptr<const engine::MeshData::VertexTriangles> Adjacency;
-  /// Vertices moved in the current pass, each once (capacity: every vertex).
+  /// Vertices moved since the last commit, each once (capacity: every vertex).
   std::vector<uint32_t> Moved;
   /// Vertices whose normals the commit recomputes (capacity: every vertex).
   std::vector<uint32_t> Affected;
-  /// Per vertex: the pass that last put it into Moved, and into Affected.
+  /// Per vertex: the commit that last put it into Moved, and into Affected.
   std::vector<uint32_t> MovedPass, AffectedPass;
 
   /// True once the first dent made the copies.

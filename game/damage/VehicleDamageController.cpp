@@ -73,6 +73,7 @@ void VehicleDamageController::OnStart() {
   // The intake adds at most one collision's contacts beyond the bound.
   mDamageQueue.Reserve(static_cast<size_t>(std::max(0, MaxDamageQueueCount)) +
                        static_cast<size_t>(std::max(1, MaxContactPoints)) + 1);
+  mBudgetLeft = MaxDentWorkPerStep;
   mStarted = true;
 }
 
@@ -159,7 +160,16 @@ void VehicleDamageController::MakeOwnCopy(DamageMeshData& m) {
   m.SharedData.reset();
 }
 
-void VehicleDamageController::OnFixedStep() { DamagePass(); }
+void VehicleDamageController::OnFixedStep() {
+  ++mStep;
+  // Work that keeps arriving faster than one budget a step is not left to
+  // pile up until it is overdue: past half the steps it may take, the budget
+  // grows by half of itself with every step the oldest work has waited.
+  const uint32_t age = DentsPending() ? mStep - mDents[mDentHead].step : 0;
+  const uint32_t half = cMaxDentSteps / 2;
+  mBudgetLeft = static_cast<long>(MaxDentWorkPerStep) * (2 + (age > half ? age - half : 0)) / 2;
+  DamagePass();
+}
 
 void VehicleDamageController::OnCollisionEnter(const engine::Collision& collision) { CheckCollision(collision, false); }
 
@@ -230,10 +240,18 @@ void VehicleDamageController::WriteGizmo(const Vector3& point, const Vector3& no
 void VehicleDamageController::AddDamageToQueue(const DamageData& data) { mDamageQueue.Enqueue(data); }
 
 void VehicleDamageController::DamagePass() {
-  if (mDamageQueue.Empty()) return;
+  if (mDamageQueue.Empty()) {
+    if (DentsPending()) RunDents();
+    return;
+  }
   // At least one record per pass, so a controller authored with no contact
   // points still drains what AddDamageToQueue put in.
   const int batch = std::max(1, MaxContactPoints);
+  if (mDents.capacity() == 0) {
+    // Room for the work of eight passes' records on every mesh, made by the
+    // first crash (an undamaged car holds none); a longer backlog grows it.
+    mDents.reserve(mDamageableMeshes.size() * static_cast<size_t>(batch) * 8);
+  }
   for (int i = 0; i < batch && !mDamageQueue.Empty(); ++i) ApplyDamage(mDamageQueue.Dequeue());
   FinalizeDamage();
 }

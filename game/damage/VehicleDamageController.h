@@ -19,8 +19,19 @@
  * at once after a beginning collision, so a crash dents the car in the step
  * it happens.
  *
- * Applying a record allocates nothing; the queue grows only to its working
- * size. Units: m, m/s, kN s (impulse x 0.001), kg.
+ * Spreading: a record's part offers, pushes and panel forces act in its pass,
+ * but its dent is work on vertices, done in order under a budget of
+ * MaxDentWorkPerStep per fixed step and carried over to the next steps when
+ * a large impact needs more (each commit uploads what is done so far). The
+ * dent is taken in the mesh's space as it was when the record was applied,
+ * and the reach test uses the bounds as they were after the record's earlier
+ * passes, so the finished dent, normals and bounds are the same bit for bit
+ * as applying it all at once. Work that keeps arriving faster than the
+ * budget raises it step by step once the oldest has waited half of
+ * cMaxDentSteps, and work that old is finished regardless of the budget.
+ *
+ * Applying a record allocates nothing; the queue and the dent work list grow
+ * only to their working size. Units: m, m/s, kN s (impulse x 0.001), kg.
  */
 #include <memory>
 #include <span>
@@ -85,6 +96,15 @@ class VehicleDamageController : public engine::Behaviour {
   std::vector<engine::Ref<engine::SceneObject>> IgnoreFindInChildsMeshesAndColliders;
   /// Keep the debug ring of contacts and log collision strengths.
   bool EnableLogAndGizmo = false;
+  /// Dent work per fixed step, in vertex visits: each vertex an impact's
+  /// reach test looks at costs 1, each one it moves cMovedVertexCost more
+  /// (the dent and its normals), a mesh's first copy cCopyVertexCost per
+  /// vertex. 0: every dent at once, in the pass of its record.
+  int MaxDentWorkPerStep = 80000;
+  static constexpr int cMovedVertexCost = 24;
+  static constexpr int cCopyVertexCost = 4;
+  /// Steps within which a record's dent is finished whatever the budget.
+  static constexpr uint32_t cMaxDentSteps = 16;
 
   /// Raised with each applied record that was strong enough to act.
   engine::Event<DamageData> OnDamageAction;
@@ -105,6 +125,8 @@ class VehicleDamageController : public engine::Behaviour {
   std::span<const GizmoData> GizmosData() const { return mGizmosData; }
   /// Start-up has run.
   bool IsStarted() const { return mStarted; }
+  /// Dents of applied records are still waiting for (some of) their vertices.
+  bool DentsPending() const { return mDentHead < mDents.size(); }
   /// Every controller keeps the debug ring (not the log lines) while set: the
   /// physics debug view draws it (DamageDebugDraw).
   static void SetKeepDebugRecords(bool on) { sKeepDebugRecords = on; }
@@ -116,8 +138,9 @@ class VehicleDamageController : public engine::Behaviour {
   void CheckCollision(const engine::Collision& collision, bool isStay);
   /// Appends a record without the queue-length check (callers outside the collision path).
   void AddDamageToQueue(const DamageData& data);
-  /// Commits a pass: uploads the dented meshes (normals, bounds), rebuilds
-  /// their colliders, then applies each part's largest offer.
+  /// Commits a pass: applies each part's largest offer, then works through
+  /// the waiting dents within this step's budget and uploads the meshes they
+  /// changed (normals, bounds) and rebuilds their colliders.
   void FinalizeDamage();
   /// Copies the damage and deformation settings (not the queue bound, the
   /// ignore lists or the debug flag).
@@ -161,10 +184,35 @@ class VehicleDamageController : public engine::Behaviour {
   void CollectMeshes();
   /// The first dent of m: its own vertex copy, render-mesh instance, collider copy and pass lists (once).
   void MakeOwnCopy(DamageMeshData& m);
-  /// Normals of the vertices the pass moved and of their neighbours (all of them for a mesh without normals).
+  /// Normals of the vertices the commit's work moved and of their neighbours (all of them for a mesh without normals).
   void RecalculateNormals(DamageMeshData& m, engine::Mesh& mesh);
-  /// Numbers the damage passes (from 1) for the per-vertex marks of DamageMeshData.
+  /// One record's dent on one mesh, in the mesh's space at the record's pass.
+  struct DentWork {
+    engine::Vector3 point{0.0f};  ///< Impact point (mesh space, m).
+    engine::Vector3 push{0.0f};   ///< Force x dent scale (mesh space).
+    float radius = 0.0f, radiusSq = 0.0f, weight = 0.0f, noiseSize = 0.0f;
+    float reach = 0.0f;  ///< Bound of any vertex's move by this dent (m).
+    uint32_t mesh = 0, pass = 0, step = 0;
+    uint32_t next = 0;  ///< First vertex still to visit.
+    bool started = false, noise = false;
+  };
+  /// Works through the waiting dents within the step's budget, then commits.
+  void RunDents();
+  /// Uploads the meshes the dent work changed since the last commit (normals, bounds, colliders).
+  void CommitMeshes();
+  /// The open pass's dents are done: its meshes' reach bounds become current.
+  void ClosePass();
+  /// Numbers the damage passes (from 1).
   uint32_t mPass = 1;
+  /// Numbers the commits (from 1) for the per-vertex marks of DamageMeshData.
+  uint32_t mCommit = 1;
+  std::vector<DentWork> mDents;
+  size_t mDentHead = 0;
+  /// Pass whose dents are being worked on; its bounds are taken when it is done.
+  uint32_t mOpenPass = 0;
+  /// Fixed steps seen, and the dent work left in this one.
+  uint32_t mStep = 0;
+  long mBudgetLeft = 0;
   void WriteGizmo(const engine::Vector3& point, const engine::Vector3& normal, const engine::Vector3& force);
 
   engine::Ref<engine::Transform> mTR;
