@@ -9,7 +9,8 @@
 //   base_us    a plain pass over the body's vertices: the squared distance of
 //              each to the impact point, summed for those within the radius
 //   impact_us  one impact through the damage pass: AddDamageToQueue, then the
-//              controller's fixed step (record application on the Verts copy
+//              controller's fixed step with the whole dent in it (no per-step
+//              budget; record application on the Verts copy
 //              with noise and fall-off, part offers, pushes, then the commit:
 //              vertex upload, normals, bounds, part damage); the arguments switch CalculateNormals
 //              and UseNoise (the template's setting is on for both)
@@ -130,6 +131,7 @@ void BM_BodyImpact(benchmark::State& state) {
         return;
       }
       car.dc->CalculateNormals = state.range(0) != 0;
+      car.dc->MaxDentWorkPerStep = 0;  // the whole dent in the pass, not the first step's share
       car.dc->UseNoise = state.range(1) != 0;
       const Rovan::DamageMeshData& body = car.dc->DamageableMeshes()[0];
       verts.assign(body.Positions().begin(), body.Positions().end());

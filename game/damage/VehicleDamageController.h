@@ -100,11 +100,11 @@ class VehicleDamageController : public engine::Behaviour {
   /// reach test looks at costs 1, each one it moves cMovedVertexCost more
   /// (the dent and its normals), a mesh's first copy cCopyVertexCost per
   /// vertex. 0: every dent at once, in the pass of its record.
-  int MaxDentWorkPerStep = 80000;
+  int MaxDentWorkPerStep = 60000;
   static constexpr int cMovedVertexCost = 24;
-  static constexpr int cCopyVertexCost = 4;
+  static constexpr int cCopyVertexCost = 8;
   /// Steps within which a record's dent is finished whatever the budget.
-  static constexpr uint32_t cMaxDentSteps = 16;
+  static constexpr uint32_t cMaxDentSteps = 24;
 
   /// Raised with each applied record that was strong enough to act.
   engine::Event<DamageData> OnDamageAction;
