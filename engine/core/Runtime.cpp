@@ -368,7 +368,7 @@ void Runtime::DestroyObjectNow(SceneObject& o) {
   Bury(std::move(buried));
   // A zombie must not reach its old parent or scene, which may be freed before it.
   o.mParent = nullptr;
-  o.GetTransform().MarkStale();  // its world pose is now its local one
+  Transform::HierarchyChanged();  // its world pose is now its local one
   o.SetSceneRecursive(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -30,37 +31,64 @@ Transform* Transform::Parent() const {
 
 // --- World cache -------------------------------------------------------------
 
-void Transform::MarkStale() {
-  // A node with every bit set has a subtree with every bit set: nothing to do below it.
-  if (mStale == cStaleAll) return;
-  mStale = cStaleAll;
-  for (const auto& child : Owner().Children()) child->GetTransform().MarkStale();
-}
-
-void Transform::RefreshMatrix() const {
-  const Matrix4 local = Trs(mLocalPosition, mLocalRotation, mLocalScale);
-  const Transform* p = Parent();
-  mWorld = p ? p->World() * local : local;
-  mStale = static_cast<uint8_t>((mStale & ~cStaleMatrix) | cStaleInverse);
-}
-
-void Transform::RefreshRotationAndScale() const {
-  const Transform* p = Parent();
-  if (p) {
-    mWorldRotation = glm::normalize(p->WorldRotation() * mLocalRotation);
-    mWorldScale = p->WorldScale() * mLocalScale;
-  } else {
-    mWorldRotation = mLocalRotation;
-    mWorldScale = mLocalScale;
+namespace {
+// Stamps are unique in the process: each thread draws from its own block of
+// 2^40, so no two computed matrices ever share one.
+uint64_t NextStamp() {
+  static std::atomic<uint64_t> blocks{0};
+  thread_local uint64_t next = 0, end = 0;
+  if (next == end) {
+    next = (blocks.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+    end = next + (uint64_t{1} << 40);
   }
-  mStale = static_cast<uint8_t>(mStale & ~cStaleRotation);
+  return next++;
+}
+}  // namespace
+
+const Matrix4& Transform::World() const {
+  if (mCheckedAt == tPoseSerial) return mWorld;
+  const Transform* p = Parent();
+  const uint64_t parentStamp = p ? (p->World(), p->mWorldStamp) : 0;
+  if (mLocalChanged || parentStamp != mParentStampSeen) {
+    const Matrix4 local = Trs(mLocalPosition, mLocalRotation, mLocalScale);
+    mWorld = p ? p->mWorld * local : local;
+    mWorldStamp = NextStamp();
+    mParentStampSeen = parentStamp;
+    mLocalChanged = false;
+  }
+  mCheckedAt = tPoseSerial;
+  return mWorld;
+}
+
+const Quaternion& Transform::WorldRotation() const {
+  World();
+  return RotationOfCurrentChain();
+}
+
+const Quaternion& Transform::RotationOfCurrentChain() const {
+  if (mRotationStamp != mWorldStamp) {
+    if (const Transform* p = Parent()) {
+      mWorldRotation = glm::normalize(p->RotationOfCurrentChain() * mLocalRotation);
+      mWorldScale = p->mWorldScale * mLocalScale;
+    } else {
+      mWorldRotation = mLocalRotation;
+      mWorldScale = mLocalScale;
+    }
+    mRotationStamp = mWorldStamp;
+  }
+  return mWorldRotation;
+}
+
+const Vector3& Transform::WorldScale() const {
+  WorldRotation();
+  return mWorldScale;
 }
 
 Matrix4 Transform::WorldToLocalMatrix() const {
   const Matrix4& world = World();
-  if (mStale & cStaleInverse) {
+  if (mInverseStamp != mWorldStamp) {
     mWorldInverse = glm::inverse(world);
-    mStale = static_cast<uint8_t>(mStale & ~cStaleInverse);
+    mInverseStamp = mWorldStamp;
   }
   return mWorldInverse;
 }
@@ -119,7 +147,8 @@ void Transform::RestoreState(const TransformState& state) {
   mLocalRotation = state.localRotation;
   mLocalScale = state.localScale;
   mVersion = state.version;
-  MarkStale();
+  mLocalChanged = true;
+  ++tPoseSerial;
 }
 
 void Transform::SetLocalScale(const Vector3& s) {

@@ -3,16 +3,20 @@
  * The pose of a scene object and its place in the hierarchy.
  *
  * Every scene object has exactly one Transform (its first component). Local
- * position, rotation and scale are stored; the world matrix, rotation and
- * scale are cached. A pose write or a re-parent marks the object and its
- * subtree stale (stopping at nodes already stale: a stale node's descendants
- * are always stale too), and the next world query recomputes only the stale
- * links of the chain, one matrix product each, parent first. So a write is
- * visible at once to descendants, renderer bounds, colliders and queries, and
- * an object nobody moves costs nothing per query. The cached values are the
- * very products the uncached chain would compute (world = parent world x
- * local, same operand order), bit for bit. Hierarchy edits go through
- * SetParent, which keeps the world pose by default.
+ * position, rotation and scale are stored; the world matrix, its inverse,
+ * the world rotation and scale are cached. Each computed world matrix gets a
+ * stamp that no other matrix in the process ever had; a transform remembers
+ * its parent's stamp it was computed from. A query walks up the chain and
+ * recomputes only the links whose own pose was written or whose parent's
+ * stamp moved (a re-parent or a destroyed parent shows as a different
+ * stamp), one matrix product each, parent first. A write costs nothing
+ * beyond the store and a bump of the thread's pose serial; a transform
+ * checked since the last bump answers without the walk, so a render pass
+ * over 40 parts of one car walks the car's chain once. A write is visible at
+ * once to descendants, renderer bounds, colliders and queries. The cached values are the very products the
+ * uncached chain would compute (world = parent world x local, same operand
+ * order), bit for bit. Hierarchy edits go through SetParent, which keeps the
+ * world pose by default.
  */
 #include <string_view>
 
@@ -71,9 +75,12 @@ class Transform final : public Component {
   Matrix4 WorldToLocalMatrix() const;
   /// The cached world matrix itself, valid until the next pose write or
   /// hierarchy change of this object or an ancestor.
-  const Matrix4& World() const {
-    if (mStale & cStaleMatrix) RefreshMatrix();
-    return mWorld;
+  const Matrix4& World() const;
+  /// Starts fetching what World() reads first into the cache (walks over many
+  /// objects call this a few objects ahead).
+  void PrefetchWorld() const {
+    __builtin_prefetch(&mCheckedAt);
+    __builtin_prefetch(reinterpret_cast<const char*>(&mWorld) + sizeof(mWorld) - 1);
   }
 
   // --- Space conversions ---
@@ -122,33 +129,37 @@ class Transform final : public Component {
   /// Only for a state captured from this transform with no lasting write since.
   void RestoreState(const TransformState& state);
 
+  /// Tells the world cache that some object's parent changed outside
+  /// SetParent (a destroyed object leaving its parent).
+  static void HierarchyChanged() { ++tPoseSerial; }
+
  private:
-  friend class Runtime;  // detaches destroyed objects from their parent
-  // Stale bits: each is set on a whole subtree at once and cleared parent first.
-  static constexpr uint8_t cStaleMatrix = 1, cStaleInverse = 2, cStaleRotation = 4, cStaleAll = 7;
   void Touched() {
     ++mVersion;
-    MarkStale();
+    mLocalChanged = true;
+    ++tPoseSerial;
   }
-  /// This object's and its descendants' cached world values are out of date.
-  void MarkStale();
-  void RefreshMatrix() const;
-  void RefreshRotationAndScale() const;
-  const Quaternion& WorldRotation() const {
-    if (mStale & cStaleRotation) RefreshRotationAndScale();
-    return mWorldRotation;
-  }
-  const Vector3& WorldScale() const {
-    if (mStale & cStaleRotation) RefreshRotationAndScale();
-    return mWorldScale;
-  }
+  /// Bumped on every pose write and hierarchy change on this thread (scenes
+  /// live on one thread each).
+  static inline thread_local uint64_t tPoseSerial = 1;
+  const Quaternion& WorldRotation() const;
+  const Vector3& WorldScale() const;
+  /// Rotation and scale for a chain whose World() is current (both are filled together).
+  const Quaternion& RotationOfCurrentChain() const;
 
+  // World cache, the fields a current query reads first. Stamps are never 0
+  // once computed; a root remembers 0 for its (absent) parent.
+  mutable uint64_t mCheckedAt = 0;  ///< tPoseSerial when the cache was last found current.
+  mutable Matrix4 mWorld{1.0f};
+  mutable bool mLocalChanged = true;
+  mutable uint64_t mWorldStamp = 0;
+  mutable uint64_t mParentStampSeen = 0;
   Vector3 mLocalPosition{0.0f};
   Quaternion mLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
   Vector3 mLocalScale{1.0f};
-  mutable uint8_t mStale = cStaleAll;
   uint64_t mVersion = 0;
-  mutable Matrix4 mWorld{1.0f};
+  mutable uint64_t mInverseStamp = 0;   ///< mWorldStamp the inverse was taken of.
+  mutable uint64_t mRotationStamp = 0;  ///< mWorldStamp the rotation and scale belong to.
   mutable Matrix4 mWorldInverse{1.0f};
   mutable Quaternion mWorldRotation{1.0f, 0.0f, 0.0f, 0.0f};
   mutable Vector3 mWorldScale{1.0f};
