@@ -9,6 +9,7 @@ void MeshFilter::SetSharedMesh(Ref<Mesh> mesh) {
   if (mesh == mMesh) return;
   const bool replacingInstance = HasInstance();
   mMesh = std::move(mesh);
+  Rebound();
   if (replacingInstance) DropInstance();
 }
 
@@ -26,6 +27,7 @@ Mesh* MeshFilter::GetMesh() {
   DropInstance();
   mInstance = Ref<Mesh>(instance);
   mMesh = mInstance;
+  Rebound();
   return &instance;
 }
 
@@ -34,6 +36,9 @@ void MeshFilter::DropInstance() {
   mInstance.Reset();
 }
 
-void MeshFilter::OnDestroy() { DropInstance(); }
+void MeshFilter::OnDestroy() {
+  Rebound();
+  DropInstance();
+}
 
 }  // namespace engine

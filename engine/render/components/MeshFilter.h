@@ -30,6 +30,10 @@ class MeshFilter final : public Component {
 
   void OnDestroy() override;
 
+  /// Bumped whenever any MeshFilter in the process changes which mesh it
+  /// holds or is destroyed; renderers keep their resolved mesh while it stays.
+  static uint64_t BindingSerial() { return sBindingSerial; }
+
   template <class B>
   static void Reflect(B& b) {
     Component::Reflect(b);
@@ -38,6 +42,8 @@ class MeshFilter final : public Component {
 
  private:
   void DropInstance();
+  static void Rebound() { ++sBindingSerial; }
+  static inline uint64_t sBindingSerial = 1;
   Ref<Mesh> mMesh;
   Ref<Mesh> mInstance;
 };

@@ -32,6 +32,7 @@
 #include "engine/core/Component.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/components/Material.h"
+#include "engine/render/components/Mesh.h"
 
 namespace engine {
 
@@ -85,13 +86,25 @@ class MeshRenderer final : public Behaviour {
   friend class RenderSystem;
   bool OwnsCopy(const Material* material) const;
 
+  // What the render walk reads every frame comes first, in as few cache lines as it fits.
+  /// What the render walk resolved for this renderer, reused while the mesh
+  /// bindings (MeshFilter::BindingSerial), the backend, the mesh's life and
+  /// its data version are what they were.
+  struct Resolved {
+    uint64_t bindings = 0;  ///< 0: nothing resolved.
+    uint64_t epoch = 0;
+    uint64_t meshVersion = 0;
+    MeshHandle handle;
+    uint32_t subMeshes = 0;
+    Ref<Mesh> mesh;
+  } mResolved;
   std::vector<Ref<Material>> mMaterials;
-  std::vector<Ref<Material>> mOwnedCopies;   ///< In the order they were made.
-  std::vector<const Material*> mOwnedSorted;  ///< The same copies, by address.
   PropertyOverrides mOverrides;
   bool mCastShadows = true;
   bool mReceiveShadows = true;
   bool mVisible = false;
+  std::vector<Ref<Material>> mOwnedCopies;   ///< In the order they were made.
+  std::vector<const Material*> mOwnedSorted;  ///< The same copies, by address.
   mutable Ref<MeshFilter> mFilter;
   RenderSystem* mSystem = nullptr;  ///< Set while registered (enabled and active).
 };

@@ -148,26 +148,42 @@ void RenderSystem::ReleaseDeadResources() {
 
 void RenderSystem::OnRender() { RenderFrame(); }
 
-void RenderSystem::SubmitRenderer(MeshRenderer& renderer) {
-  renderer.mVisible = false;
+bool RenderSystem::Resolve(MeshRenderer& renderer) {
+  MeshRenderer::Resolved& r = renderer.mResolved;
+  if (r.bindings == MeshFilter::BindingSerial() && r.epoch == mEpoch && r.mesh &&
+      r.mesh->Version() == r.meshVersion)
+    return true;
+  r = MeshRenderer::Resolved{};
   MeshFilter* filter = renderer.Filter();
   Mesh* mesh = filter ? filter->SharedMesh() : nullptr;
-  if (!mesh) return;
+  if (!mesh) return false;
   const MeshHandle handle = HandleFor(*mesh);
-  if (!handle.IsValid()) return;
+  if (!handle.IsValid()) return false;
+  r.mesh = Ref<Mesh>(*mesh);
+  r.bindings = MeshFilter::BindingSerial();
+  r.epoch = mEpoch;
+  r.meshVersion = mesh->Version();
+  r.handle = handle;
+  r.subMeshes = static_cast<uint32_t>(mesh->SubMeshCount());
+  return true;
+}
 
-  DrawItem item;
-  item.mesh = handle;
-  item.model = renderer.GetTransform().LocalToWorldMatrix();
+void RenderSystem::SubmitRenderer(MeshRenderer& renderer) {
+  renderer.mVisible = false;
+  if (!Resolve(renderer)) return;
+  const MeshRenderer::Resolved& r = renderer.mResolved;
+  const uint32_t slots = static_cast<uint32_t>(renderer.mMaterials.size());
+  const uint32_t count = std::min(r.subMeshes, slots);
+  if (count == 0) return;
+
+  const SceneObject& owner = renderer.Owner();
+  DrawItem& item = mItemScratch;
+  item.mesh = r.handle;
+  item.model = owner.GetTransform().World();
   item.overrides = renderer.mOverrides;
-  item.layer = static_cast<uint32_t>(renderer.Owner().Layer());
+  item.layer = static_cast<uint32_t>(owner.Layer());
   item.castShadows = renderer.mCastShadows;
   item.receiveShadows = renderer.mReceiveShadows;
-
-  const uint32_t subMeshes = static_cast<uint32_t>(mesh->SubMeshCount());
-  const uint32_t slots = static_cast<uint32_t>(renderer.mMaterials.size());
-  const uint32_t count = std::min(subMeshes, slots);
-  if (count == 0) return;
   uint32_t first = 0;
   for (uint32_t s = 0; s < count; ++s) {
     item.subMesh = s;
@@ -187,7 +203,25 @@ void RenderSystem::RenderFrame() {
   for (Camera* c : mCameras) b.AddCamera(c->ToData());
   for (Light* l : mLights) b.AddLight(l->ToData());
   mSubmitted.clear();
-  for (MeshRenderer* r : mRenderers) SubmitRenderer(*r);
+  // The walk is bound by memory latency, not arithmetic: each renderer's
+  // object, its scene object and its transform sit in separate cache lines
+  // spread over the heap. Fetch them some renderers ahead, each as soon as
+  // the pointer to it is in the cache, so the misses overlap instead of queueing.
+  const size_t n = mRenderers.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 16 < n) {
+      const char* r = reinterpret_cast<const char*>(mRenderers[i + 16]);
+      for (int line = 0; line < 5; ++line) __builtin_prefetch(r + 64 * line);
+    }
+    if (i + 8 < n) {
+      const MeshRenderer* r = mRenderers[i + 8];
+      const char* o = reinterpret_cast<const char*>(&r->Owner());
+      for (int line = 0; line < 3; ++line) __builtin_prefetch(o + 64 * line);
+      __builtin_prefetch(r->mMaterials.data());
+    }
+    if (i + 4 < n) mRenderers[i + 4]->Owner().GetTransform().PrefetchWorld();
+    SubmitRenderer(*mRenderers[i]);
+  }
   mSubmittedTerrains.clear();
   for (TerrainRenderer* t : mTerrains) {
     t->mVisible = false;

@@ -117,6 +117,9 @@ class RenderSystem final : public RuntimeSystem {
 
  private:
   void ReleaseDeadResources();
+  /// Brings the renderer's resolved mesh, handle and sub-mesh count up to
+  /// date; false when it has nothing to draw.
+  bool Resolve(MeshRenderer& renderer);
   void SubmitRenderer(MeshRenderer& renderer);
   void StepEffects();
   void DrawEffects(RenderBackend& backend);
@@ -144,6 +147,7 @@ class RenderSystem final : public RuntimeSystem {
   uint64_t mSoftSpriteEpoch = 0;
   std::vector<std::pair<TerrainRenderer*, uint32_t>> mSubmittedTerrains;  ///< This frame's terrains and items.
   DrawItem mTerrainItem;  ///< Scratch, reused every frame.
+  DrawItem mItemScratch;  ///< The item being filled for a mesh renderer.
 
   std::vector<std::pair<Ref<Mesh>, MeshHandle>> mMeshHandles;
   std::vector<std::pair<Ref<Texture>, TextureHandle>> mTextureHandles;

@@ -3,6 +3,8 @@
 // emission keyword, mesh instances, the main-camera rule.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -271,6 +273,73 @@ TEST_F(RenderComponentsTest, MeshInstanceOnFirstAccessLeavesOtherObjectsAlone) {
   rt.RunFrame(1.0f / 60.0f);
   EXPECT_FALSE(ref);
   EXPECT_TRUE(Ref<Mesh>(box));
+}
+
+// The render walk keeps each renderer's resolved mesh, handle and sub-mesh
+// count between frames; every edit below must show in the next frame's items.
+TEST_F(RenderComponentsTest, ResolvedDrawStateFollowsMeshMaterialAndBackendChanges) {
+  using Edit = std::function<void(MeshRenderer&)>;
+  struct Case {
+    const char* edit;
+    Edit apply;
+    size_t items;    ///< Draw items of the renderer in the next frame.
+    Color color;     ///< Colour of its first item.
+    bool sameMesh;   ///< Drawn from the mesh of the first frame.
+  };
+  auto filter = [](MeshRenderer& r) { return r.Owner().GetComponent<MeshFilter>(); };
+  const Color grey = Color::cGray, red = Color::cRed;
+  const Case cases[] = {
+      {"nothing", [](MeshRenderer&) {}, 2, grey, true},
+      {"mesh swapped for a one-part box",
+       [&](MeshRenderer& r) { filter(r)->SetSharedMesh(Ref<Mesh>(box)); }, 1, grey, false},
+      {"mesh instance made", [&](MeshRenderer& r) { filter(r)->GetMesh(); }, 2, grey, false},
+      {"drawn mesh cut to one sub-mesh",
+       [&](MeshRenderer& r) {
+         Mesh* m = filter(r)->SharedMesh();
+         const std::vector<uint32_t> all = m->Triangles();
+         m->EditData().SetIndices(all);
+       },
+       1, grey, true},
+      {"mesh destroyed", [&](MeshRenderer& r) { rt.Destroy(*filter(r)->SharedMesh()); }, 0, grey, false},
+      {"filter destroyed", [&](MeshRenderer& r) { rt.Destroy(*filter(r)); }, 0, grey, false},
+      {"material swapped in its slot",
+       [this](MeshRenderer& r) { r.SetSharedMaterialAt(0, Ref<Material>(NewMaterial("red", Color::cRed))); },
+       2, red, true},
+      {"material recoloured", [](MeshRenderer& r) { r.SharedMaterial()->SetColor(Color::cRed); }, 2, red, true},
+      {"material destroyed", [this](MeshRenderer& r) { rt.Destroy(*r.SharedMaterial()); }, 2, Color::cWhite, true},
+      {"backend replaced",
+       [this](MeshRenderer&) {
+         auto backend = std::make_unique<RecordingBackend>();
+         recorder = backend.get();
+         render.SetBackend(std::move(backend));
+       },
+       2, grey, true},
+  };
+  AddCamera();
+  for (const Case& k : cases) {
+    Material& first = NewMaterial("grey", grey);
+    Material& second = NewMaterial("grey too", grey);
+    MeshRenderer& r = AddRenderer("Subject", Vector3(0, 0, 10), {Ref<Material>(first), Ref<Material>(second)}, &TwoPartBox());
+    r.Owner().SetLayer(3);
+    rt.RunFrame(1.0f / 60.0f);
+    ASSERT_EQ(recorder->Submitted().size(), 2u) << k.edit;
+    const MeshData* firstMesh = recorder->GetMesh(recorder->Submitted().front().mesh);
+    k.apply(r);
+    rt.RunFrame(1.0f / 60.0f);
+    const auto items = recorder->Submitted();
+    ASSERT_EQ(items.size(), k.items) << k.edit;
+    EXPECT_EQ(r.IsVisible(), k.items > 0) << k.edit;
+    for (size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].subMesh, i) << k.edit;
+      EXPECT_EQ(items[i].layer, 3u) << k.edit;
+      const MeshData* drawn = recorder->GetMesh(items[i].mesh);
+      ASSERT_NE(drawn, nullptr) << k.edit;
+      EXPECT_EQ(drawn == firstMesh, k.sameMesh) << k.edit;
+    }
+    if (!items.empty()) EXPECT_EQ(items[0].material.color, k.color) << k.edit;
+    rt.Destroy(r.Owner());
+    rt.RunFrame(1.0f / 60.0f);
+  }
 }
 
 TEST_F(RenderComponentsTest, NonReadableMeshesRefuseReadsButStillDraw) {
