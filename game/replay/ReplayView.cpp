@@ -161,6 +161,8 @@ void ReplayView::SeekFraction(float fraction) {
 
 bool ReplayView::HandleInput(const engine::Input& input) {
   if (!mOpen) return false;
+  // A replay ended from elsewhere (the scene going) leaves nothing to show.
+  if (const engine::ReplaySystem* system = System(); !system || !system->Active()) return true;
   using engine::GamepadButton;
   using engine::KeyCode;
   if (input.GetKeyDown(KeyCode::Escape) || AnyPadDown(input, GamepadButton::B)) return true;
@@ -183,18 +185,18 @@ void ReplayView::Refresh() {
     char readout[48];
     std::snprintf(readout, sizeof readout, "%.1f / %.1f s", std::isfinite(time) ? time : 0.0,
                   std::isfinite(duration) ? duration : 0.0);
-    if (mText != readout) {
-      mText = readout;
-      text->SetText(mText);
-    }
+    if (text->Text() != readout) text->SetText(readout);
   }
   if (engine::ui::Slider* bar = TimeBar.Live())
     bar->SetValueWithoutNotify(duration > 0.0 ? static_cast<float>(time / duration) : 0.0f);
-  if (engine::ui::Label* play = PlayCaption.Live()) play->SetText(system->Playing() ? "Pause" : "Play");
-  if (engine::ui::Label* cam = CameraCaption.Live()) {
-    const ReplayCamera* camera = Camera();
-    cam->SetText(std::string("Camera: ") + std::string(ReplayCameraModeName(camera ? camera->Mode() : ReplayCameraMode::Chase)));
-  }
+  // Captions change only when pressed: set them only then (no string per frame).
+  auto caption = [](engine::ui::Label* label, const char* text) {
+    if (label && label->Text() != text) label->SetText(text);
+  };
+  caption(PlayCaption.Live(), system->Playing() ? "Pause" : "Play");
+  static const char* const cameraCaptions[] = {"Camera: Chase", "Camera: Trackside", "Camera: Orbit"};
+  const ReplayCamera* camera = Camera();
+  caption(CameraCaption.Live(), cameraCaptions[static_cast<int>(camera ? camera->Mode() : ReplayCameraMode::Chase)]);
   for (size_t i = 0; i < SpeedButtons.size(); ++i)
     if (engine::ui::Image* image = SpeedButtons[i].Live())
       image->SetColor(static_cast<int>(i) == mSpeedIndex ? cSpeedOn : cSpeedOff);

@@ -80,7 +80,8 @@ class ReplayView : public engine::Behaviour {
   void SetCamera(ReplayCameraMode mode);
   /// Seeks to this share (0..1) of the recording; the time bar's change call.
   void SeekFraction(float fraction);
-  /// Keys and gamepad buttons while open; true when they asked to go back.
+  /// Keys and gamepad buttons while open; true when they asked to go back
+  /// (or the replay was ended from elsewhere).
   bool HandleInput(const engine::Input& input);
 
   ReplayCamera* Camera() const { return Owner().GetComponent<ReplayCamera>(); }
@@ -118,7 +119,6 @@ class ReplayView : public engine::Behaviour {
   std::vector<engine::Ref<engine::SceneObject>> mHidden;   ///< HiddenWhileOpen entries that were active
   std::vector<engine::Ref<engine::ui::Canvas>> mHiddenCanvases;  ///< other canvases switched off
   int mSpeedIndex = 2;
-  std::string mText;  ///< reused for the time read-out
 };
 
 /// A button that opens the scene's replay (the mobile rig's drawer): Press()
