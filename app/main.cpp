@@ -16,6 +16,7 @@
 #include "game/ai/AIDebugView.h"
 #include "game/damage/DamageDebugDraw.h"
 #include "game/player/Telemetry.h"
+#include "game/replay/ReplayCamera.h"
 #include "game/shell/LoadingScreen.h"
 #include "game/shell/ShellOptions.h"
 #include "game/ui/QualitySwitch.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     Rovan::LoadingScreen::Install(runtime);
     // An unwritable telemetry file is reported and the run goes on without it.
     if (!options.telemetry.empty()) Rovan::Telemetry::Start(runtime, options.telemetry, options.telemetryCar);
+    // A replay shown through one of the game's replay cameras instead of the scene's own.
+    if (Rovan::ReplayCameraMode mode; Rovan::ParseReplayCameraMode(options.replayCamera, mode))
+      Rovan::ReplayCamera::Install(runtime, mode);
   });
   // Telemetry that could not be written whole is a failed run, as a screenshot that could not be.
   return status == 0 && Rovan::Telemetry::WriteFailed() ? 6 : status;

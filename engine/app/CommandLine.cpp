@@ -21,7 +21,7 @@ const char* UsageText() {
          "             [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]\n"
          "             [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]\n"
          "             [--report FILE] [--debug-physics] [--size WxH] [--audio-out FILE]\n"
-         "             [--pref KEY=INT] [--replay FILE]";
+         "             [--pref KEY=INT] [--replay FILE [--replay-camera chase|trackside|orbit]]";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -116,6 +116,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         error = "--log-level expects info or error, got \"" + v + "\"";
         return false;
       }
+    } else if (a == "--replay-camera") {
+      if (!value(v)) return false;
+      if (v != "chase" && v != "trackside" && v != "orbit") {
+        error = "--replay-camera expects chase, trackside or orbit, got \"" + v + "\"";
+        return false;
+      }
+      out.replayCamera = v;
     } else if (a == "--size") {
       if (!value(v)) return false;
       const size_t x = v.find('x');
@@ -153,6 +160,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
       error = "unknown argument \"" + a + "\"";
       return false;
     }
+  }
+  if (!out.replayCamera.empty() && out.replay.empty()) {
+    error = "--replay-camera needs --replay FILE";
+    return false;
   }
   if (!out.replay.empty() && !out.input.empty()) {
     error = "--replay plays its own input; it cannot be given with --input";

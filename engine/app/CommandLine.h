@@ -5,7 +5,7 @@
  *         [--seed N] [--log-level info|error] [--screenshot FILE] [--mobile]
  *         [--input FILE] [--record FILE] [--telemetry FILE] [--telemetry-car NAME]
  *         [--debug-physics] [--size WxH] [--audio-out FILE] [--pref KEY=INT]
- *         [--replay FILE]
+ *         [--replay FILE [--replay-camera chase|trackside|orbit]]
  * Parsing never exits; the caller prints the error and the usage.
  */
 #include <cstdint>
@@ -34,6 +34,9 @@ struct AppOptions {
   std::filesystem::path record;   ///< Where to write the run's input as a timeline.
   /// A replay file to show, or a --record timeline to run again from its scene's load.
   std::filesystem::path replay;
+  /// The game's replay camera to show a replay file with ("chase", "trackside",
+  /// "orbit"); empty: the scene's own camera as recorded.
+  std::string replayCamera;
   std::filesystem::path telemetry;  ///< Where to write one CSV row per fixed step of the player's car.
   std::string telemetryCar;       ///< Record the vehicle with this object name instead (needs telemetry).
   int width = 1280;               ///< Window or offscreen surface size, pixels (--size WxH).

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/render/components/Camera.h"
+#include "engine/replay/ReplaySystem.h"
 #include "engine/ui/EventSystem.h"
 #include "game/camera/CameraController.h"
 #include "game/player/GameController.h"
@@ -359,7 +360,21 @@ void ReplayCamera::Follow(float dt) {
   }
 }
 
+ReplayCamera& ReplayCamera::Install(engine::Runtime& runtime, ReplayCameraMode mode) {
+  auto& camera = runtime.ActiveScene().CreateObject("ReplayCameraRig").AddComponent<ReplayCamera>();
+  camera.SetMode(mode);
+  camera.SetFollowReplays(true);
+  return camera;
+}
+
 void ReplayCamera::OnLateUpdate() {
+  if (mFollowReplays) {
+    // The replay poses the scene in the animation phase, before this late update.
+    const engine::ReplaySystem* replay = GetRuntime().FindSystem<engine::ReplaySystem>();
+    const bool playing = replay && replay->Active();
+    if (playing && !mActive) Begin();
+    if (!playing && mActive) End();
+  }
   if (mActive) Follow(GetTime().UnscaledDelta());
 }
 

@@ -45,6 +45,7 @@
 
 namespace engine {
 class Camera;
+class Runtime;
 class Transform;
 class SceneObject;
 }  // namespace engine
@@ -123,6 +124,14 @@ class ReplayCamera : public engine::Behaviour {
   const ReplayCameraPose& Pose() const { return mPose; }
   const OrbitRig& Orbit() const { return mOrbit; }
 
+  /// While set, the camera takes over whenever the runtime's replay is active
+  /// and gives the camera back when it ends (`rovan --replay FILE
+  /// --replay-camera MODE`); the pause panel's view calls Begin and End itself.
+  void SetFollowReplays(bool follow) { mFollowReplays = follow; }
+  /// Adds an object with a ReplayCamera in `mode` that follows every replay of
+  /// the active scene (the command line's --replay-camera).
+  static ReplayCamera& Install(engine::Runtime& runtime, ReplayCameraMode mode);
+
   /// Places the camera for this frame from the car's current pose; `dt`
   /// is unscaled seconds (0 places at once). Called from OnLateUpdate.
   void Follow(float dt);
@@ -145,6 +154,7 @@ class ReplayCamera : public engine::Behaviour {
   void Snap() { mPlaced = false; }
 
   bool mActive = false;
+  bool mFollowReplays = false;
   ReplayCameraMode mMode = ReplayCameraMode::Chase;
   engine::Ref<engine::Camera> mCamera;
   engine::Ref<engine::Transform> mTarget;

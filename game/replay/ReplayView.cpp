@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <system_error>
 
 #include "engine/core/Color.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/replay/ReplaySystem.h"
@@ -33,8 +36,9 @@ bool AnyPadDown(const engine::Input& input, engine::GamepadButton b) {
 engine::ReplaySystem* ReplayView::System() const { return GetRuntime().FindSystem<engine::ReplaySystem>(); }
 
 bool ReplayView::Available() const {
+  // A replay file shown from the command line is not the player's to replay or save.
   const engine::ReplaySystem* system = System();
-  return system && system->Available();
+  return system && system->Available() && !system->PlaysFile();
 }
 
 bool ReplayView::Open() {
@@ -175,6 +179,37 @@ bool ReplayView::HandleInput(const engine::Input& input) {
   if (AnyPadDown(input, GamepadButton::LeftShoulder)) SetSpeedIndex(mSpeedIndex - 1);
   if (AnyPadDown(input, GamepadButton::RightShoulder)) SetSpeedIndex(mSpeedIndex + 1);
   return false;
+}
+
+std::filesystem::path ReplayView::SaveToDataDir() {
+  const engine::ReplaySystem* system = System();
+  if (!system || !system->Available()) {
+    engine::Log::Error("Replay: nothing recorded to save");
+    return {};
+  }
+  const std::filesystem::path prefsFile = GetRuntime().GetPrefs().File();
+  if (prefsFile.empty()) {
+    engine::Log::Error("Replay: no data directory to save the replay in");
+    return {};
+  }
+  const std::filesystem::path dir = prefsFile.parent_path() / "replays";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    engine::Log::Error("Replay: cannot make {0}: {1}", dir.string(), ec.message());
+    return {};
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  // Two saves within one second get a counter rather than overwrite each other.
+  std::filesystem::path file = dir / (std::string("replay-") + stamp + ".replay");
+  for (int n = 2; std::filesystem::exists(file, ec) && n < 100; ++n)
+    file = dir / (std::string("replay-") + stamp + "-" + std::to_string(n) + ".replay");
+  // Save logs where the file went, or why it could not be written.
+  return system->Save(file) ? file : std::filesystem::path();
 }
 
 void ReplayView::Refresh() {

@@ -28,6 +28,7 @@
  * Virtual operations: OnLateUpdate, OnDestroy.
  */
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -83,6 +84,11 @@ class ReplayView : public engine::Behaviour {
   /// Keys and gamepad buttons while open; true when they asked to go back
   /// (or the replay was ended from elsewhere).
   bool HandleInput(const engine::Input& input);
+
+  /// Writes the recording into DIR/replays/replay-YYYYMMDD-HHMMSS.replay (DIR:
+  /// the data directory, where prefs.json is); the path, or empty (an error
+  /// line says why) when there is nothing to save or it could not be written.
+  std::filesystem::path SaveToDataDir();
 
   ReplayCamera* Camera() const { return Owner().GetComponent<ReplayCamera>(); }
 

@@ -54,6 +54,7 @@ void RegisterGameShellTypes() {
   ENGINE_METHOD(PausePanel, RestartLevel);
   ENGINE_METHOD(PausePanel, OpenReplay);
   ENGINE_METHOD(PausePanel, CloseReplay);
+  ENGINE_METHOD(PausePanel, SaveReplay);
 }
 
 }  // namespace Rovan

@@ -59,6 +59,19 @@ void PausePanel::ShowReplayButtons() {
   const ReplayView* view = Replay.Live();
   const bool available = view && view->Available();
   SetActive(ReplayBtn, available);
+  SetActive(SaveReplayBtn, available);
+  SetSaveCaption("Save replay");
+}
+
+void PausePanel::SetSaveCaption(const char* text) {
+  engine::SceneObject* save = SaveReplayBtn.Live();
+  auto* caption = save ? save->GetComponentInChildren<engine::ui::Label>(engine::Inactive::Include) : nullptr;
+  if (caption) caption->SetText(text);
+}
+
+void PausePanel::SaveReplay() {
+  ReplayView* view = Replay.Live();
+  if (view && !view->SaveToDataDir().empty()) SetSaveCaption("Saved");
 }
 
 bool PausePanel::ReplayOpen() const {

@@ -14,13 +14,15 @@
  * Start resume; Return or gamepad A press the restart button that is shown;
  * M or gamepad Y the menu button that is shown.
  *
- * The panel's "Replay" button is shown only while the runtime has a replay
- * to show (ReplayView::Available). Replay (the button,
+ * The panel's "Replay" and "Save replay" buttons are shown only while the
+ * runtime has a replay to show (ReplayView::Available). Replay (the button,
  * P, or gamepad X while open; P while driving opens the panel first) hides
  * the panel's card and opens the ReplayView; while the view is open its own
  * keys are read instead of the panel's, and its Back (Escape, gamepad B)
  * closes it and shows the card again, still paused, so Resume goes on from
- * where the player left.
+ * where the player left. Save replay writes the recording into the data
+ * directory's replays/ folder (ReplayView::SaveToDataDir); its caption then
+ * reads "Saved" until the panel opens again.
  *
  * Each opening logs
  *   Panel "NAME" shown: paused|wrecked (gate start N, ad buttons shown|hidden)
@@ -47,6 +49,7 @@ class PausePanel : public engine::Behaviour {
   engine::Ref<engine::SceneObject> RestartBtnAds;
   engine::Ref<engine::SceneObject> MenuBtnAds;
   engine::Ref<engine::SceneObject> ReplayBtn;
+  engine::Ref<engine::SceneObject> SaveReplayBtn;
   /// The replay view; without one the replay buttons stay hidden.
   engine::Ref<ReplayView> Replay;
 
@@ -62,6 +65,8 @@ class PausePanel : public engine::Behaviour {
   void OpenReplay();
   /// The replay view's Back: ends the replay and shows the panel again.
   void CloseReplay();
+  /// Writes the replay into the data directory's replays/ folder.
+  void SaveReplay();
   bool ReplayOpen() const;
 
   void OnStart() override;
@@ -80,6 +85,7 @@ class PausePanel : public engine::Behaviour {
     b.Field("RestartBtnAds", &PausePanel::RestartBtnAds);
     b.Field("MenuBtnAds", &PausePanel::MenuBtnAds);
     b.Field("ReplayBtn", &PausePanel::ReplayBtn);
+    b.Field("SaveReplayBtn", &PausePanel::SaveReplayBtn);
     b.Field("Replay", &PausePanel::Replay);
   }
 
@@ -89,6 +95,7 @@ class PausePanel : public engine::Behaviour {
   void PressShown(const engine::Ref<engine::SceneObject>& plain, const engine::Ref<engine::SceneObject>& ads);
   bool PlayerCarWrecked() const;
   void ShowReplayButtons();
+  void SetSaveCaption(const char* text);
 
   bool mOpen = false;
   bool mEnd = false;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/app/CommandLine.h"
 #include "tests/support/RunCommand.h"
 
 namespace rovan_test {
@@ -251,6 +252,65 @@ TEST_F(ReplayRun, BackFromTheReplayDrivesOnExactlyAsAPlainResume) {
   // Same length of game time (the replay run spent its extra frames paused).
   ASSERT_GT(telemetry[0].size(), 10000u);
   EXPECT_TRUE(telemetry[0] == telemetry[1]) << "the drive after the replay differs from the plain resume";
+}
+
+TEST_F(ReplayRun, SaveReplayWritesTheWindowAndTheCommandLineShowsItFromTheTracksideCamera) {
+  if (std::getenv("ROVAN_EMULATED")) GTEST_SKIP() << "GL rendering is not run under user-mode emulation";
+  // The crash drive, then the panel's "Save replay" instead of "Replay".
+  json script = CrashScript();
+  json events = json::array();
+  for (const json& e : script["events"]) {
+    if (e.value("frame", 0) > 961) break;
+    events.push_back(e);
+  }
+  events.push_back({{"frame", 975}, {"mouse", {730, 384}}, {"buttons", {true, false, false}}});
+  events.push_back({{"frame", 976}, {"mouse", {730, 384}}, {"buttons", {false, false, false}}});
+  script["events"] = events;
+  RunResult r = Run(script, 990, "", true);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(ErrorLines(), 0) << r.output;
+  std::vector<fs::path> saved;
+  if (fs::exists(dir / "data/replays"))
+    for (const auto& f : fs::directory_iterator(dir / "data/replays")) saved.push_back(f.path());
+  ASSERT_EQ(saved.size(), 1u) << r.output;
+  EXPECT_TRUE(std::regex_match(saved[0].filename().string(), std::regex(R"(replay-\d{8}-\d{6}\.replay)")))
+      << saved[0];
+  EXPECT_NE(r.output.find("saved to " + saved[0].string()), std::string::npos) << r.output;
+
+  const fs::path shot = fs::path(ROVAN_TEST_OUTPUT_DIR) / "replay-file-trackside.png";
+  fs::remove(shot);
+  r = RunCommand(std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ROVAN_AUDIO=null ROVAN_ASSET_DIR=")
+                 + ROVAN_SOURCE_ASSETS " ROVAN_BUILD_ASSET_DIR=" ROVAN_BUILD_ASSETS " " ROVAN_EXE
+                 " --headless --replay " + saved[0].string() + " --replay-camera trackside --seconds 14.2 --screenshot " +
+                 shot.string());
+  if (r.output.find("no OpenGL ES 3 context") != std::string::npos) GTEST_SKIP() << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Replay camera: Trackside view of Car"), std::string::npos) << r.output;
+  Picture p;
+  ASSERT_TRUE(p.Load(shot)) << shot;
+  EXPECT_GT(p.BlueShare(0.4, 0.6, 0.35, 0.65), 0.05) << "the blue hatchback in the middle of " << shot;
+}
+
+TEST(ReplayCameraOption, TakesOneOfTheThreeCamerasAndOnlyWithAReplay) {
+  const struct {
+    std::vector<std::string> args;
+    const char* camera;  // null: refused
+  } cases[] = {{{"--replay", "r.replay", "--replay-camera", "chase"}, "chase"},
+               {{"--replay-camera", "orbit", "--replay", "r.replay"}, "orbit"},
+               {{"--replay", "r.replay", "--replay-camera", "trackside"}, "trackside"},
+               {{"--replay", "r.replay"}, ""},
+               {{"--replay", "r.replay", "--replay-camera", "Chase"}, nullptr},
+               {{"--replay", "r.replay", "--replay-camera", ""}, nullptr},
+               {{"--replay", "r.replay", "--replay-camera"}, nullptr},
+               {{"--replay-camera", "chase"}, nullptr}};
+  for (const auto& c : cases) {
+    engine::AppOptions o;
+    std::string error;
+    const bool ok = engine::ParseCommandLine(c.args, o, error);
+    EXPECT_EQ(ok, c.camera != nullptr) << c.args.back() << ": " << error;
+    if (ok) EXPECT_EQ(o.replayCamera, c.camera);
+    else EXPECT_NE(error.find("--replay"), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ json LevelShell() {
   const int pausePanel = NewId(), panel = NewId(), title = NewId(), resume = NewId(), pauseBtn = NewId();
   const int restart = NewId(), menu = NewId(), restartAds = NewId(), menuAds = NewId(), ad = NewId();
   const int speed = NewId(), slow = NewId(), fast = NewId(), menuLoader = NewId();
-  const int replayBtn = NewId(), replayView = NewId();
+  const int replayBtn = NewId(), saveReplayBtn = NewId(), replayView = NewId();
   root["id"] = pausePanel;
 
   // Slow motion and pause, top left under the time-scale read-out's row.
@@ -279,8 +279,10 @@ json LevelShell() {
   Child(card, ButtonObj("Resume", cCentre, cCentre, V2(0, 150), V2(520, 96), "Resume", 44,
                         json::array({Call(pausePanel, "Resume")}), resume, cAmber, cDark));
   // Shown only while there is a replay to show.
-  Child(card, ButtonObj("Replay", cCentre, cCentre, V2(0, 35), V2(520, 96), "Replay", 44,
+  Child(card, ButtonObj("Replay", cCentre, cCentre, V2(-135, 35), V2(250, 96), "Replay", 40,
                         json::array({Call(pausePanel, "OpenReplay")}), replayBtn));
+  Child(card, ButtonObj("SaveReplay", cCentre, cCentre, V2(135, 35), V2(250, 96), "Save replay", 34,
+                        json::array({Call(pausePanel, "SaveReplay")}), saveReplayBtn));
   Child(card, ButtonObj("Restart", cCentre, cCentre, V2(0, -80), V2(520, 96), "Restart", 44,
                         json::array({Call(pausePanel, "RestartLevel")}), restart));
   json menuButton = ButtonObj("Menu", cCentre, cCentre, V2(0, -195), V2(520, 96), "Menu", 44,
@@ -300,7 +302,7 @@ json LevelShell() {
                                              {"PauseBtn", Ref(pauseBtn)}, {"RestartBtn", Ref(restart)},
                                              {"MenuBtn", Ref(menu)}, {"RestartBtnAds", Ref(restartAds)},
                                              {"MenuBtnAds", Ref(menuAds)}, {"ReplayBtn", Ref(replayBtn)},
-                                             {"Replay", Ref(replayView)}}}});
+                                             {"SaveReplayBtn", Ref(saveReplayBtn)}, {"Replay", Ref(replayView)}}}});
   return root;
 }
 
