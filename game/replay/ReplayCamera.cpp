@@ -203,7 +203,8 @@ bool ReplayCamera::Begin() {
   FindPoints();
   mPicker.Reset();
   mHaveGeneratedPoint = false;
-  mOrbitDragging = false;
+  mMouseDragging = false;
+  mTouchDragging = false;
   mPinchDistance = 0.0f;
   mActive = true;
   SetMode(mMode);
@@ -250,10 +251,13 @@ void ReplayCamera::NextMode() {
 
 void ReplayCamera::ReadOrbitInput(float dt) {
   const engine::Input& input = engine::Input::Of(GetRuntime());
-  // Mouse: a drag that starts off the UI turns, the wheel zooms.
-  if (input.GetMouseButtonDown(0)) mOrbitDragging = !OverUi(input.MousePosition());
-  if (!input.GetMouseButton(0)) mOrbitDragging = false;
-  if (mOrbitDragging) {
+  // Mouse: a drag that starts off the UI turns (from the frame after the
+  // press: the press frame's motion came before it), the wheel zooms.
+  if (!input.GetMouseButton(0)) {
+    mMouseDragging = false;
+  } else if (input.GetMouseButtonDown(0)) {
+    mMouseDragging = !OverUi(input.MousePosition());
+  } else if (mMouseDragging) {
     const engine::Vector2 d = input.MouseDelta();
     mOrbit.Turn(d.x * cDragDegreesPerPixel, -d.y * cDragDegreesPerPixel);
   }
@@ -264,10 +268,11 @@ void ReplayCamera::ReadOrbitInput(float dt) {
   const int touches = input.TouchCount();
   if (touches == 1) {
     const engine::Touch t = input.GetTouch(0);
-    if (t.phase == engine::TouchPhase::Began) mOrbitDragging = !OverUi(t.position);
-    else if (mOrbitDragging) mOrbit.Turn(t.deltaPosition.x * cDragDegreesPerPixel, -t.deltaPosition.y * cDragDegreesPerPixel);
+    if (t.phase == engine::TouchPhase::Began) mTouchDragging = !OverUi(t.position);
+    else if (mTouchDragging) mOrbit.Turn(t.deltaPosition.x * cDragDegreesPerPixel, -t.deltaPosition.y * cDragDegreesPerPixel);
     mPinchDistance = 0.0f;
   } else if (touches >= 2) {
+    mTouchDragging = false;  // a second finger makes it a pinch until both lift
     const float d = math::Distance(input.GetTouch(0).position, input.GetTouch(1).position);
     if (mPinchDistance > 1.0f && d > 1.0f) mOrbit.Zoom(mPinchDistance / d);
     mPinchDistance = d;

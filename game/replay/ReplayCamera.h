@@ -173,7 +173,8 @@ class ReplayCamera : public engine::Behaviour {
   bool mHaveGeneratedPoint = false;
   engine::Vector3 mGeneratedPoint{0.0f};
   OrbitRig mOrbit;
-  bool mOrbitDragging = false;
+  bool mMouseDragging = false;
+  bool mTouchDragging = false;
   float mPinchDistance = 0.0f;
 
   bool mPlaced = false;

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/components/Camera.h"
 #include "game/camera/CameraController.h"
 #include "game/player/GameController.h"
@@ -152,6 +155,71 @@ TEST_F(ReplayCameraTest, OrbitStartsBehindTheCarTurnsAndZoomsInItsLimits) {
     EXPECT_FLOAT_EQ(rig.distance, c.wantDistance);
     const Rovan::ReplayCameraPose pose = rig.Pose(Vector3(1.0f, 2.0f, 3.0f), 50.0f);
     EXPECT_NEAR(math::Distance(pose.position, Vector3(1.0f, 2.0f, 3.0f)), c.wantDistance, 1e-3f);
+  }
+  replay->End();
+}
+
+// The orbit reads the player's hands itself: a mouse drag off the UI, one
+// finger and the right stick turn it; the wheel, a pinch and the triggers zoom.
+TEST_F(ReplayCameraTest, OrbitTurnsWithDragsAndTheStickAndZoomsWithTheWheelAPinchAndTheTriggers) {
+  replay->SetMode(ReplayCameraMode::Orbit);
+  ASSERT_TRUE(replay->Begin());
+  auto& input = engine::InputSystem::Of(rt);
+  auto send = [&](engine::InputEvent e) { input.Inject(e); };
+  auto mouse = [&](float x, float y) {
+    engine::InputEvent e = engine::InputEvent::Of(engine::InputEventKind::MouseMove);
+    e.position = engine::Vector2(x, y);
+    send(e);
+  };
+  auto button = [&](bool down) {
+    engine::InputEvent e = engine::InputEvent::Of(engine::InputEventKind::MouseButton);
+    e.index = 0;
+    e.down = down;
+    send(e);
+  };
+  auto touch = [&](int finger, engine::TouchPhase phase, float x) {
+    send(engine::InputEvent::TouchEvent(finger, phase, engine::Vector2(x, 360.0f)));
+  };
+  auto pad = [&](engine::GamepadAxis axis, float value) {
+    engine::InputEvent e = engine::InputEvent::Of(engine::InputEventKind::PadAxis);
+    e.axis = axis;
+    e.value.x = value;
+    send(e);
+  };
+  engine::InputEvent connect = engine::InputEvent::Of(engine::InputEventKind::PadConnection);
+  connect.down = true;
+  connect.name = "Test pad";
+  send(connect);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    float yaw;       // expected change, degrees
+    float distance;  // expected factor
+  } cases[] = {
+      {"mouse drag 100 px right", [&] { mouse(640, 360); button(true); rt.RunFrame(cFrame); mouse(740, 360); rt.RunFrame(cFrame);
+                                        button(false); rt.RunFrame(cFrame); }, 30.0f, 1.0f},
+      {"wheel two steps away", [&] { engine::InputEvent e = engine::InputEvent::Of(engine::InputEventKind::MouseScroll);
+                                     e.delta = engine::Vector2(0.0f, 2.0f); send(e); rt.RunFrame(cFrame); }, 0.0f, 0.81f},
+      {"one finger 60 px left", [&] { touch(0, engine::TouchPhase::Began, 640); rt.RunFrame(cFrame);
+                                      touch(0, engine::TouchPhase::Moved, 580); rt.RunFrame(cFrame);
+                                      touch(0, engine::TouchPhase::Ended, 580); rt.RunFrame(cFrame); }, -18.0f, 1.0f},
+      {"pinch from 80 to 160 px apart", [&] { touch(0, engine::TouchPhase::Began, 600); touch(1, engine::TouchPhase::Began, 680);
+                                              rt.RunFrame(cFrame); touch(0, engine::TouchPhase::Moved, 560);
+                                              touch(1, engine::TouchPhase::Moved, 720); rt.RunFrame(cFrame);
+                                              touch(0, engine::TouchPhase::Ended, 560); touch(1, engine::TouchPhase::Ended, 720);
+                                              rt.RunFrame(cFrame); }, 0.0f, 0.5f},
+      {"right stick full right for 30 frames", [&] { pad(engine::GamepadAxis::RightX, 1.0f); rt.RunFrames(30, cFrame);
+                                                     pad(engine::GamepadAxis::RightX, 0.0f); rt.RunFrame(cFrame); }, 60.0f, 1.0f},
+      {"left trigger for 60 frames", [&] { pad(engine::GamepadAxis::LeftTrigger, 1.0f); rt.RunFrames(60, cFrame);
+                                           pad(engine::GamepadAxis::LeftTrigger, 0.0f); rt.RunFrame(cFrame); }, 0.0f, 3.0f},
+  };
+  for (const auto& c : cases) {
+    const Rovan::OrbitRig before = replay->Orbit();
+    c.act();
+    const Rovan::OrbitRig& after = replay->Orbit();
+    EXPECT_NEAR(math::DeltaAngle(before.yaw, after.yaw), c.yaw, 1.0f) << c.what;
+    EXPECT_NEAR(after.distance / before.distance, c.distance, 0.03f) << c.what;
+    EXPECT_LT(AimError(), 0.5f) << c.what;
   }
   replay->End();
 }

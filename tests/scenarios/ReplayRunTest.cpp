@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,10 +149,29 @@ TEST_F(ReplayRun, TheCrashIntoTheWallShowsAgainFromTheTracksideCamera) {
   if (std::getenv("ROVAN_EMULATED")) GTEST_SKIP() << "GL rendering is not run under user-mode emulation";
   const fs::path shot = fs::path(ROVAN_TEST_OUTPUT_DIR) / "replay-crash-trackside.png";
   fs::remove(shot);
-  const RunResult r = Run(CrashScript(), 1140, "--screenshot " + shot.string());
+  const RunResult r =
+      Run(CrashScript(), 1140, "--screenshot " + shot.string() + " --telemetry " + (dir / "t.csv").string());
   if (r.output.find("no OpenGL ES 3 context") != std::string::npos) GTEST_SKIP() << r.output;
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(ErrorLines(), 0) << r.output;
+  // The drive: up to speed, then the wall stops it dead near z = 215 (its face
+  // runs from (-68, 230) to (-12, 210)).
+  std::istringstream csv(ReadFile(dir / "t.csv"));
+  std::string row;
+  std::getline(csv, row);
+  double top = 0, impactAt = -1, impactZ = 0, last = 0, previous = 0;
+  while (std::getline(csv, row)) {
+    double t, x, y, z, yaw, v;
+    if (std::sscanf(row.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf", &t, &x, &y, &z, &yaw, &v) != 6) continue;
+    top = std::max(top, v);
+    if (impactAt < 0 && previous - v > 3.0) impactAt = t, impactZ = z;  // 3 m/s lost in one 0.02 s step
+    previous = last = v;
+  }
+  EXPECT_GT(top, 25.0) << "about 100 km/h before the wall";
+  EXPECT_NEAR(impactAt, cImpactSeconds, 0.3) << "the impact";
+  EXPECT_GT(impactZ, 195.0);
+  EXPECT_LT(impactZ, 232.0);
+  EXPECT_LT(last, 1.0) << "the car ends at the wall";
   size_t at = 0;
   for (const char* step : {"Panel \"LevelShell\" shown: paused", "Replay: shown, ", "Replay: rewound to the start",
                            "Replay: Trackside camera"}) {
