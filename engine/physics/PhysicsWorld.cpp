@@ -133,6 +133,16 @@ bool PhysicsWorld::Native::Dispatcher::needsCollision(const btCollisionObject* o
   return btCollisionDispatcher::needsCollision(o0, o1);
 }
 
+void PhysicsWorld::Native::DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    // Bullet's own order: damping, then the predicted pose.
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 bool PhysicsWorld::Native::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -210,6 +220,9 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
   gCompoundCompoundChildShapePairCallback = &Native::ChildShapesMayCollide;
   // Bullet's sleep timer is process-wide; every world of ours uses the same delay.
   gDeactivationTime = RigidBody::cSleepDelay;
+  // Bounds are refreshed for awake objects only: whatever moves or reshapes a
+  // sleeping body wakes it (or refits its bounds itself, see RigidBody::Sleep).
+  mNative->world.setForceUpdateAllAabbs(false);
   mImpl->raw.reserve(1024);
   mImpl->cur.reserve(256);
   mImpl->prev.reserve(256);
@@ -371,6 +384,7 @@ void PhysicsWorld::AttachToBody(Collider& c, RigidBody& b) {
     // Triggers keep their own object so they exert no force; it follows the body.
     MakeStandalone(c);
     b.mColliders.push_back(&c);
+    b.mRidersAtRest = false;
     c.mChildIndex = -1;
     c.mChainVersion = ChainVersion(c.GetTransform(), &b.GetTransform());
     return;
@@ -597,16 +611,25 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
     if (cv != c->mChainVersion) {
       c->mChainVersion = cv;
       UpdateColliderPose(*c);
+      b.mRidersAtRest = false;
     }
   }
   UpdateBodyMass(b);
-  // Triggers and movers riding on the body follow its simulated pose.
-  const btTransform& bodyPose = b.mNative->body->getWorldTransform();
+  // Triggers and movers riding on the body follow its simulated pose. On a
+  // sleeping body they are placed once and sleep with it (Bullet then leaves
+  // their bounds alone); they wake with it.
+  const btRigidBody& rb = *b.mNative->body;
+  const bool asleep = !rb.isActive();
+  if (asleep && b.mRidersAtRest) return;
+  const btTransform& bodyPose = rb.getWorldTransform();
   for (Collider* c : b.mColliders) {
     if (c->mChildIndex >= 0 || !c->mNative || !c->mNative->object) continue;
-    c->mNative->object->setWorldTransform(bodyPose * ToBt(c->mBodyLocalPos - b.mAppliedCom, c->mBodyLocalRot));
-    mNative->world.updateSingleAabb(c->mNative->object.get());
+    btCollisionObject& o = *c->mNative->object;
+    o.setWorldTransform(bodyPose * ToBt(c->mBodyLocalPos - b.mAppliedCom, c->mBodyLocalRot));
+    mNative->world.updateSingleAabb(&o);
+    if (!c->IsMover()) o.forceActivationState(asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   }
+  b.mRidersAtRest = asleep;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -676,6 +699,7 @@ void PhysicsWorld::Step(float dt) {
   for (RigidBody* b : mBodies) {
     btRigidBody& rb = *b->mNative->body;
     if (b->mKinematic) continue;
+    if (b->mPreStepAsleep && !rb.isActive()) continue;  // slept through: Bullet left it as it was
     const Vector3 p = FromBt(rb.getWorldTransform().getOrigin());
     const Vector3 v = FromBt(rb.getLinearVelocity());
     const Vector3 w = FromBt(rb.getAngularVelocity());

@@ -45,11 +45,20 @@ struct PhysicsWorld::Native {
   };
   /// Bullet's per-child filter for compounds (a process-wide hook; the world comes from the collider).
   static bool ChildShapesMayCollide(const btCollisionShape* s0, const btCollisionShape* s1);
+  /// Bullet's world, minus the motion prediction of sleeping bodies: it
+  /// integrates their zero velocities into the interpolation pose, which only
+  /// the bounds of awake bodies read (a woken body is predicted again first).
+  struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+   protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+  };
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
 };
 

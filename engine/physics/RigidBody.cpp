@@ -332,11 +332,24 @@ bool RigidBody::IsSleeping() const { return mNative && !mNative->body->isActive(
 void RigidBody::WakeUp() {
   if (mNative && !mKinematic) mNative->body->activate(true);
 }
+bool RigidBody::KinematicMoves() const {
+  if (!mNative || !mKinematic) return false;
+  const btRigidBody& rb = *mNative->body;
+  // Bullet derives a kinematic body's velocity from its interpolation pose to
+  // its pose: a body moved since its last step has the two apart.
+  return mHasMove || mHasMoveRot || !(rb.getWorldTransform() == rb.getInterpolationWorldTransform()) ||
+         !rb.getLinearVelocity().fuzzyZero() || !rb.getAngularVelocity().fuzzyZero();
+}
+
 void RigidBody::Sleep() {
   if (mNative && !mKinematic) {
     mNative->body->setLinearVelocity(btVector3(0, 0, 0));
     mNative->body->setAngularVelocity(btVector3(0, 0, 0));
-    mNative->body->setActivationState(ISLAND_SLEEPING);
+    btRigidBody& rb = *mNative->body;
+    rb.setActivationState(ISLAND_SLEEPING);
+    // Sleeping bounds are not refreshed each step: fit them to where it rests.
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    if (rb.getBroadphaseHandle() && mWorld) mWorld->mNative->world.updateSingleAabb(&rb);
   }
 }
 

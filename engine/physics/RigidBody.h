@@ -130,6 +130,9 @@ class RigidBody : public Component {
   bool IsSleeping() const;
   void WakeUp();
   void Sleep();
+  /// A kinematic body that moves this step (a MovePosition target, a
+  /// transform write) or moved in the last one; false for dynamic bodies.
+  bool KinematicMoves() const;
 
   /// Colliders currently in this body's compound (solid ones) and its triggers.
   const std::vector<Collider*>& Colliders() const { return mColliders; }
@@ -167,6 +170,7 @@ class RigidBody : public Component {
   uint64_t mChainVersion = 0;
   Vector3 mPreStepVelocity{0.0f};
   bool mPreStepAsleep = false;  ///< Asleep when Bullet's step began: its pairs were not collided.
+  bool mRidersAtRest = false;   ///< Asleep, with its triggers and movers placed where it rests.
   Vector3 mLastFinitePos{0.0f};
   Quaternion mLastFiniteRot{1.0f, 0.0f, 0.0f, 0.0f};
   bool mHasMove = false, mHasMoveRot = false;

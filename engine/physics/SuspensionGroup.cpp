@@ -419,6 +419,20 @@ void SuspensionGroup::IntegrateTyres(size_t blocks, int substeps, float h, float
   outAngular = torque * h;
 }
 
+bool SuspensionGroup::GroundMoves(const RigidBody& body) const {
+  // A static collider that moves wakes the bodies standing on it itself
+  // (PhysicsWorld::WakeSupported); a body under a wheel is asked here.
+  for (const WheelCollider* wc : mWheels) {
+    if (!wc->mGrounded || !wc->mHit.collider) continue;
+    const RigidBody* ground = wc->mHit.collider->AttachedRigidBody();
+    if (!ground || ground == &body || ground->IsSleeping()) continue;
+    if (ground->IsKinematic() ? ground->KinematicMoves()
+                              : glm::length(ground->PointVelocity(wc->mHit.point)) >= cSleepSpeed)
+      return true;
+  }
+  return false;
+}
+
 void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
   const uint64_t step = world.StepCount();
   if (step == mLastStep) return;
@@ -428,7 +442,11 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
     StepWithoutForces(world, dt);
     return;
   }
-  if (body->IsSleeping()) return;  // contacts and poses stay as they were
+  if (body->IsSleeping()) {
+    // Contacts and poses stay as they were, unless the ground under a wheel moves.
+    if (!GroundMoves(*body)) return;
+    body->WakeUp();
+  }
 
   const size_t n = mWheels.size();
   const float m = body->Mass();

@@ -129,6 +129,9 @@ class SuspensionGroup {
                       const Vector3& dwConst, Vector3& v, Vector3& w, Vector3& outImpulse, Vector3& outAngular);
   void Calibrate(const RigidBody& body, float gravity);
   void StepWithoutForces(PhysicsWorld& world, float dt);
+  /// Some wheel of the sleeping body stands on another body that moves: a
+  /// kinematic one on its way somewhere, a dynamic one faster than the hold's still speed at the contact.
+  bool GroundMoves(const RigidBody& body) const;
 
   Ref<RigidBody> mBody;
   std::vector<WheelCollider*> mWheels;

@@ -30,7 +30,10 @@
  *            sideways up to its grip, along its rolling direction up to what its
  *            brake and rolling resistance resist (a free car rolls down a grade
  *            steeper than its rolling resistance); the body is put to sleep once
- *            all its wheels are held and it is still.
+ *            all its wheels are held and it is still. Asleep, the wheels do
+ *            nothing per step; the body wakes when a wheel's ground is a body
+ *            that moves (a kinematic one on its way, a dynamic one faster than
+ *            0.02 m/s at the contact).
  *
  * Units: m, kg, N, N m, degrees for steering, rpm for the wheel speed. Setters
  * reject non-finite values with an error line and keep the old value.

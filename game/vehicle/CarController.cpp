@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/RigidBody.h"
 #include "game/core/ActionExtentions.h"
 #include "game/vehicle/CarMath.h"
 
@@ -65,7 +66,40 @@ void CarController::SetUpEngine() {
   }
 }
 
+bool CarController::MayPark() const {
+  const engine::RigidBody* rb = RB();
+  return rb && rb->IsSleeping() && !mEngineIsOn && !mStartEngineRoutine.Running();
+}
+
+CarController::ParkedInputs CarController::ReadInputs() const {
+  const ICarControl* driver = CarControl();
+  if (!driver) return {nullptr, 0.0f, 0.0f, 0.0f, false, false, mBlockControl};
+  return {driver,          driver->Acceleration(), driver->BrakeReverse(), driver->Horizontal(),
+          driver->HandBrake(), driver->Boost(),    mBlockControl};
+}
+
+CarController::ParkedState CarController::ReadParkedState() const {
+  return {CurrentSpeed(),       VelocityAngle(), PrevVelocityAngle(), VehicleIsGrounded(), mCurrentGear,
+          ChangeGearTimer,      CurrentSteerAngle, PrevSteerAngle,  mEngineRPM,          mTargetRPM,
+          mEngineLoad,          mCurrentAcceleration, mCurrentBrake, mCurrentTurbo,      mBoostAmount,
+          mTCSMultiplayer,      CutOffTimer,     InCutOff,           mInBoost,            mABSIsActive};
+}
+
 void CarController::OnFixedStep() {
+  // Parked: asleep with the engine off, and the last step, under the inputs
+  // it read, left every state as it found it. The same inputs would only
+  // repeat it (the body's speed and pose are frozen while it sleeps), so the
+  // steps are skipped until the body wakes, the engine starts or an input changes.
+  if (mParked && MayPark() && ReadInputs() == mParkedInputs) return;
+  const bool mayPark = MayPark();
+  const ParkedInputs inputs = mayPark ? ReadInputs() : ParkedInputs{};
+  const ParkedState before = mayPark ? ReadParkedState() : ParkedState{};
+  Step();
+  mParked = mayPark && MayPark() && ReadParkedState() == before;
+  mParkedInputs = inputs;
+}
+
+void CarController::Step() {
   VehicleController::OnFixedStep();
   const float dt = GetTime().FixedDelta();
   EngineStep(dt);

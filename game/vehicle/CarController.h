@@ -14,6 +14,12 @@
  * help and drift limit on the body); the steering-wheel model. The engine
  * start is a timed sequence over StartEngineDellay seconds of frames.
  *
+ * Parked: while the body sleeps with the engine off (and not starting), a
+ * step that left every state as it found it is not repeated: the following
+ * steps are skipped until the body wakes, the engine starts or one of the
+ * driver's inputs changes. Settings written meanwhile (Engine, Steer,
+ * Gearbox, the wheels' brake torques) apply from the next step that runs.
+ *
  * Sources: CarController.cpp (creation, engine, properties),
  * CarControllerGearbox.cpp, CarControllerSteering.cpp (brakes, steering),
  * CarControllerTrailer.cpp (hitch).
@@ -192,6 +198,28 @@ class CarController : public VehicleController {
   void SetUpGearbox();
   void SetUpEngine();
   void SetUpSteering();
+  /// The fixed step proper (OnFixedStep decides whether it is needed).
+  void Step();
+  /// Asleep with the engine off and not starting: a step may change nothing.
+  bool MayPark() const;
+  struct ParkedInputs {
+    const ICarControl* driver;
+    float acceleration, brake, horizontal;
+    bool handBrake, boost, blocked;
+    bool operator==(const ParkedInputs&) const = default;
+  };
+  ParkedInputs ReadInputs() const;
+  /// Everything a step reads back from the last one.
+  struct ParkedState {
+    float speed, velocityAngle, prevVelocityAngle;
+    bool grounded;
+    int gear;
+    float changeGearTimer, steerAngle, prevSteerAngle, engineRpm, targetRpm, engineLoad, acceleration, brake, turbo,
+        boostAmount, tcs, cutOffTimer;
+    bool inCutOff, inBoost, abs;
+    bool operator==(const ParkedState&) const = default;
+  };
+  ParkedState ReadParkedState() const;
   void EngineStep(float dt);
   /// What only a running engine has: boost, load, traction-control cut.
   void ClearRunningState();
@@ -229,6 +257,9 @@ class CarController : public VehicleController {
   engine::SequenceHandle mStartEngineRoutine;
 
   bool mABSIsActive = false;
+  /// Skipping fixed steps (see OnFixedStep) while the inputs stay these.
+  bool mParked = false;
+  ParkedInputs mParkedInputs{};
 
   int mCurrentGear = 0;
   /// Remaining shift time (s); > 0 while shifting.

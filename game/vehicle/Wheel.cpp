@@ -105,9 +105,15 @@ void Wheel::SetSteerAngle(float steerAngle) {
   if (engine::WheelCollider* c = WheelCollider()) c->SetSteerAngle(SteerPercent * steerAngle);
 }
 
-void Wheel::SetBrakeTorque(float brakeTorque) { CurrentBrakeTorque = MaxBrakeTorque * brakeTorque; }
+void Wheel::SetBrakeTorque(float brakeTorque) { SetBrakeDemand(MaxBrakeTorque * brakeTorque); }
 
-void Wheel::SetHandBrake(bool handBrake) { CurrentBrakeTorque = HandBrakeWheel && handBrake ? MaxBrakeTorque : 0.0f; }
+void Wheel::SetHandBrake(bool handBrake) { SetBrakeDemand(HandBrakeWheel && handBrake ? MaxBrakeTorque : 0.0f); }
+
+void Wheel::SetBrakeDemand(float torque) {
+  if (torque == CurrentBrakeTorque) return;
+  CurrentBrakeTorque = torque;
+  mSettled = false;  // the next step ramps the collider's brake (and wakes the body)
+}
 
 // --- Creation ---------------------------------------------------------------------------------
 
@@ -139,6 +145,7 @@ void Wheel::OnDestroy() {
 }
 
 void Wheel::OnResetVehicle() {
+  mSettled = false;
   mCurrentForwardSlip = 0.0f;
   mCurrentSidewaysSlip = 0.0f;
   mSlipNormalized = 0.0f;
@@ -161,20 +168,39 @@ float Wheel::MeasureSuspensionPos() const {
 
 // --- Fixed step -------------------------------------------------------------------------------
 
+Wheel::SettledState Wheel::Settled(const engine::WheelCollider& collider) const {
+  return {mCurrentForwardSlip, mCurrentSidewaysSlip, mSuspensionPos, mPrevSuspensionPos, mWheelTemperature,
+          mLastAntiRollForce, GroundStiffness, CurrentBrakeTorque, collider.BrakeTorque()};
+}
+
 void Wheel::OnFixedStep() {
   engine::WheelCollider* collider = WheelCollider();
   if (!collider) return;
+  // While the body sleeps the collider's contact and pose are frozen, so once
+  // a step has left this wheel's state as it found it, every further step
+  // would too: skip them until the body wakes, the car commands a new brake
+  // or the anti-roll bar is changed.
+  const engine::RigidBody* body = collider->AttachedRigidBody();
+  const bool asleep = body && body->IsSleeping();
+  if (asleep && mSettled && AntiRollBar == mSettledAntiRollBar) return;
+  const SettledState before = asleep ? Settled(*collider) : SettledState{};
+  Step(*collider);
+  mSettled = asleep && Settled(*collider) == before;
+  mSettledAntiRollBar = AntiRollBar;
+}
+
+void Wheel::Step(engine::WheelCollider& collider) {
   ReadPose();
   float targetTemperature = 0.0f;
-  if (collider->GetGroundHit(Hit)) {
+  if (collider.GetGroundHit(Hit)) {
     // A non-finite slip (a skipped, blown-up tyre step) would stay in the
     // running average for good: it counts as no slip.
     mCurrentForwardSlip = (mCurrentForwardSlip + FiniteAbs(Hit.forwardSlip)) * 0.5f;
     mCurrentSidewaysSlip = (mCurrentSidewaysSlip + FiniteAbs(Hit.sidewaysSlip)) * 0.5f;
     mHitPoint = Hit.point;
     // The collider keeps extremum slips > 0 (it rejects curves that are not).
-    const float forwardExtremum = collider->ForwardFriction().extremumSlip;
-    const float sidewaysExtremum = collider->SidewaysFriction().extremumSlip;
+    const float forwardExtremum = collider.ForwardFriction().extremumSlip;
+    const float sidewaysExtremum = collider.SidewaysFriction().extremumSlip;
     mForwardSlipNormalized = forwardExtremum > 0.0f ? mCurrentForwardSlip / forwardExtremum : 0.0f;
     mSidewaysSlipNormalized = sidewaysExtremum > 0.0f ? mCurrentSidewaysSlip / sidewaysExtremum : 0.0f;
     mSlipNormalized = std::max(mForwardSlipNormalized, mSidewaysSlipNormalized);
@@ -198,9 +224,9 @@ void Wheel::OnFixedStep() {
   // A full heat-up or cool-down takes 1 / 0.1 = 10 s.
   mWheelTemperature = math::MoveTowards(mWheelTemperature, targetTemperature,
                                         GetTime().FixedDelta() * TemperatureChangeSpeed);
-  ApplyStiffness(*collider);
-  ApplyBrake(*collider);
-  ApplyAntiRoll(*collider);
+  ApplyStiffness(collider);
+  ApplyBrake(collider);
+  ApplyAntiRoll(collider);
 }
 
 void Wheel::ApplyStiffness(engine::WheelCollider& collider) {

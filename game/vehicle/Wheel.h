@@ -13,6 +13,10 @@
  * SetBrakeTorque and SetHandBrake (values the wheel's own fixed step or the
  * collider uses); sounds, effects, camera and dashboard read its state.
  *
+ * On a sleeping body the collider's contact and pose are frozen: once a fixed
+ * step has left the wheel's state as it found it, the steps are skipped
+ * until the body wakes, the brake demand changes or AntiRollBar is written.
+ *
  * Virtual operations continue DamageableObject's and MoveableDO's order: this
  * class overrides OnCreate (replacing the base creation step: no centre
  * point is measured), SetDamage and DoDeath, and adds OnLateUpdate (the
@@ -157,6 +161,17 @@ class Wheel : public MoveableDO {
   void ReadPose();
   /// SuspensionPos of the current local wheel position.
   float MeasureSuspensionPos() const;
+  /// The fixed step proper (OnFixedStep decides whether it is needed).
+  void Step(engine::WheelCollider& collider);
+  /// What a step reads back from its last one; equal before and after a step
+  /// on a sleeping body means the step changed nothing.
+  struct SettledState {
+    float forwardSlip, sidewaysSlip, suspensionPos, prevSuspensionPos, temperature, antiRollForce, stiffness,
+        brakeDemand, colliderBrake;
+    bool operator==(const SettledState&) const = default;
+  };
+  SettledState Settled(const engine::WheelCollider& collider) const;
+  void SetBrakeDemand(float torque);
   void ApplyStiffness(engine::WheelCollider& collider);
   void ApplyBrake(engine::WheelCollider& collider);
   void ApplyAntiRoll(engine::WheelCollider& collider);
@@ -172,6 +187,10 @@ class Wheel : public MoveableDO {
   float mWheelTemperature = 0.0f;
   /// Anti-roll force of the last awake fixed step (N along the wheel's up; 0: none).
   float mLastAntiRollForce = 0.0f;
+  /// The body sleeps and the last step changed nothing: steps are skipped
+  /// while AntiRollBar stays what that step used.
+  bool mSettled = false;
+  float mSettledAntiRollBar = 0.0f;
   engine::Vector3 mHitPoint{0.0f};
   engine::Vector3 mLocalPositionOnAwake{0.0f};
   /// Direct children of WheelView at creation, in child order.

@@ -20,7 +20,7 @@ namespace {
 // Hashes differ between CPU architectures (Debian's Bullet is built with each
 // one's own floating-point contraction), so each pins its own.
 #if defined(__x86_64__)
-constexpr const char* cPinnedHash = "f5567c9b97b8d5c5";
+constexpr const char* cPinnedHash = "6fd6395529bff3b9";
 #else
 constexpr const char* cPinnedHash = nullptr;  // not pinned: the two runs must still agree
 #endif
