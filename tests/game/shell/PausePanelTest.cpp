@@ -3,6 +3,8 @@
 // the level from the open panel never leaves the next scene frozen.
 #include "ShellFixture.h"
 #include "engine/core/SceneFile.h"
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputSystem.h"
 #include "engine/replay/ReplaySystem.h"
 #include "engine/ui/Label.h"
 #include "game/replay/GameReplayTypes.h"
@@ -142,6 +144,48 @@ TEST_F(PausePanelReplayTest, ReplayShowsOnceRecordedTakesTheKeysAndBackReturnsTo
   Key(engine::KeyCode::Escape);
   EXPECT_FALSE(Panel().IsOpen());
   EXPECT_FLOAT_EQ(rt.GetTime().Scale(), 0.5f);
+}
+
+// The same with a gamepad: Start pauses, X opens the replay, A pauses it, the
+// right bumper steps the speed up, Y rewinds, B goes back to the panel and B
+// again resumes.
+TEST_F(PausePanelReplayTest, AGamepadDrivesTheReplay) {
+  auto& input = engine::InputSystem::Of(rt);
+  engine::InputEvent connect = engine::InputEvent::Of(engine::InputEventKind::PadConnection);
+  connect.down = true;
+  connect.name = "Test pad";
+  input.Inject(connect);
+  auto press = [&](engine::GamepadButton b) {
+    engine::InputEvent e = engine::InputEvent::Of(engine::InputEventKind::PadButton);
+    e.button = b;
+    e.down = true;
+    input.Inject(e);
+    rt.RunFrame(cFrame);
+    e.down = false;
+    input.Inject(e);
+    rt.RunFrame(cFrame);
+  };
+  Drive(90);
+  press(engine::GamepadButton::Start);
+  ASSERT_TRUE(Panel().IsOpen());
+  press(engine::GamepadButton::X);
+  ASSERT_TRUE(replay->Active());
+  rt.RunFrames(20, cFrame);
+  press(engine::GamepadButton::A);
+  EXPECT_FALSE(replay->Playing());
+  EXPECT_GT(replay->Time(), 0.2);
+  press(engine::GamepadButton::RightShoulder);
+  EXPECT_FLOAT_EQ(replay->Speed(), 2.0f);
+  press(engine::GamepadButton::LeftShoulder);
+  press(engine::GamepadButton::LeftShoulder);
+  EXPECT_FLOAT_EQ(replay->Speed(), 0.5f);
+  press(engine::GamepadButton::Y);
+  EXPECT_DOUBLE_EQ(replay->Time(), 0.0);
+  press(engine::GamepadButton::B);
+  EXPECT_FALSE(replay->Active());
+  EXPECT_TRUE(Panel().IsOpen());
+  press(engine::GamepadButton::B);
+  EXPECT_FALSE(Panel().IsOpen());
 }
 
 }  // namespace
