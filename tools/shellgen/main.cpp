@@ -250,8 +250,9 @@ json LevelShell() {
   const int replayBtn = NewId(), saveReplayBtn = NewId(), replayView = NewId();
   root["id"] = pausePanel;
 
-  // Slow motion and pause, top left under the time-scale read-out's row.
-  json speedObj = Rect("SlowMotion", V2(0, 1), V2(0, 1), V2(150, -60), V2(240, 70));
+  // Slow motion and pause at the top left, below the on-screen controls' top strip
+  // (camera, lights, signals, scheme: 250 units deep) so a phone can reach them.
+  json speedObj = Rect("SlowMotion", V2(0, 1), V2(0, 1), V2(150, -250), V2(240, 70));
   speedObj["id"] = speed;
   Add(speedObj, {{"type", "SpeedSc"}, {"fields", {{"slowBtn", Ref(slow)}, {"fastBtn", Ref(fast)}}}});
   Child(speedObj, ButtonObj("Slow", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0), "Slow motion", 30,
@@ -259,7 +260,7 @@ json LevelShell() {
   Child(speedObj, ButtonObj("Normal", V2(0, 0), V2(1, 1), V2(0, 0), V2(0, 0), "Normal speed", 30,
                             json::array({Call(speed, "SpeedUP")}), fast, "#F29E14CC", cDark));
   Child(root, speedObj);
-  Child(root, ButtonObj("Pause", V2(0, 1), V2(0, 1), V2(330, -60), V2(100, 70), "II", 36,
+  Child(root, ButtonObj("Pause", V2(0, 1), V2(0, 1), V2(330, -250), V2(100, 70), "II", 36,
                         json::array({Call(pausePanel, "Pause")}), pauseBtn, "#24324FCC"));
 
   // The panel: inactive until opened; its AdsGate starts the first time it is shown.
