@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/release
-all=(core render render_components particle animator physics wheel car test_track damage ai city)
+all=(core render render_components particle animator physics wheel car test_track damage ai city replay)
 do_build=1
 benches=()
 for a in "$@"; do
@@ -133,6 +133,10 @@ counter("ai", "AIStep/cars:200", "AI driver's share of the AI car step", "driver
 for name in ("BM_CityFrame", "BM_CityBusyFrame"):
     counter("city", name, f"{name[3:]} on the null backend / test track (ms)", "cpu_ms", ".2f", "-", "baseline_ms", "ratio")
 
+for name, what in (("BM_RecordCity", "replay recorder, city"), ("BM_RecordCityBusy", "replay recorder, city_busy"),
+                   ("BM_PlaybackCityBusy", "replay playback frame, city_busy")):
+    counter("replay", name, f"{what} / whole frame (us)", "replay_us", ".0f", "-", "frame_us", "ratio")
+    counter("replay", name, f"{what}: ring bytes per game second", "bytes_per_s", ".0f", "-")
 w = [max(len(str(r[i])) for r in rows + [("measure", "figure", "baseline", "ratio", "goal")]) for i in range(5)]
 line = lambda r: "  ".join(str(c).ljust(w[i]) for i, c in enumerate(r))
 print(line(("measure", "figure", "baseline", "ratio", "goal")))

@@ -59,9 +59,11 @@ int32_t ReplaySystem::NewSlot() {
     const int32_t s = mFreeSlots.front();
     mFreeSlots.erase(mFreeSlots.begin());
     mSlots[static_cast<size_t>(s)] = Slot{};
+    mIdentity[static_cast<size_t>(s)] = Identity{};
     return s;
   }
   mSlots.emplace_back();
+  mIdentity.emplace_back();
   return static_cast<int32_t>(mSlots.size() - 1);
 }
 
@@ -92,8 +94,7 @@ void ReplaySystem::Register(SceneObject& o, bool initial, std::string path) {
   s.scale = t.LocalScale();
   s.active = o.ActiveSelf();
   s.ignored = o.GetComponent<Camera>() != nullptr;
-  s.path = std::move(path);
-  s.name = o.Name();
+  mIdentity[static_cast<size_t>(index)] = {std::move(path), o.Name()};
   mSlotOf.emplace(s.id, index);
   if (!initial && !s.ignored) {
     // Made during the window: shown only from now on, and in every keyframe.
@@ -111,7 +112,7 @@ void ReplaySystem::DiscoverObject(SceneObject& o, bool initial, const std::strin
     if (IsNew(child)) {
       if (!path) {
         const int32_t slot = SlotOf(&o);
-        own = slot >= 0 ? mSlots[static_cast<size_t>(slot)].path : std::string();
+        own = slot >= 0 ? mIdentity[static_cast<size_t>(slot)].path : std::string();
         path = &own;
       }
       std::string childPath = *path + "/" + std::to_string(i);
@@ -173,8 +174,9 @@ void ReplaySystem::Sample(bool force) {
     }
     const SceneObject& o = t->Owner();
     const bool active = o.ActiveSelf();
+    // A re-parent bumps the version too, so an unchanged version needs no look at the parent.
+    if (t->Version() == s.version && active == s.active) continue;
     const ControlBlock* parentId = o.Parent() ? o.Parent()->Control().get() : nullptr;
-    if (t->Version() == s.version && active == s.active && parentId == s.parentId) continue;
     s.version = t->Version();
     uint8_t flags = 0;
     const Vector3 p = t->LocalPosition();
@@ -311,6 +313,7 @@ void ReplaySystem::OnSceneUnloaded(Scene&) {
 void ReplaySystem::ResetRecording() {
   mRing.Clear();
   mSlots.clear();
+  mIdentity.clear();
   mSlotOf.clear();
   mFreeSlots.clear();
   mSeenInstanceId = 0;
@@ -378,7 +381,7 @@ bool ReplaySystem::Save(const std::filesystem::path& file) const {
   data.duration = mRing.At(mRing.Count() - 1).time - mRing.At(0).time;
   data.objects.resize(mSlots.size());
   for (size_t i = 0; i < mSlots.size(); ++i)
-    if (!mSlots[i].path.empty()) data.objects[i] = {mSlots[i].path, mSlots[i].name};
+    if (!mIdentity[i].path.empty()) data.objects[i] = {mIdentity[i].path, mIdentity[i].name};
   data.records.reserve(mRing.Count());
   for (size_t i = 0; i < mRing.Count(); ++i) {
     const ReplayRing::Record& r = mRing.At(i);
@@ -424,6 +427,7 @@ void ReplaySystem::StartFilePlayback() {
   mRing = ReplayRing(bytes, data->records.size() + 2);
   for (const auto& r : data->records) mRing.Append(r.kind, r.time, r.items);
   mSlots.resize(data->objects.size());
+  mIdentity.resize(data->objects.size());
   size_t listed = 0, missing = 0;
   for (size_t i = 0; i < data->objects.size(); ++i) {
     const auto& o = data->objects[i];
@@ -437,8 +441,7 @@ void ReplaySystem::StartFilePlayback() {
     Slot& s = mSlots[i];
     s.transform = Ref<Transform>(live->GetTransform());
     s.id = live->Control().get();
-    s.path = o.path;
-    s.name = o.name;
+    mIdentity[i] = {o.path, o.name};
     mSlotOf.emplace(s.id, static_cast<int32_t>(i));
   }
   if (missing > 0)

@@ -65,9 +65,9 @@ class ReplaySystem final : public RuntimeSystem {
   static constexpr double cWindowSeconds = 60.0;     ///< Game seconds kept (at least, budget allowing).
   static constexpr double cKeyframeInterval = 5.0;   ///< Game seconds between keyframes.
   static constexpr double cSampleInterval = 1.0 / 30.0;  ///< Shortest game time between samples.
-  /// Bytes of the sample ring. city_busy, the busiest scene, records about
-  /// 230 kB per game second (docs/performance.md), so this keeps its minute
-  /// with a third to spare.
+  /// Bytes of the sample ring. city_busy, the busiest scene, holds its last
+  /// 65 s in about 15 MB (230-310 kB per game second, docs/performance.md),
+  /// so this keeps its minute with room to spare.
   static constexpr size_t cDefaultBudgetBytes = 20u << 20;
   static constexpr size_t cInputCapacity = 16384;    ///< Input events kept at most.
   static constexpr float cMinSpeed = 0.25f;
@@ -158,7 +158,10 @@ class ReplaySystem final : public RuntimeSystem {
     bool moved = false;             ///< Changed (or made) since the scene loaded: in keyframes.
     bool ignored = false;           ///< Carries a camera: never recorded or posed.
     uint64_t deathSerial = 0;       ///< Record serial when it went (slot reuse waits for it to leave the ring).
-    std::string path;               ///< Identity for replay files: sibling indices when first seen ("a/3/0").
+  };
+  /// A slot's identity for replay files, apart from the fields every sample reads.
+  struct Identity {
+    std::string path;  ///< Sibling indices when first seen ("a/3/0").
     std::string name;
   };
   /// One object's state at a sample, as playback rebuilds it.
@@ -202,6 +205,7 @@ class ReplaySystem final : public RuntimeSystem {
   uint32_t mScratchCount = 0;
   replay_items::ItemWriter* mWriter = nullptr;  ///< Into mScratch, while a sample is taken.
   std::vector<Slot> mSlots;
+  std::vector<Identity> mIdentity;  ///< Per slot.
   std::unordered_map<const ControlBlock*, int32_t> mSlotOf;
   std::vector<int32_t> mFreeSlots;   ///< Dead slots in order of death.
   std::vector<int32_t> mChanged;     ///< Slots changed in the sample being taken.

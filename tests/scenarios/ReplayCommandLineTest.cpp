@@ -51,6 +51,20 @@ TEST_F(ReplayCommandLine, ARecordedDriveRunsAgainToTheSameState) {
   EXPECT_FALSE(fs::exists(data / "prefs.json")) << "a replay must not write the player's settings";
 }
 
+// The busiest scene for a little over a minute: the default budget holds the
+// last minute (the ring drops what is older) and never grows past itself.
+TEST_F(ReplayCommandLine, TheBusyCityKeepsItsLastMinuteWithinTheBudget) {
+  const rovan_test::RunResult r = rovan_test::RunCommand(cRun + "--scene city_busy --seconds 70 --seed 3 --input " ROVAN_CITY_DRIVE
+                                                         " --data-dir " + (dir / "d").string() + " --report " +
+                                                         (dir / "city.json").string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const nlohmann::json counts = Report(dir / "city.json")["counts"];
+  EXPECT_GE(counts["replaySeconds"]["atExit"].get<double>(), 60.0);
+  EXPECT_LE(counts["replaySeconds"]["max"].get<double>(), 65.1);
+  EXPECT_LE(counts["replayBytes"]["max"].get<double>(), counts["replayBudgetBytes"]["atExit"].get<double>());
+  EXPECT_NE(r.output.find("Replay ring: "), std::string::npos);
+}
+
 TEST_F(ReplayCommandLine, DamagedOrUnsuitableFilesStopTheRun) {
   const fs::path script = dir / "script.json";
   std::ofstream(script) << "{\"events\": [{\"t\": 0, \"key\": \"W\", \"down\": true}]}";
