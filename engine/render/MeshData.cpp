@@ -30,17 +30,17 @@ void MeshData::SetNormals(std::span<const Vector3> normals) {
 }
 
 void MeshData::SetUvs(std::span<const Vector2> uvs) {
-  Assign(mUvs, uvs);
+  Assign(mUvs.Edit(), uvs);
   ++mVersion;
 }
 
 void MeshData::SetColors(std::span<const Vector4> colors) {
-  Assign(mColors, colors);
+  Assign(mColors.Edit(), colors);
   ++mVersion;
 }
 
 void MeshData::SetIndices(std::span<const uint32_t> indices) {
-  Assign(mIndices, indices);
+  Assign(mIndices.Edit(), indices);
   mSubMeshes.clear();
   mVertexTriangles.reset();
   ++mVersion;
@@ -52,7 +52,8 @@ void MeshData::AddSubMesh(std::span<const uint32_t> indices) {
     mSubMeshes.push_back(SubMesh{0, static_cast<uint32_t>(mIndices.size())});
   }
   SubMesh range{static_cast<uint32_t>(mIndices.size()), static_cast<uint32_t>(indices.size())};
-  mIndices.insert(mIndices.end(), indices.begin(), indices.end());
+  std::vector<uint32_t>& all = mIndices.Edit();
+  all.insert(all.end(), indices.begin(), indices.end());
   mSubMeshes.push_back(range);
   mVertexTriangles.reset();
   ++mVersion;
@@ -66,10 +67,11 @@ SubMesh MeshData::GetSubMesh(size_t index) const {
 }
 
 void MeshData::RecalculateNormals() {
+  const std::span<const uint32_t> indices = mIndices.View();
   const size_t n = mPositions.size();
   mNormals.assign(n, Vector3(0.0f));
-  for (size_t t = 0; t + 2 < mIndices.size(); t += 3) {
-    const uint32_t a = mIndices[t], b = mIndices[t + 1], c = mIndices[t + 2];
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
     if (a >= n || b >= n || c >= n) continue;
     // |cross| is twice the triangle area, so big triangles weigh more than slivers.
     const Vector3 face = glm::cross(mPositions[b] - mPositions[a], mPositions[c] - mPositions[a]);
@@ -86,19 +88,20 @@ void MeshData::RecalculateNormals() {
 }
 
 MeshData::VertexTriangles MeshData::BuildVertexTriangles() const {
+  const std::span<const uint32_t> indices = mIndices.View();
   const size_t n = mPositions.size();
   VertexTriangles a;
   a.first.assign(n + 1, 0);
-  auto valid = [&](size_t t) { return mIndices[t] < n && mIndices[t + 1] < n && mIndices[t + 2] < n; };
-  for (size_t t = 0; t + 2 < mIndices.size(); t += 3)
+  auto valid = [&](size_t t) { return indices[t] < n && indices[t + 1] < n && indices[t + 2] < n; };
+  for (size_t t = 0; t + 2 < indices.size(); t += 3)
     if (valid(t))
-      for (size_t k = 0; k < 3; ++k) ++a.first[mIndices[t + k] + 1];
+      for (size_t k = 0; k < 3; ++k) ++a.first[indices[t + k] + 1];
   for (size_t v = 0; v < n; ++v) a.first[v + 1] += a.first[v];
   a.triangles.resize(a.first[n]);
   std::vector<uint32_t> fill(a.first.begin(), a.first.end() - 1);
-  for (size_t t = 0; t + 2 < mIndices.size(); t += 3)
+  for (size_t t = 0; t + 2 < indices.size(); t += 3)
     if (valid(t))
-      for (size_t k = 0; k < 3; ++k) a.triangles[fill[mIndices[t + k]]++] = static_cast<uint32_t>(t);
+      for (size_t k = 0; k < 3; ++k) a.triangles[fill[indices[t + k]]++] = static_cast<uint32_t>(t);
   return a;
 }
 
@@ -108,6 +111,7 @@ std::shared_ptr<const MeshData::VertexTriangles> MeshData::SharedVertexTriangles
 }
 
 void MeshData::RecalculateNormals(std::span<const uint32_t> vertices, const VertexTriangles& adjacency) {
+  const std::span<const uint32_t> indices = mIndices.View();
   const size_t n = mPositions.size();
   if (mNormals.size() != n || adjacency.first.size() != n + 1) return;
   for (const uint32_t v : vertices) {
@@ -115,7 +119,7 @@ void MeshData::RecalculateNormals(std::span<const uint32_t> vertices, const Vert
     Vector3 sum(0.0f);
     for (uint32_t i = adjacency.first[v]; i < adjacency.first[v + 1]; ++i) {
       const uint32_t t = adjacency.triangles[i];
-      const uint32_t a = mIndices[t], b = mIndices[t + 1], c = mIndices[t + 2];
+      const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
       const Vector3 face = glm::cross(mPositions[b] - mPositions[a], mPositions[c] - mPositions[a]);
       if (!std::isfinite(face.x) || !std::isfinite(face.y) || !std::isfinite(face.z)) continue;
       sum += face;
@@ -143,19 +147,20 @@ void MeshData::RecalculateBounds() {
 }
 
 std::string MeshData::Validate() const {
+  const std::span<const uint32_t> indices = mIndices.View();
   const size_t n = mPositions.size();
   if (!mNormals.empty() && mNormals.size() != n)
     return Format("{0} normals for {1} vertices", mNormals.size(), n);
   if (!mUvs.empty() && mUvs.size() != n) return Format("{0} uvs for {1} vertices", mUvs.size(), n);
   if (!mColors.empty() && mColors.size() != n)
     return Format("{0} colours for {1} vertices", mColors.size(), n);
-  if (mIndices.size() % 3 != 0) return Format("{0} indices is not a whole number of triangles", mIndices.size());
-  for (size_t i = 0; i < mIndices.size(); ++i) {
-    if (mIndices[i] >= n) return Format("index {0} at position {1} is out of range ({2} vertices)", mIndices[i], i, n);
+  if (indices.size() % 3 != 0) return Format("{0} indices is not a whole number of triangles", indices.size());
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (indices[i] >= n) return Format("index {0} at position {1} is out of range ({2} vertices)", indices[i], i, n);
   }
   for (size_t s = 0; s < mSubMeshes.size(); ++s) {
     const SubMesh& r = mSubMeshes[s];
-    if (static_cast<size_t>(r.indexStart) + r.indexCount > mIndices.size())
+    if (static_cast<size_t>(r.indexStart) + r.indexCount > indices.size())
       return Format("submesh {0} runs past the end of the indices", s);
   }
   return {};
@@ -164,9 +169,9 @@ std::string MeshData::Validate() const {
 void MeshData::Clear() {
   mPositions.clear();
   mNormals.clear();
-  mUvs.clear();
-  mColors.clear();
-  mIndices.clear();
+  mUvs.Reset();
+  mColors.Reset();
+  mIndices.Reset();
   mSubMeshes.clear();
   mBounds = engine::Bounds();
   mVertexTriangles.reset();

@@ -13,6 +13,11 @@
  * clockwise; its normal cross(b - a, c - a) points toward that side. Back
  * faces are culled unless the material is double-sided.
  *
+ * Copies (a deformable instance made by Mesh::Clone) share the uv, colour and
+ * index arrays with the original until either side rewrites one (copy on
+ * write); positions and normals, which deformation edits in place, are
+ * always copied.
+ *
  * Attribute arrays other than positions are optional: an empty array means
  * "use the default" (normal +y, uv 0, colour white). A non-empty array whose
  * length differs from the vertex count is reported by Validate() and ignored
@@ -47,8 +52,8 @@ class MeshData {
   size_t VertexCount() const { return mPositions.size(); }
   std::span<const Vector3> Positions() const { return mPositions; }
   std::span<const Vector3> Normals() const { return mNormals; }
-  std::span<const Vector2> Uvs() const { return mUvs; }
-  std::span<const Vector4> Colors() const { return mColors; }
+  std::span<const Vector2> Uvs() const { return mUvs.View(); }
+  std::span<const Vector4> Colors() const { return mColors.View(); }
 
   /// Replaces the positions. With the same count the storage is reused (no
   /// allocation) and the bounds are left alone: call RecalculateBounds() after
@@ -65,7 +70,7 @@ class MeshData {
   void MarkDirty() { ++mVersion; }
 
   // --- Triangles ---
-  std::span<const uint32_t> Indices() const { return mIndices; }
+  std::span<const uint32_t> Indices() const { return mIndices.View(); }
   /// Sets the triangles and makes them one submesh.
   void SetIndices(std::span<const uint32_t> indices);
   /// Appends a submesh made of the given triangles (indices into the shared vertices).
@@ -117,12 +122,31 @@ class MeshData {
   void Clear();
 
  private:
+  /// An array shared by copies of the data until one of them writes to it.
+  template <class T>
+  class SharedArray {
+   public:
+    size_t size() const { return mData ? mData->size() : 0; }
+    bool empty() const { return size() == 0; }
+    std::span<const T> View() const { return mData ? std::span<const T>(*mData) : std::span<const T>(); }
+    /// The array to write to: this copy's own (copied first while shared).
+    std::vector<T>& Edit() {
+      if (!mData) mData = std::make_shared<std::vector<T>>();
+      else if (mData.use_count() > 1) mData = std::make_shared<std::vector<T>>(*mData);
+      return *mData;
+    }
+    void Reset() { mData.reset(); }
+
+   private:
+    std::shared_ptr<std::vector<T>> mData;
+  };
+
   std::string mName;
   std::vector<Vector3> mPositions;
   std::vector<Vector3> mNormals;
-  std::vector<Vector2> mUvs;
-  std::vector<Vector4> mColors;
-  std::vector<uint32_t> mIndices;
+  SharedArray<Vector2> mUvs;
+  SharedArray<Vector4> mColors;
+  SharedArray<uint32_t> mIndices;
   std::vector<SubMesh> mSubMeshes;
   engine::Bounds mBounds;
   uint64_t mVersion = 1;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "TestMeshes.h"
@@ -146,6 +148,50 @@ TEST(MeshData, TheVertexTriangleTableIsBuiltOnceSharedByCopiesAndDroppedWithTheT
     EXPECT_EQ(rebuilt->triangles, expected.triangles);
   }
   EXPECT_EQ(box->SharedVertexTriangles(), table) << "the copies' changes reached the original";
+}
+
+TEST(MeshData, ACopySharesUvsColoursAndIndicesUntilEitherSideRewritesThem) {
+  auto box = testing::MakeBox(Vector3(2.0f));
+  const std::vector<Vector4> white(box->VertexCount(), Vector4(1.0f));
+  box->SetColors(white);
+  std::vector<Vector2> grid(box->VertexCount());
+  for (size_t i = 0; i < grid.size(); ++i) grid[i] = Vector2(static_cast<float>(i % 4), static_cast<float>(i / 4));
+  box->SetUvs(grid);
+  const std::vector<Vector2> uvs(box->Uvs().begin(), box->Uvs().end());
+  const std::vector<Vector4> colours(box->Colors().begin(), box->Colors().end());
+  const std::vector<uint32_t> indices(box->Indices().begin(), box->Indices().end());
+  ASSERT_FALSE(uvs.empty());
+  ASSERT_FALSE(indices.empty());
+
+  struct Writer {
+    const char* what;
+    void (*write)(MeshData&);
+  };
+  const Writer writers[] = {
+      {"uvs", [](MeshData& m) { std::vector<Vector2> u(m.VertexCount(), Vector2(0.5f)); m.SetUvs(u); }},
+      {"colours", [](MeshData& m) { std::vector<Vector4> c(m.VertexCount(), Vector4(0.25f)); m.SetColors(c); }},
+      {"triangles", [](MeshData& m) { const uint32_t t[] = {2, 1, 0}; m.SetIndices(t); }},
+      {"a submesh", [](MeshData& m) { const uint32_t t[] = {0, 2, 1}; m.AddSubMesh(t); }},
+      {"everything cleared", [](MeshData& m) { m.Clear(); }},
+  };
+  for (const bool writeCopy : {true, false}) {
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(std::string(w.what) + (writeCopy ? " written in the copy" : " written in the original"));
+      MeshData original(*box);
+      MeshData copy(original);
+      EXPECT_EQ(copy.Indices().data(), original.Indices().data()) << "not shared";
+      EXPECT_EQ(copy.Uvs().data(), original.Uvs().data()) << "not shared";
+      EXPECT_NE(copy.Positions().data(), original.Positions().data()) << "positions must be the copy's own";
+      MeshData& written = writeCopy ? copy : original;
+      const MeshData& kept = writeCopy ? original : copy;
+      w.write(written);
+      EXPECT_TRUE(std::equal(kept.Uvs().begin(), kept.Uvs().end(), uvs.begin(), uvs.end()));
+      EXPECT_TRUE(std::equal(kept.Colors().begin(), kept.Colors().end(), colours.begin(), colours.end()));
+      EXPECT_TRUE(std::equal(kept.Indices().begin(), kept.Indices().end(), indices.begin(), indices.end()));
+      EXPECT_EQ(kept.SubMeshCount(), 1u);
+      EXPECT_EQ(kept.Validate(), "");
+    }
+  }
 }
 
 }  // namespace
