@@ -147,7 +147,9 @@ TEST_F(DentSpreadTest, ASpreadDentEndsBitForBitWhereTheWholeDentAtOnceDoes) {
       EXPECT_EQ(spread.firstStepChanged, whole.firstStepChanged);
       EXPECT_GE(whole.firstStepChanged, 0) << "nothing was dented";
       EXPECT_LE(spread.stepsToFinish, c.hits.back().step + 2 + static_cast<int>(Rovan::VehicleDamageController::cMaxDentSteps));
-      if (budget == 4000) EXPECT_GT(spread.stepsToFinish, whole.stepsToFinish) << "the small budget spread nothing";
+      if (budget == 4000) {
+        EXPECT_GT(spread.stepsToFinish, whole.stepsToFinish) << "the small budget spread nothing";
+      }
     }
   }
 }
