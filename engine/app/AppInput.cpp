@@ -37,6 +37,7 @@ bool AppInput::Start(Runtime& runtime, const AppOptions& options) {
   Haptics::Of(runtime).SetDevice(MakeSdlHapticDevice());
   if (!options.record.empty()) {
     mRecord = options.record;
+    mRecordDeltas = !options.headless;
     system.StartRecording();
   }
   runtime.AdoptSystem(std::make_unique<UiInputBridge>(runtime, options.mobile));
@@ -59,6 +60,7 @@ bool AppInput::Finish() {
   recording.scene = mStartScene;
   recording.prefs = mStartPrefs;
   recording.seed = mStartSeed;
+  recording.frameDeltas = mFrameDeltas;
   if (!recording.SaveFile(mRecord)) return false;
   Log::Info("Recorded {0} input events to {1}", mSystem->Recording().events.size(), mRecord.string());
   return true;

@@ -32,6 +32,10 @@ class AppInput {
   bool Start(Runtime& runtime, const AppOptions& options);
   /// Where the run started, written into the --record file so `rovan --replay` can run it again.
   void SetRecordingStart(std::string scene, std::vector<std::pair<std::string, int>> prefs, uint32_t seed);
+  /// A window run's real frame time, kept for the --record file (headless frames are all 1/60 s).
+  void RecordFrameDelta(float seconds) {
+    if (!mRecord.empty() && mRecordDeltas) mFrameDeltas.push_back(seconds);
+  }
   /// Writes the --record file (if asked); false with an error line when it cannot be written.
   bool Finish();
 
@@ -49,6 +53,8 @@ class AppInput {
   std::string mStartScene;
   std::vector<std::pair<std::string, int>> mStartPrefs;
   uint32_t mStartSeed = 0;
+  bool mRecordDeltas = false;  ///< A window run: its frames are not all 1/60 s.
+  std::vector<float> mFrameDeltas;
 };
 
 }  // namespace engine

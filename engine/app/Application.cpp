@@ -75,7 +75,7 @@ void TakeReplayStart(AppOptions& options, const std::string& scene, const std::v
 /// Reads the --replay file: a replay file is kept to play over its scene; an
 /// input timeline recorded with --record becomes this run's --input. False
 /// (after an error line naming the file, place and problem) when it is neither.
-bool PrepareReplay(AppOptions& options, std::unique_ptr<ReplayFileData>& file) {
+bool PrepareReplay(AppOptions& options, std::unique_ptr<ReplayFileData>& file, std::vector<float>& frameDeltas) {
   const std::filesystem::path path = options.replay;
   if (ReplayFile::LooksLikeReplay(path)) {
     auto data = std::make_unique<ReplayFileData>();
@@ -101,6 +101,7 @@ bool PrepareReplay(AppOptions& options, std::unique_ptr<ReplayFileData>& file) {
   }
   TakeReplayStart(options, timeline.scene, timeline.prefs, timeline.seed);
   options.input = path;
+  frameDeltas = std::move(timeline.frameDeltas);
   return true;
 }
 
@@ -112,7 +113,8 @@ int Application::Run(const AppOptions& given, const std::function<void(Runtime&)
   Log::SetLevel(given.logLevel);
   AppOptions options = given;
   std::unique_ptr<ReplayFileData> replayFile;
-  if (!options.replay.empty() && !PrepareReplay(options, replayFile)) return 2;
+  std::vector<float> recordedDeltas;  // a window run's frame times, to step through the same frames
+  if (!options.replay.empty() && !PrepareReplay(options, replayFile, recordedDeltas)) return 2;
   const bool replaying = !options.replay.empty();
   sMobile = options.mobile;
   sQuit = false;
@@ -199,6 +201,7 @@ int Application::Run(const AppOptions& given, const std::function<void(Runtime&)
   bool paused = false;
   int pausedFrames = 0;  // of the current pause
   int pausedTotal = 0;
+  size_t ranFrames = 0;  // frames run (paused ones not counted)
   const bool toTheEnd = playsFile && !options.frames && !options.seconds;
   auto elapsed = [&] { return playsFile ? replay.Time() : runtime.GetTime().FrameTime() - startTime; };
   while (!sQuit && (frameLimit < 0 || frames < frameLimit) && (gameTimeLimit < 0.0 || elapsed() < gameTimeLimit) &&
@@ -239,6 +242,9 @@ int Application::Run(const AppOptions& given, const std::function<void(Runtime&)
       delta = std::chrono::duration<float>(now - last).count();
       last = now;
     }
+    if (ranFrames < recordedDeltas.size()) delta = recordedDeltas[ranFrames];
+    ++ranFrames;
+    input.RecordFrameDelta(delta);
     runtime.RunFrame(delta);
     ++frames;
     profiler.Record(runtime.LastFrameProfile());

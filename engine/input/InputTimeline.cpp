@@ -292,6 +292,7 @@ bool InputTimeline::Parse(const Json& json, std::string_view file, const InputCo
   out.scene.clear();
   out.prefs.clear();
   out.seed.reset();
+  out.frameDeltas.clear();
   for (auto it = json.begin(); it != json.end(); ++it) {
     const Json& v = it.value();
     if (it.key() == "events") continue;
@@ -308,6 +309,22 @@ bool InputTimeline::Parse(const Json& json, std::string_view file, const InputCo
       } else {
         Log::Error("{0}: seed: must be a whole number 0..4294967295; ignored", file);
         ok = false;
+      }
+    } else if (it.key() == "frameDeltas") {
+      if (!v.is_array()) {
+        Log::Error("{0}: frameDeltas: must be a list of frame times in seconds; ignored", file);
+        ok = false;
+        continue;
+      }
+      out.frameDeltas.reserve(v.size());
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (!Finite(v[i]) || v[i].get<float>() < 0.0f || v[i].get<float>() > 10.0f) {
+          Log::Error("{0}: frameDeltas[{1}]: must be seconds 0..10; the list is ignored", file, i);
+          out.frameDeltas.clear();
+          ok = false;
+          break;
+        }
+        out.frameDeltas.push_back(v[i].get<float>());
       }
     } else if (it.key() == "prefs") {
       if (!v.is_object()) {
@@ -390,6 +407,11 @@ std::string InputTimeline::ToText() const {
     text += "\"prefs\": " + p.dump() + ",\n ";
   }
   if (seed) text += "\"seed\": " + std::to_string(*seed) + ",\n ";
+  if (!frameDeltas.empty()) {
+    OrderedJson d = OrderedJson::array();
+    for (float f : frameDeltas) d.push_back(f);
+    text += "\"frameDeltas\": " + d.dump() + ",\n ";
+  }
   text += "\"events\": [\n";
   for (size_t i = 0; i < events.size(); ++i) {
     text += "  " + EventJson(events[i]).dump();

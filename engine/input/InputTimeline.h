@@ -41,12 +41,17 @@ class InputTimeline {
   std::string scene;
   std::vector<std::pair<std::string, int>> prefs;
   std::optional<uint32_t> seed;
+  /// Real seconds of each frame of a window run, in order, so running it again
+  /// headless steps through the same frames (headless runs have 1/60 s each
+  /// and do not write them).
+  std::vector<float> frameDeltas;
 
   /// Appends an event stamped with both its frame and its time (recording).
   void Add(uint64_t frame, double time, const InputEvent& event);
 
   /// Reads {"events": [...]}, optionally with "scene" (a name), "prefs" (an
-  /// object of integers) and "seed" (0..4294967295). Every problem is one error line
+  /// object of integers), "seed" (0..4294967295) and "frameDeltas" (seconds
+  /// 0..10 per frame). Every problem is one error line
   /// "FILE: events[i]: PROBLEM" and the event is left out; returns false when
   /// there was any. With a config, axis and button names must be configured.
   static bool Parse(const Json& json, std::string_view fileForErrors, const InputConfig* config,

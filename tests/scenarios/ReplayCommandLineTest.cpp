@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/support/RunCommand.h"
 
@@ -49,6 +50,23 @@ TEST_F(ReplayCommandLine, ARecordedDriveRunsAgainToTheSameState) {
   EXPECT_EQ(a["frames"], b["frames"]);
   EXPECT_EQ(a["physicsStateHash"], b["physicsStateHash"]) << "the run again ended somewhere else";
   EXPECT_FALSE(fs::exists(data / "prefs.json")) << "a replay must not write the player's settings";
+}
+
+// A window run's recording carries its frame times; run again headless it
+// steps through the same frames (here 300 frames of 1/30 s: 10 s of game
+// time where plain headless frames would make 5 s).
+TEST_F(ReplayCommandLine, AWindowRunsFrameTimesAreSteppedAgain) {
+  const fs::path record = dir / "window.json";
+  nlohmann::json timeline = {{"scene", "test_track"}, {"seed", 2}, {"events", nlohmann::json::array()}};
+  timeline["frameDeltas"] = std::vector<double>(300, 1.0 / 30.0);
+  timeline["events"].push_back({{"frame", 10}, {"key", "W"}, {"down", true}});
+  std::ofstream(record) << timeline.dump();
+  const rovan_test::RunResult r = rovan_test::RunCommand(cRun + "--replay " + record.string() + " --frames 300 --data-dir " +
+                                                         (dir / "d").string() + " --report " + (dir / "w.json").string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const nlohmann::json report = Report(dir / "w.json");
+  EXPECT_EQ(report["frames"], 300);
+  EXPECT_NEAR(report["gameSeconds"].get<double>(), 10.0, 1e-3);
 }
 
 // The busiest scene for a little over a minute: the default budget holds the
