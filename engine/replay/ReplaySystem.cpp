@@ -36,9 +36,9 @@ ReplaySystem::ReplaySystem(Runtime& runtime, size_t budgetBytes)
   mChanged.reserve(4096);
 }
 
-ReplaySystem::~ReplaySystem() {
-  if (mActive) End();
-}
+// No End() here: the runtime destroys its systems after its scenes, so there is
+// nothing left to put back, and the Ended subscribers are gone.
+ReplaySystem::~ReplaySystem() = default;
 
 ReplaySystem& ReplaySystem::Of(Runtime& runtime) {
   if (auto* s = runtime.FindSystem<ReplaySystem>()) return *s;
@@ -336,8 +336,7 @@ bool ReplaySystem::Begin() {
 bool ReplaySystem::StartPlayback() {
   BuildPlayback();
   if (mFrames.empty()) return false;
-  mPhysics = mRuntime.FindSystem<PhysicsWorld>();
-  if (mPhysics) mPhysics->SetSyncSuspended(true);
+  if (auto* physics = mRuntime.FindSystem<PhysicsWorld>()) physics->SetSyncSuspended(true);
   mSavedScale = mRuntime.GetTime().Scale();
   mRuntime.GetTime().SetScale(0.0f);
   mActive = true;
@@ -356,8 +355,9 @@ void ReplaySystem::End() {
   if (!mActive) return;
   RestoreLive();
   ShowAll();
-  if (mPhysics) mPhysics->SetSyncSuspended(false);
-  mPhysics = nullptr;
+  // Looked up again: a world made during the replay is not suspended, and one
+  // already gone (a runtime shutting down) is not found.
+  if (auto* physics = mRuntime.FindSystem<PhysicsWorld>()) physics->SetSyncSuspended(false);
   mRuntime.GetTime().SetScale(mSavedScale);
   mActive = false;
   mPlaying = false;

@@ -228,7 +228,6 @@ class ReplaySystem final : public RuntimeSystem {
   double mTime = 0.0;
   float mSavedScale = 1.0f;
   std::string mMethod = "recorded transforms";
-  PhysicsWorld* mPhysics = nullptr;
   std::vector<size_t> mFrames;        ///< Ring records of the window, oldest first.
   std::vector<double> mFrameTimes;    ///< Their game times.
   double mStartTime = 0.0;            ///< Game time of the window's start.
