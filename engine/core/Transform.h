@@ -79,8 +79,10 @@ class Transform final : public Component {
   /// Starts fetching what World() reads first into the cache (walks over many
   /// objects call this a few objects ahead).
   void PrefetchWorld() const {
+    __builtin_prefetch(this);  // the owner pointer, read to find the parent
     __builtin_prefetch(&mCheckedAt);
     __builtin_prefetch(reinterpret_cast<const char*>(&mWorld) + sizeof(mWorld) - 1);
+    __builtin_prefetch(&mLocalScale);  // the local pose, read when the matrix is recomputed
   }
 
   // --- Space conversions ---
