@@ -147,6 +147,7 @@ BENCHMARK(RaycastBatch);
 void WheelRayBatch(benchmark::State& state) {
   constexpr int cCars = 200;
   constexpr float cReach = 0.65f, cStep = 0.2f;  // m: travel + radius; 10 m/s x 0.02 s
+  constexpr float cKeep = 1.5f;                  // m of triangles kept, as a wheel set keeps them at 10 m/s
   Runtime rt;
   PhysicsWorld& world = PhysicsWorld::Of(rt);
   rt.ActiveScene().CreateObject("Ground").AddComponent<MeshCollider>().SetMesh(Grid(224, 1000.0f));
@@ -166,7 +167,7 @@ void WheelRayBatch(benchmark::State& state) {
       const Vector3 at((c % 15 - 7) * 40.0f, 0.5f, (c / 15 - 7) * 40.0f + cStep * static_cast<float>(step));
       cars[static_cast<size_t>(c)]->Gather(world, at + Vector3(-0.8f, -cReach, -1.35f), at + Vector3(0.8f, 0, 1.35f), nullptr);
       for (size_t w = 0; w < 4; ++w)
-        hits += cars[static_cast<size_t>(c)]->Raycast(at + corner[w], down, cReach, LayerMask::All(), 1.0f, hit);
+        hits += cars[static_cast<size_t>(c)]->Raycast(at + corner[w], down, cReach, LayerMask::All(), cKeep, hit);
     }
     const auto t1 = std::chrono::steady_clock::now();
     for (int c = 0; c < cCars; ++c) {

@@ -93,6 +93,8 @@ counter("physics", "SettleBoxes", "1 000 boxes settling / plain Bullet", "ours_m
         "bullet_ms_per_step", "ratio")
 counter("physics", "SettleCompounds", "1 000 compounds settling / plain Bullet", "ours_ms_per_step", ".3f", "<= 1.2",
         "bullet_ms_per_step", "ratio")
+counter("physics", "WheelRayBatch", "wheel contact rays on the mesh, wheels' ray batch / general query (ns per ray)",
+        "batch_ns", ".0f", "-", "general_ns", "ratio")
 for sub, mesh, goal in ((20, 0, "<= 1.0"), (20, 1, "<= 0.7"), (100, 1, "<= 1.5")):
     counter("wheel", f"CarStep/cars:200/substeps:{sub}/mesh:{mesh}",
             f"wheel colliders, 200 cars, {sub} sub-steps, {'mesh' if mesh else 'box'} ground / btRaycastVehicle (us)",
