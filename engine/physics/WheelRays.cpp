@@ -52,6 +52,9 @@ struct Candidate {
   btBvhTriangleMeshShape* mesh;  ///< Set for a triangle mesh with a quantized tree: tested through kept leaves.
   btTransform toLocal;           ///< A mesh's world transform inverted, as Bullet's ray test inverts it.
   btVector3 lo, hi;              ///< A mesh's: the gathered box in its frame.
+  uint32_t maskBits = 0;         ///< The layer mask `wanted` was found for (a set's wheels share one)...
+  bool maskKnown = false;
+  bool wanted = false;           ///< ...and whether the ray filter takes this object.
 };
 
 bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& boxLo, const btVector3& boxHi) {
@@ -89,7 +92,7 @@ struct WheelRays::Impl {
   btAlignedObjectArray<const btDbvtNode*> stack;
   uint64_t walks = 0;
 
-  void RayAgainstMesh(const Candidate& c, const RaySegment& ray, float keep, btCollisionWorld::RayResultCallback& cb);
+  void RayAgainstMesh(Candidate& c, const RaySegment& ray, float keep, NearestRay& cb);
   MeshKeep& Keep(const Candidate& c, const btVector3& lo, const btVector3& hi, float keep);
   void Take(MeshKeep& k, const Candidate& c, const btVector3& lo, const btVector3& hi, float keep);
 };
@@ -115,6 +118,8 @@ void WheelRays::Gather(PhysicsWorld& world, const Vector3& lo, const Vector3& hi
     Collect(Impl& i, const RayFilter& f) : m(i), filter(f) {}
     void Process(const btDbvtNode* leaf) override {
       const auto* o = static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject);
+      // The set's own body first: it is always in the box and never wanted.
+      if (static_cast<NativeKind>(o->getUserIndex()) == NativeKind::Body && o->getUserPointer() == filter.exclude) return;
       if (!filter.AcceptObject(o)) return;
       btBvhTriangleMeshShape* mesh = nullptr;
       if (o->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
@@ -150,7 +155,7 @@ bool WheelRays::Raycast(const Vector3& origin, const Vector3& direction, float m
     return m.world->Raycast(origin, direction, out, maxDistance, mask, TriggerQuery::Ignore, m.exclude);
   NearestRay cb(f);
   const RaySegment ray(f.from, f.to);
-  for (const Candidate& c : m.candidates) {
+  for (Candidate& c : m.candidates) {
     if (cb.m_closestHitFraction == 0.0f) break;  // as the broadphase walk stops
     if (c.mesh) m.RayAgainstMesh(c, ray, std::max(0.0f, keep), cb);
     else RayAgainstObject(c.object, ray, cb);
@@ -165,9 +170,16 @@ bool WheelRays::Raycast(const Vector3& origin, const Vector3& direction, float m
 // meet the ray's and whose bounds the ray's slab test accepts has its triangle
 // tested. The same per-leaf tests run here over the kept leaves (a superset of the
 // ones the walk reaches, in the same order), so exactly the same triangles are tested.
-void WheelRays::Impl::RayAgainstMesh(const Candidate& c, const RaySegment& ray, float keep,
-                                     btCollisionWorld::RayResultCallback& cb) {
-  if (!cb.needsCollision(const_cast<btCollisionObject*>(c.object)->getBroadphaseHandle())) return;
+void WheelRays::Impl::RayAgainstMesh(Candidate& c, const RaySegment& ray, float keep, NearestRay& cb) {
+  // The filter's answer depends on the mask alone within a step (triggers and the
+  // excluded body are fixed at Gather).
+  const uint32_t maskBits = cb.filter.mask.bits;
+  if (!c.maskKnown || c.maskBits != maskBits) {
+    c.wanted = cb.needsCollision(const_cast<btCollisionObject*>(c.object)->getBroadphaseHandle());
+    c.maskBits = maskBits;
+    c.maskKnown = true;
+  }
+  if (!c.wanted) return;
   const btTransform& wt = c.object->getWorldTransform();
   const btVector3 from = c.toLocal * ray.fromT.getOrigin();
   const btVector3 to = c.toLocal * ray.toT.getOrigin();
