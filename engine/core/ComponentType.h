@@ -43,6 +43,8 @@ struct ComponentType {
   void* (*self)(Component*) = nullptr;
   uint32_t phases = 0;
   int executionOrder = 0;
+  /// Derives from Behaviour: a component of this type static-casts to one (no RTTI walk).
+  bool behaviour = false;
   FieldList fields;  ///< Authored fields, base classes first.
 };
 
@@ -82,6 +84,7 @@ const ComponentType& ComponentTypeOf() {
     }
     t.self = [](Component* c) -> void* { return static_cast<T*>(c); };
     t.phases = detail::PhasesOf<T>();
+    t.behaviour = std::is_base_of_v<Behaviour, T>;
     t.executionOrder = detail::ExecutionOrderOf<T>();
     FieldListBuilder<T> builder(t.fields);
     T::Reflect(builder);

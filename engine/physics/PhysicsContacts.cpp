@@ -18,8 +18,9 @@ void DeliverTo(SceneObject& o, F&& f) {
   if (!o.ActiveInHierarchy()) return;
   const auto& comps = o.Components();
   for (size_t i = 0; i < comps.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-    if (b && b->IsActiveAndEnabled() && !b->IsDestroyRequested()) f(*b);
+    if (!comps[i]->Type().behaviour) continue;  // colliders and bodies hear nothing
+    auto* b = static_cast<Behaviour*>(comps[i].get());
+    if (b->IsActiveAndEnabled() && !b->IsDestroyRequested()) f(*b);
   }
 }
 
