@@ -30,7 +30,9 @@
 //                             (car_us - wheels_us) / car_us.
 //   Parked/cars               the same fleet parked (engine off, hand brake
 //                             on) once every body sleeps: car_us and render_us per car and
-//                             step, and asleep, the share of sleeping bodies.
+//                             step, and asleep, the share of sleeping bodies;
+//                             min_us, car_us of the fastest of the 30 windows
+//                             (the figure to compare on a loaded machine).
 //                             Aim: car_us <= 0.2.
 //   SoundStep/cars            100 whole frames with the cars' sounds on, then
 //                             100 with their "Sounds" objects inactive.
@@ -40,6 +42,7 @@
 // Aim: ctrl_ns well under 1000.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -225,7 +228,7 @@ void Parked(benchmark::State& state) {
   };
   for (int i = 0; i < 1000 && asleepCount() < static_cast<int>(f.cars.size()); ++i) f.rt->RunFrame(cDt);
   const double toUs = 1e3 / (static_cast<double>(f.cars.size()) * cSteps);
-  double fixedMs = 0.0, renderMs = 0.0;
+  double fixedMs = 0.0, renderMs = 0.0, minMs = 1e30;
   for (auto _ : state) {
     fixedMs = renderMs = 0.0;
     for (int i = 0; i < cSteps; ++i) {
@@ -233,8 +236,10 @@ void Parked(benchmark::State& state) {
       fixedMs += f.rt->LastFrameProfile().fixedMs;
       renderMs += f.rt->LastFrameProfile().renderMs;
     }
+    minMs = std::min(minMs, fixedMs);
     state.SetIterationTime(fixedMs * 1e-3);
   }
+  state.counters["min_us"] = minMs * toUs;
   const int asleep = asleepCount();
   state.counters["car_us"] = fixedMs * toUs;
   state.counters["render_us"] = renderMs * toUs;
@@ -287,7 +292,7 @@ BENCHMARK(CarStep)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3);
 
-BENCHMARK(Parked)->Arg(200)->ArgName("cars")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3);
+BENCHMARK(Parked)->Arg(200)->ArgName("cars")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(SoundStep)->Arg(40)->ArgName("cars")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -107,7 +107,7 @@ void SuspensionGroup::Add(WheelCollider& wheel) {
   mCoupling.resize(mBlocks.size() * mBlocks.size());
   mLaneWheel.resize(mWheels.size());
   mCalibrated = false;
-  mRestTime = 0.0f;
+  ResetRest();
 }
 
 void SuspensionGroup::Remove(WheelCollider& wheel) {
@@ -117,7 +117,7 @@ void SuspensionGroup::Remove(WheelCollider& wheel) {
   mCoupling.resize(mBlocks.size() * mBlocks.size());
   mLaneWheel.resize(mWheels.size());
   mCalibrated = false;
-  mRestTime = 0.0f;
+  ResetRest();
 }
 
 void SuspensionGroup::ConfigureSubsteps(float threshold, int below, int above) {
@@ -419,6 +419,15 @@ void SuspensionGroup::IntegrateTyres(size_t blocks, int substeps, float h, float
   outAngular = torque * h;
 }
 
+bool SuspensionGroup::OnBodies(const RigidBody& body) const {
+  for (const WheelCollider* wc : mWheels) {
+    if (!wc->mGrounded || !wc->mHit.collider) continue;
+    const RigidBody* ground = wc->mHit.collider->AttachedRigidBody();
+    if (ground && ground != &body) return true;
+  }
+  return false;
+}
+
 bool SuspensionGroup::GroundMoves(const RigidBody& body) const {
   // A static collider that moves wakes the bodies standing on it itself
   // (PhysicsWorld::WakeSupported); a body under a wheel is asked here.
@@ -443,10 +452,13 @@ void SuspensionGroup::Step(PhysicsWorld& world, float dt) {
     return;
   }
   if (body->IsSleeping()) {
-    // Contacts and poses stay as they were, unless the ground under a wheel moves.
-    if (!GroundMoves(*body)) return;
+    // Contacts and poses stay as they were, unless the ground under a wheel
+    // moves (static ground that moves wakes the body itself).
+    if (mSleepGround == SleepGround::Unknown) mSleepGround = OnBodies(*body) ? SleepGround::Bodies : SleepGround::Static;
+    if (mSleepGround == SleepGround::Static || !GroundMoves(*body)) return;
     body->WakeUp();
   }
+  mSleepGround = SleepGround::Unknown;
 
   const size_t n = mWheels.size();
   const float m = body->Mass();

@@ -98,7 +98,10 @@ class SuspensionGroup {
   void Invalidate() { mCalibrated = false; }
   /// Seconds the body has been still with every wheel held.
   float RestTime() const { return mRestTime; }
-  void ResetRest() { mRestTime = 0.0f; }
+  void ResetRest() {
+    mRestTime = 0.0f;
+    mSleepGround = SleepGround::Unknown;
+  }
 
  private:
   /// Per-wheel scratch of one step.
@@ -132,6 +135,8 @@ class SuspensionGroup {
   /// Some wheel of the sleeping body stands on another body that moves: a
   /// kinematic one on its way somewhere, a dynamic one faster than the hold's still speed at the contact.
   bool GroundMoves(const RigidBody& body) const;
+  /// Some grounded wheel of the body stands on another rigid body.
+  bool OnBodies(const RigidBody& body) const;
 
   Ref<RigidBody> mBody;
   std::vector<WheelCollider*> mWheels;
@@ -143,6 +148,10 @@ class SuspensionGroup {
   uint64_t mLastStep = ~0ull;
   bool mCalibrated = false;
   float mRestTime = 0.0f;
+  /// While the body sleeps its wheels' contacts are frozen: whether any of
+  /// them stands on a rigid body is asked once (Unknown again on any change).
+  enum class SleepGround : uint8_t { Unknown, Static, Bodies };
+  SleepGround mSleepGround = SleepGround::Unknown;
 };
 
 }  // namespace engine
