@@ -59,6 +59,14 @@ void AddReplayCounters() {
     const auto* replay = runtime.FindSystem<ReplaySystem>();
     return replay ? static_cast<double>(replay->BudgetBytes()) : 0.0;
   });
+  RunReport::AddCounter("replayMeshBytes", [](Runtime& runtime) {
+    const auto* replay = runtime.FindSystem<ReplaySystem>();
+    return replay ? static_cast<double>(replay->MeshUsedBytes()) : 0.0;
+  });
+  RunReport::AddCounter("replayMeshBudgetBytes", [](Runtime& runtime) {
+    const auto* replay = runtime.FindSystem<ReplaySystem>();
+    return replay ? static_cast<double>(replay->MeshBudgetBytes()) : 0.0;
+  });
 }
 
 /// Takes a replay's start for this run: its scene, settings and seed (a --seed
@@ -274,8 +282,8 @@ int Application::Run(const AppOptions& given, const std::function<void(Runtime&)
   const bool recorded = input.Finish();
   Log::Info("Ran {0} frames ({1} s of game time) in scene \"{2}\"", frames, runtime.GetTime().TimeF(),
             runtime.ActiveScene().Name());
-  Log::Info("Replay ring: {0} of {1} bytes hold {2} s", replay.UsedBytes(), replay.BudgetBytes(),
-            replay.RecordedSeconds());
+  Log::Info("Replay ring: {0} of {1} bytes hold {2} s; dent shapes: {3} of {4} bytes", replay.UsedBytes(),
+            replay.BudgetBytes(), replay.RecordedSeconds(), replay.MeshUsedBytes(), replay.MeshBudgetBytes());
   const bool shot = options.screenshot.empty() || renderer.SaveScreenshot(options.screenshot);
   renderer.LogFramesDrawn(frames - pausedTotal);  // paused frames draw nothing
   const bool audioWritten = !capture || capture->Finish();

@@ -114,6 +114,10 @@ class MeshData {
 
   /// Bumped by every mutation; backends upload when it differs from theirs.
   uint64_t Version() const { return mVersion; }
+  /// Puts back a version read earlier, for a caller that showed other data and
+  /// restored this data's arrays bit for bit (the instant replay). Backends
+  /// compare versions for equality, so what they uploaded meanwhile goes.
+  void RestoreVersion(uint64_t version) { mVersion = version; }
 
   /// Empty when the data is drawable, else a description of the first problem
   /// (index out of range, attribute count mismatch, index count not a multiple of 3).

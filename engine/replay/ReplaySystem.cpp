@@ -30,8 +30,8 @@ bool SameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b,
 
 using namespace replay_items;
 
-ReplaySystem::ReplaySystem(Runtime& runtime, size_t budgetBytes)
-    : mRuntime(runtime), mRing(budgetBytes, cMaxRecords), mInput(cInputCapacity) {
+ReplaySystem::ReplaySystem(Runtime& runtime, size_t budgetBytes, size_t meshBudgetBytes)
+    : mRuntime(runtime), mRing(budgetBytes, cMaxRecords), mMeshes(meshBudgetBytes), mInput(cInputCapacity) {
   mScratch.reserve(256u << 10);
   mChanged.reserve(4096);
 }
@@ -96,6 +96,7 @@ void ReplaySystem::Register(SceneObject& o, bool initial, std::string path) {
   s.ignored = o.GetComponent<Camera>() != nullptr;
   mIdentity[static_cast<size_t>(index)] = {std::move(path), o.Name()};
   mSlotOf.emplace(s.id, index);
+  mMeshes.See(o, mRuntime.GetTime().FrameTime());
   if (!initial && !s.ignored) {
     // Made during the window: shown only from now on, and in every keyframe.
     s.moved = true;
@@ -162,6 +163,13 @@ void ReplaySystem::Sample(bool force) {
   ItemWriter writer(mScratch);
   mWriter = &writer;
   if (!mDiscovered || Object::LastInstanceId() != mSeenInstanceId) Discover();
+  if (mMeshes.NeedsScan()) {
+    // Some MeshFilter took another mesh (a part's first dent gives it its own copy).
+    for (const Slot& s : mSlots)
+      if (Transform* t = s.id ? s.transform.Live() : nullptr) mMeshes.See(t->Owner(), now);
+    mMeshes.EndScan();
+  }
+  mMeshes.Sample(now);
 
   mChanged.clear();
   for (size_t i = 0; i < mSlots.size(); ++i) {
@@ -223,6 +231,7 @@ void ReplaySystem::Sample(bool force) {
   mBytesSinceKeyframe = keyframe ? 0 : mBytesSinceKeyframe + mScratch.size();
   if (keyframe) mLastKeyframeTime = now;
   mRing.DropBefore(now - cWindowSeconds);
+  if (!mRing.Empty()) mMeshes.DropBefore(mRing.At(0).time);
 }
 
 void ReplaySystem::RecordInput() {
@@ -291,6 +300,7 @@ void ReplaySystem::OnAnimate() {
   }
   AdvanceTo(mStartTime + mTime);
   ApplyPoses();
+  if (!mFileMode) mMeshes.Apply(mStartTime + mTime);
 }
 
 void ReplaySystem::OnPreRender() {
@@ -312,6 +322,7 @@ void ReplaySystem::OnSceneUnloaded(Scene&) {
 
 void ReplaySystem::ResetRecording() {
   mRing.Clear();
+  mMeshes.Reset();
   mSlots.clear();
   mIdentity.clear();
   mSlotOf.clear();
@@ -343,6 +354,7 @@ bool ReplaySystem::StartPlayback() {
   mPlaying = true;
   mSpeed = 1.0f;
   mTime = 0.0;
+  if (!mFileMode) mMeshes.Begin();
   SeekState(mStartTime);
   ApplyPoses();
   Log::Info("Replay: {0} s, {1} objects, by {2}", std::round(Duration() * 100.0) / 100.0, mWindowSlots.size(),
@@ -354,6 +366,7 @@ bool ReplaySystem::StartPlayback() {
 void ReplaySystem::End() {
   if (!mActive) return;
   RestoreLive();
+  mMeshes.End();
   ShowAll();
   // Looked up again: a world made during the replay is not suspended, and one
   // already gone (a runtime shutting down) is not found.
@@ -465,6 +478,7 @@ void ReplaySystem::Seek(double seconds) {
   mTime = std::clamp(seconds, 0.0, Duration());
   AdvanceTo(mStartTime + mTime);
   ApplyPoses();
+  if (!mFileMode) mMeshes.Apply(mStartTime + mTime);
 }
 
 void ReplaySystem::SetSpeed(float speed) {

@@ -26,6 +26,12 @@
  * simulation and Bullet never see a replayed pose; End() puts every replayed
  * object back bit for bit, so driving continues exactly where it stopped.
  *
+ * Deformable meshes are recorded beside the poses (ReplayMeshes): a part's
+ * first dent and every later change episode keep the shape before it in a
+ * pool of their own budget, so the replay shows each dent growing over the
+ * crash's fraction of a second; End() puts every mesh back bit for bit
+ * (positions, normals, bounds, version). Replay files carry poses only.
+ *
  * Objects made during the window are hidden (renderers and lights disabled)
  * before they existed and while they were inactive; an object re-parented in
  * the window (a panel torn off) is placed through the parent it had then;
@@ -52,6 +58,7 @@
 #include "engine/input/InputTimeline.h"
 #include "engine/replay/ReplayFile.h"
 #include "engine/replay/ReplayItems.h"
+#include "engine/replay/ReplayMeshes.h"
 #include "engine/replay/ReplayRing.h"
 
 namespace engine {
@@ -69,11 +76,16 @@ class ReplaySystem final : public RuntimeSystem {
   /// 65 s in about 15 MB (230-310 kB per game second, docs/performance.md),
   /// so this keeps its minute with room to spare.
   static constexpr size_t cDefaultBudgetBytes = 20u << 20;
+  /// Bytes of the pool of dented mesh shapes (ReplayMeshes): one shape of the
+  /// hatchback's deformable parts takes about 220 kB and a car's first crash
+  /// two (the pristine one and the one it ended in), so this keeps dozens.
+  static constexpr size_t cDefaultMeshBudgetBytes = 16u << 20;
   static constexpr size_t cInputCapacity = 16384;    ///< Input events kept at most.
   static constexpr float cMinSpeed = 0.25f;
   static constexpr float cMaxSpeed = 2.0f;
 
-  explicit ReplaySystem(Runtime& runtime, size_t budgetBytes = cDefaultBudgetBytes);
+  explicit ReplaySystem(Runtime& runtime, size_t budgetBytes = cDefaultBudgetBytes,
+                        size_t meshBudgetBytes = cDefaultMeshBudgetBytes);
   ~ReplaySystem() override;
   ReplaySystem(const ReplaySystem&) = delete;
   ReplaySystem& operator=(const ReplaySystem&) = delete;
@@ -131,6 +143,9 @@ class ReplaySystem final : public RuntimeSystem {
   size_t UsedBytes() const { return mRing.UsedBytes(); }
   /// Game seconds the ring holds now (the window's length).
   double RecordedSeconds() const { return Duration(); }
+  /// Bytes of the mesh shape pool, and those held now.
+  size_t MeshBudgetBytes() const { return mMeshes.BudgetBytes(); }
+  size_t MeshUsedBytes() const { return mMeshes.UsedBytes(); }
   /// Scene objects known to the recorder (alive or awaiting slot reuse).
   size_t SlotCount() const { return mSlots.size(); }
 
@@ -201,6 +216,7 @@ class ReplaySystem final : public RuntimeSystem {
 
   Runtime& mRuntime;
   ReplayRing mRing;
+  ReplayMeshes mMeshes;
   std::vector<uint8_t> mScratch;     ///< The record being built.
   uint32_t mScratchCount = 0;
   replay_items::ItemWriter* mWriter = nullptr;  ///< Into mScratch, while a sample is taken.

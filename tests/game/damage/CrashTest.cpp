@@ -1,6 +1,8 @@
 // Crashes through real Bullet contacts: a body dropped on the ground is dented
 // in the very step its collision begins, and the three generated cars driven
-// into the test track's wall end with dented fronts and damaged parts.
+// into the test track's wall end with dented fronts and damaged parts; the
+// instant replay of a crash shows the dent happening and leaves the live
+// meshes as they were.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -8,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
+#include "engine/replay/ReplaySystem.h"
 #include "game/vehicle/CarController.h"
 #include "game/vehicle/ScriptedCarControl.h"
 #include "tests/scenarios/TestTrackFixture.h"
@@ -346,6 +352,105 @@ TEST_F(WallHitTest, A50KmHitDentsA100KmHitCrumplesAndLoosensTheBonnetAndASecondT
     }
     rt.Destroy(&car.Owner());
     rt.RunFrames(1, 0.02f);
+  }
+}
+
+}  // namespace
+}  // namespace rovan_test
+
+namespace rovan_test {
+namespace {
+
+/// Positions, normals, bounds and version of a mesh, to compare bit for bit.
+struct MeshShot {
+  std::vector<Vector3> positions, normals;
+  engine::Bounds bounds;
+  uint64_t version = 0;
+  explicit MeshShot(const engine::Mesh& mesh)
+      : positions(mesh.Data()->Positions().begin(), mesh.Data()->Positions().end()),
+        normals(mesh.Data()->Normals().begin(), mesh.Data()->Normals().end()),
+        bounds(mesh.Bounds()),
+        version(mesh.Version()) {}
+  bool SameAs(const MeshShot& o) const {
+    return positions == o.positions && normals == o.normals && version == o.version &&
+           std::memcmp(&bounds, &o.bounds, sizeof bounds) == 0;
+  }
+};
+
+/// Deepest vertex distance between two shapes of one mesh (m).
+float Apart(std::span<const Vector3> a, const std::vector<Vector3>& b) {
+  float d = 0.0f;
+  for (size_t i = 0; i < a.size(); ++i) d = std::fmax(d, glm::length(a[i] - b[i]));
+  return d;
+}
+
+TEST_F(WallHitTest, TheReplayOfACrashShowsTheDentHappeningAndLeavesTheLiveMeshesAsTheyWere) {
+  auto& replay = static_cast<engine::ReplaySystem&>(rt.AdoptSystem(std::make_unique<engine::ReplaySystem>(rt)));
+  const Vector3 start(250.0f, 0.0f, -260.0f);
+  Wall(start);
+  Rovan::CarController& car = Spawn("Hatchback", start);
+  auto& dc = *car.GetComponent<VehicleDamageController>();
+  // Every deformable part still shows its shared mesh: its pristine shape.
+  std::vector<engine::MeshFilter*> filters;
+  std::vector<std::vector<Vector3>> pristine;
+  for (const Rovan::DamageMeshData& m : dc.DamageableMeshes()) {
+    engine::MeshFilter* f = m.Filter.Get();
+    if (!f || !f->SharedMesh()) continue;
+    ASSERT_FALSE(f->HasInstance());
+    filters.push_back(f);
+    const auto p = f->SharedMesh()->Data()->Positions();
+    pristine.emplace_back(p.begin(), p.end());
+  }
+  ASSERT_FALSE(filters.empty());
+  Hit(car, start, 100.0f);
+
+  // The deepest-dented part is the one to watch.
+  std::vector<MeshShot> live;
+  size_t deepest = 0;
+  float deepestDent = 0.0f;
+  for (size_t i = 0; i < filters.size(); ++i) {
+    live.emplace_back(*filters[i]->SharedMesh());
+    const float dent = Apart(live[i].positions, pristine[i]);
+    if (dent > deepestDent) deepestDent = dent, deepest = i;
+  }
+  ASSERT_GT(deepestDent, 0.15f) << "the hit should crumple the front";
+  ASSERT_TRUE(filters[deepest]->HasInstance());
+  const engine::Mesh& shown = *filters[deepest]->SharedMesh();
+
+  ASSERT_TRUE(replay.Begin());
+  replay.SetPlaying(false);
+  replay.Seek(0.0);  // the car at rest before the run-up: every part undented
+  for (size_t i = 0; i < filters.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto p = filters[i]->SharedMesh()->Data()->Positions();
+    EXPECT_TRUE(std::equal(p.begin(), p.end(), pristine[i].begin(), pristine[i].end()));
+  }
+  // Through the window: the dent grows from nothing to the live one, with
+  // partial dents on the way, and stays once it is done.
+  float last = 0.0f;
+  int partial = 0;
+  bool done = false;
+  for (double t = 0.0; t <= replay.Duration() + 1e-9; t += 0.01) {
+    replay.Seek(t);
+    const auto p = shown.Data()->Positions();
+    const float dent = Apart(p, pristine[deepest]);
+    const float left = Apart(p, live[deepest].positions);
+    EXPECT_GE(dent, last - 1e-4f) << "the dent shrank at " << t << " s";
+    last = dent;
+    if (dent > 0.02f * deepestDent && left > 0.02f * deepestDent) ++partial;
+    if (left == 0.0f) done = true;
+    if (done) {
+      EXPECT_EQ(left, 0.0f) << "the dent came undone at " << t << " s";
+    }
+  }
+  std::printf("hatchback at 100 km/h: dent %.3f m, %d of the replay's 10 ms steps show it partly done\n", deepestDent, partial);
+  EXPECT_GE(partial, 3) << "the dent should grow over several frames";
+  EXPECT_TRUE(done);
+  replay.Seek(0.0);
+  replay.End();
+  for (size_t i = 0; i < filters.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(MeshShot(*filters[i]->SharedMesh()).SameAs(live[i])) << "the live mesh changed";
   }
 }
 
