@@ -417,24 +417,8 @@ json MenuScene(const std::vector<CarEntry>& cars) {
   Add(sc, Image(cCardSolid));
   Child(sc, Text("Title", V2(0.5f, 1), V2(0.5f, 1), V2(0, -70), V2(900, 90), "Settings", 64, cWhite));
   Child(sc, RowLabel("Steering", 250));
-  json slider = Rect("Sensitivity", cCentre, cCentre, V2(190, 250), V2(380, 40));
-  slider["components"].push_back(Image("#E6E9EECC", "generated/ui/bar_frame.png"));
-  const int fillRect = NewId(), handleRect = NewId();
-  slider["components"].push_back({{"type", "Slider"},
-                                   {"id", sensSlider},
-                                   {"fields", {{"MinValue", 25}, {"MaxValue", 200}, {"WholeNumbers", true}, {"Value", 100},
-                                               {"FillRect", Ref(fillRect)}, {"HandleRect", Ref(handleRect)}}}});
-  json fill = {{"name", "Fill"},
-               {"components",
-                {{{"type", "LayoutRect"}, {"id", fillRect},
-                  {"fields", {{"AnchorMin", {0, 0}}, {"AnchorMax", {0.5, 1}}, {"SizeDelta", {0, 0}}}}},
-                 Image("#F29E14E6", "generated/ui/bar_fill.png", false)}}};
-  json handle = {{"name", "Handle"},
-                 {"components",
-                  {{{"type", "LayoutRect"}, {"id", handleRect},
-                    {"fields", {{"AnchorMin", {0.5, 0}}, {"AnchorMax", {0.5, 1}}, {"SizeDelta", {56, 44}}}}},
-                   Image("#F2F4F7FF", "generated/ui/button_round.png")}}};
-  slider["children"] = json::array({fill, handle});
+  json slider = SliderObj("Sensitivity", cCentre, cCentre, V2(190, 250), V2(380, 40), 25, 200, 100, sensSlider);
+  slider["components"].back()["fields"]["WholeNumbers"] = true;
   Child(sc, slider);
   Child(sc, Text("SensitivityValue", cCentre, cCentre, V2(190, 205), V2(380, 40), "", 28, cDim, "Center", sensText));
   Child(sc, RowLabel("Tilt centre", 130));
