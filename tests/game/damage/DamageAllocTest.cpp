@@ -92,7 +92,9 @@ TEST_F(DamageAllocTest, CarsFromOneTemplateShareTheBodyUntilTheHitCarsFirstDent)
     for (const Rovan::DamageMeshData& m : c->DamageableMeshes()) {
       EXPECT_FALSE(m.Owned()) << m.Transform->Owner().Name();
       EXPECT_TRUE(m.Verts.empty() && m.Mesh.IsEmpty() && !m.ColliderMesh && m.MovedPass.empty());
-      if (auto* f = m.Filter.Get()) EXPECT_FALSE(f->HasInstance()) << m.Transform->Owner().Name();
+      if (auto* f = m.Filter.Get()) {
+        EXPECT_FALSE(f->HasInstance()) << m.Transform->Owner().Name();
+      }
     }
   }
 
