@@ -4,17 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/AssetDatabase.h"
-#include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/render/components/Camera.h"
-#include "game/core/B.h"
-#include "game/core/ResourcesSettings.h"
+#include "game/player/MainCamera.h"
 #include "game/vehicle/CarController.h"
 #include "game/vehicle/TrailerController.h"
 #include "game/vehicle/VehicleController.h"
@@ -147,31 +143,13 @@ void CameraController::Uninitialize() {
 }
 
 void CameraController::FindMainCamera() {
-  engine::Runtime& rt = GetRuntime();
-  engine::Camera* camera = engine::Camera::Main(rt);
+  bool made = false;
+  engine::Camera* camera = FindOrMakeMainCamera(GetRuntime(), &made);
   if (!camera) {
-    for (engine::Camera* c : rt.FindObjectsOfType<engine::Camera>(engine::Inactive::Include)) {
-      if (c->Owner().CompareTag(engine::Camera::cMainCameraTag)) {
-        camera = c;
-        break;
-      }
-    }
-  }
-  if (!camera) {
-    const ResourcesSettings* resources = B::ResourcesSettings();
-    const engine::Template* tmpl = resources ? resources->VelanMainCamera.Live() : nullptr;
-    if (!tmpl) tmpl = rt.Assets().Load<engine::Template>(cDefaultMainCamera);
-    engine::SceneObject* made = tmpl ? engine::Instantiate(*tmpl) : nullptr;
-    camera = made ? made->GetComponentInChildren<engine::Camera>(engine::Inactive::Include) : nullptr;
-    if (camera) {
-      camera->Owner().SetTag(engine::Camera::cMainCameraTag);
-      if (engine::Transform* view = CameraViewTransform.Live()) {
-        camera->GetTransform().SetParent(view, false);
-        camera->GetTransform().SetLocalPositionAndRotation(engine::Vector3(0.0f), engine::math::Identity());
-      }
-    } else {
-      engine::Log::Error("{0}: no main camera in the scene and no usable VelanMainCamera template", Owner().Name());
-    }
+    engine::Log::Error("{0}: no main camera in the scene and no usable VelanMainCamera template", Owner().Name());
+  } else if (engine::Transform* view = made ? CameraViewTransform.Live() : nullptr) {
+    camera->GetTransform().SetParent(view, false);
+    camera->GetTransform().SetLocalPositionAndRotation(engine::Vector3(0.0f), engine::math::Identity());
   }
   mMainCamera.Reset(camera);
 }

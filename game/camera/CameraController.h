@@ -54,8 +54,6 @@ namespace Rovan {
 
 class CameraController : public InitializePlayer {
  public:
-  /// The camera made when a scene has none and the settings name no template.
-  static constexpr const char* cDefaultMainCamera = "templates/MainCamera.json";
   /// Near clip plane from the driver's seat (m). The headliner is 20-30 cm
   /// above the eye, so the usual 0.3 m plane cuts the roof away overhead and
   /// the driver sees sky through it; the other views keep the camera's own.

@@ -2,19 +2,15 @@
 
 #include <cmath>
 
-#include "engine/core/AssetDatabase.h"
-#include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/core/B.h"
-#include "game/core/ResourcesSettings.h"
 #include "game/core/SoundHelper.h"
 #include "game/player/GameController.h"
+#include "game/player/MainCamera.h"
 #include "game/player/PlayerController.h"
 #include "game/vehicle/CarController.h"
 
@@ -28,7 +24,6 @@ namespace {
 constexpr Vector3 cUp(0.0f, 1.0f, 0.0f);
 constexpr Vector3 cRight(1.0f, 0.0f, 0.0f);
 constexpr float cMaxPitch = 45.0f;  // degrees
-constexpr const char* cDefaultMainCamera = "templates/MainCamera.json";
 
 // The engine's equality of vectors: closer than 1e-5 m.
 bool Same(const Vector3& a, const Vector3& b) { return math::SqrMagnitude(a - b) < 1e-10f; }
@@ -56,24 +51,7 @@ void SimpleCharacterController::OnStart() {
 
 void SimpleCharacterController::SetUpCamera() {
   if (Camera) return;
-  engine::Runtime& rt = GetRuntime();
-  engine::Camera* camera = engine::Camera::Main(rt);
-  if (!camera) {
-    for (engine::Camera* c : rt.FindObjectsOfType<engine::Camera>(engine::Inactive::Include)) {
-      if (c->Owner().CompareTag(engine::Camera::cMainCameraTag)) {
-        camera = c;
-        break;
-      }
-    }
-  }
-  if (!camera) {
-    const ResourcesSettings* resources = B::ResourcesSettings();
-    const engine::Template* tmpl = resources ? resources->VelanMainCamera.Live() : nullptr;
-    if (!tmpl) tmpl = rt.Assets().Load<engine::Template>(cDefaultMainCamera);
-    engine::SceneObject* made = tmpl ? engine::Instantiate(*tmpl) : nullptr;
-    camera = made ? made->GetComponentInChildren<engine::Camera>(engine::Inactive::Include) : nullptr;
-    if (camera) camera->Owner().SetTag(engine::Camera::cMainCameraTag);
-  }
+  engine::Camera* camera = FindOrMakeMainCamera(GetRuntime());
   if (!camera) {
     engine::Log::Error("{0}: no main camera in the scene and no usable VelanMainCamera template", Owner().Name());
     return;

@@ -30,6 +30,20 @@ void AddBox(MeshBuilder& b, const Vector3& lo, const Vector3& hi) {
   AddHex(b, c);
 }
 
+/// The two A pillars, mirrored in x: from the right pillar's foot to its head,
+/// 7 cm across (x) and 6 cm along the car (z), leaning back with the glass.
+void AddPillars(MeshBuilder& b, const Vector3& footR, const Vector3& headR) {
+  for (const float s : {-1.0f, 1.0f}) {
+    const Vector3 foot(s * footR.x, footR.y, footR.z), head(s * headR.x, headR.y, headR.z);
+    Vector3 c[8];
+    for (int i = 0; i < 8; ++i) {
+      const Vector3& end = i & 2 ? head : foot;
+      c[i] = end + Vector3(i & 1 ? 0.035f : -0.035f, 0.0f, i & 4 ? 0.03f : -0.03f);
+    }
+    AddHex(b, c);
+  }
+}
+
 }  // namespace
 
 CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame& f) {
@@ -92,16 +106,7 @@ CarPart MakeCabin(const CarBody& body, const CarParams& params, const CabinFrame
   // A pillars: from the belt at the windscreen base up to the roof's front corner.
   const Vector3 footR(halfInside(f.wsBaseZ) - 0.01f, body.Belt(f.wsBaseZ), f.wsBaseZ);
   const Vector3 headR(halfInside(f.wsTopZ) - f.tumble - 0.06f, body.Top(f.wsTopZ) - 0.14f, f.wsTopZ - 0.03f);
-  for (const float s : {-1.0f, 1.0f}) {
-    const Vector3 foot(s * footR.x, footR.y, footR.z), head(s * headR.x, headR.y, headR.z);
-    Vector3 c[8];
-    for (int i = 0; i < 8; ++i) {
-      const Vector3& end = i & 2 ? head : foot;
-      // 7 cm across (x), 6 cm along the car (z), leaning back with the glass.
-      c[i] = end + Vector3(i & 1 ? 0.035f : -0.035f, 0.0f, i & 4 ? 0.03f : -0.03f);
-    }
-    AddHex(b, c);
-  }
+  AddPillars(b, footR, headR);
 
   CarPart cabin;
   cabin.name = "Cabin";
@@ -155,16 +160,7 @@ CarPart MakeHeadliner(const CarBody& body, const CarParams& params, const CabinF
   const Vector3& roofCorner = body.At(wsTopStation, roofJ0);
   const Vector3 footR(std::min(glassBase.x - 0.05f, dashHalf - 0.04f), beltY - 0.02f, glassBase.z - 0.03f);
   const Vector3 headR(roofCorner.x - 0.05f, roofCorner.y - 0.04f, roofCorner.z + 0.01f);
-  for (const float s : {-1.0f, 1.0f}) {
-    const Vector3 foot(s * footR.x, footR.y, footR.z), head(s * headR.x, headR.y, headR.z);
-    Vector3 c[8];
-    for (int i = 0; i < 8; ++i) {
-      const Vector3& end = i & 2 ? head : foot;
-      // 7 cm across (x), 6 cm along the car (z), leaning back with the glass.
-      c[i] = end + Vector3(i & 1 ? 0.035f : -0.035f, 0.0f, i & 4 ? 0.03f : -0.03f);
-    }
-    AddHex(b, c);
-  }
+  AddPillars(b, footR, headR);
 
   CarPart headliner;
   headliner.name = "Headliner";

@@ -14,6 +14,7 @@
 #include "tools/contentgen/CarEffects.h"
 #include "tools/contentgen/CarSounds.h"
 #include "tools/contentgen/CarTemplate.h"
+#include "tools/contentgen/ManifestFile.h"
 #include "tools/contentgen/TrailerTemplate.h"
 
 namespace engine::content {
@@ -596,19 +597,7 @@ bool WriteCarCatalogue(const fs::path& root, nlohmann::json& files, std::string&
     cars.push_back(car);
   }
   const json catalogue = {{"version", 1}, {"cars", cars}};
-  const std::string file = "templates/cars.json";
-  const std::string text = catalogue.dump(2) + "\n";
-  FILE* out = std::fopen((root / file).string().c_str(), "wb");
-  if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-    if (out) std::fclose(out);
-    error = (root / file).string() + ": cannot write";
-    return false;
-  }
-  std::fclose(out);
-  ContentHasher h;
-  h.Bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  files.push_back({{"path", file}, {"hash", fmt::format("{:016x}", h.Value())}});
-  return true;
+  return WriteManifestedFile(root, "templates/cars.json", catalogue.dump(2) + "\n", files, error);
 }
 
 bool WriteDrivableCar(const fs::path& root, const std::string& name, const std::string& modelDir,
